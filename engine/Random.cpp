@@ -1,5 +1,6 @@
 #include "engine/Random.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,46 @@ void Random::InitFromEnvironmentOrEntropy() {
   } else {
     InitState(std::random_device{}());
   }
+}
+
+std::optional<std::uint64_t> Random::ParseSeedOption(int argc, const char* const* argv, std::string& error) {
+  error.clear();
+  std::optional<std::uint64_t> seed;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    std::string value;
+    if (argument == "--seed") {
+      if (i + 1 >= argc) {
+        error = "--seed needs a value: a whole number such as --seed 42";
+        return std::nullopt;
+      }
+      value = argv[++i];
+    } else if (argument.rfind("--seed=", 0) == 0) {
+      value = argument.substr(7);
+    } else {
+      continue;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long parsed = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || value[0] == '-' || *end != '\0' || errno == ERANGE) {
+      error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + value + "'";
+      return std::nullopt;
+    }
+    seed = parsed;
+  }
+  return seed;
+}
+
+bool Random::InitFromCommandLine(int argc, const char* const* argv, std::string& error) {
+  std::optional<std::uint64_t> seed = ParseSeedOption(argc, argv, error);
+  if (!error.empty()) return false;
+  if (seed) {
+    InitState(*seed);
+  } else {
+    InitFromEnvironmentOrEntropy();
+  }
+  return true;
 }
 
 } // namespace engine

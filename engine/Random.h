@@ -3,12 +3,14 @@
 // draws from here (never the deal's hash). Seedable for reproducible runs.
 
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace engine {
 
 class Random {
-public:
+ public:
   // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
   static int Range(int minInclusive, int maxExclusive);
   // Float in [minInclusive, maxInclusive].
@@ -20,8 +22,13 @@ public:
   static void InitState(std::uint64_t seed);
   // Seeds from the environment variable TRIX_SEED when set, else from the system's entropy.
   static void InitFromEnvironmentOrEntropy();
+  // Seeds from "--seed N" or "--seed=N" on the command line when present, else as
+  // InitFromEnvironmentOrEntropy. A malformed value seeds nothing, sets error and returns false.
+  static bool InitFromCommandLine(int argc, const char* const* argv, std::string& error);
+  // The value of "--seed" alone: nullopt when the option is absent; sets error when malformed.
+  static std::optional<std::uint64_t> ParseSeedOption(int argc, const char* const* argv, std::string& error);
 
-private:
+ private:
   static std::mt19937_64& Engine();
 };
 

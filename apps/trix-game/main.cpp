@@ -1,0 +1,66 @@
+// trix-game: a game server hosting one room's match.
+#include "match/TrixGameServer.h"
+#include "net/roles/ServerProcess.h"
+#include "services/chat/ChatServerAddon.h"
+
+namespace {
+
+const char* kHelp =
+    "Usage: trix-game [--config FILE] -ip ADDRESS -port PORT -master-ip ADDRESS -master-port PORT\n"
+    "                 [-batchmode] [-nographics]\n"
+    "\n"
+    "A Trix game server: hosts one room, seats four players, seeds each deal and relays\n"
+    "every move. A zone server starts it with the four address options and hands it its\n"
+    "configuration file through TRIX_CONFIG.\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE          read the settings from FILE (TOML, see config/game.toml);\n"
+    "                         without it the file named by TRIX_CONFIG is read, if set\n"
+    "  -ip ADDRESS            address of both listeners (ENet over UDP, WebSocket over TCP)\n"
+    "  -port PORT             port of both listeners\n"
+    "  -master-ip ADDRESS     the master server's address\n"
+    "  -master-port PORT      the master server's port\n"
+    "  -batchmode, -nographics\n"
+    "                         accepted for zone servers that add them; the game server\n"
+    "                         never opens a window\n"
+    "  --help                 show this text\n"
+    "\n"
+    "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
+    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+
+Corvane::ServerAddonFactories DefaultAddons() {
+  return {
+      [] { return std::make_unique<trix::ChatServerAddon>(); },
+  };
+}
+
+trix::TrixGameServer::MatchAddonFactory MatchAddon() {
+  return nullptr; // later: ServerTrixAddon
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Corvane::ServerProcess process(argc, argv,
+                                 {"trix-game",
+                                  kHelp,
+                                  {{"-ip", "-port", "-master-ip", "-master-port"}, {"-batchmode", "-nographics"}},
+                                  {"-port", "-master-port"}});
+  if (auto exit = process.ReadOptions()) return *exit;
+  Corvane::GameServerSettings settings;
+  settings.Read(process.Config());
+  if (auto exit = process.FinishConfig()) return *exit;
+  settings.ApplyCommandLine(process.GetArguments());
+  for (auto [option, port] :
+       {std::pair{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}}) {
+    if (port < 0 || port > 65535) {
+      return process.Fail(std::string(option) + " " + std::to_string(port) + " is not a port number (0 to 65535)");
+    }
+  }
+  if (settings.gameServerIp.empty()) {
+    return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
+  }
+
+  trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(), MatchAddon());
+  return process.Run(server, settings.log, "Game server stopped");
+}

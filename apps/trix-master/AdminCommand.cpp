@@ -1,0 +1,176 @@
+#include "apps/trix-master/AdminCommand.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/roles/ConfigFile.h"
+#include "services/admin/AccountAdmin.h"
+#include "services/database/SQLiteProvider.h"
+
+namespace {
+
+using trix::AccountAdmin;
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void PrintHelp() {
+  std::cout << "Usage: trix-master admin [--database FILE | --config FILE] COMMAND [ARGS...]\n"
+               "\n"
+               "Operator commands on the master server's account database.\n"
+               "\n"
+               "Commands:\n"
+               "  accounts                         list the accounts (id, username, e-mail)\n"
+               "  properties USERNAME              list the integer and text properties of an account\n"
+               "  set-int USERNAME KEY VALUE       set an integer property (a whole number, 32 bits)\n"
+               "  set-text USERNAME KEY VALUE      set a text property\n"
+               "  remove-int USERNAME KEY          remove an integer property\n"
+               "  remove-text USERNAME KEY         remove a text property\n"
+               "\n"
+               "Setting a property replaces any earlier value of that key. Usernames and keys are\n"
+               "case-sensitive. Players read properties through the master server; it picks up a\n"
+               "change at the next request, without a restart.\n"
+               "\n"
+               "Which database file:\n"
+               "  --database FILE   this file\n"
+               "  --config FILE     the databasePath setting of that master configuration file\n"
+               "                    (else the file named by TRIX_CONFIG, if set)\n"
+               "  otherwise         database.s3db in $XDG_CONFIG_HOME, or in ~/.config\n"
+               "\n"
+               "Exit status: 0 done, 1 the command failed (no such account, database error), 2 usage error.\n";
+}
+
+int Usage(const std::string& problem) {
+  std::cerr << "trix-master admin: " << problem << "; run trix-master admin --help for the commands\n";
+  return kUsage;
+}
+
+int Failed(const std::string& problem) {
+  std::cerr << "trix-master admin: " << problem << "\n";
+  return kFailed;
+}
+
+std::optional<std::int32_t> ParseInt32(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+// The database file from the options, the configuration file or the per-user folder.
+bool ResolveDatabase(const std::optional<std::string>& database, std::optional<std::string> config, std::string& file,
+                     std::string& error) {
+  if (database) {
+    file = *database;
+    return true;
+  }
+  if (!config) {
+    if (const char* env = std::getenv("TRIX_CONFIG"); env != nullptr && *env != '\0') config = env;
+  }
+  if (config) {
+    std::optional<Corvane::ConfigFile> loaded = Corvane::ConfigFile::Load(*config, error);
+    if (!loaded) return false;
+    std::string configured;
+    loaded->ReadPath("databasePath", configured);
+    if (!loaded->Ok()) {
+      error = loaded->Errors().front();
+      return false;
+    }
+    if (!configured.empty()) {
+      file = configured;
+      return true;
+    }
+  }
+  file = trix::SQLiteProvider::FileIn(trix::SQLiteProvider::DefaultSysPath());
+  return true;
+}
+
+int RunCommand(AccountAdmin& admin, const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  auto need = [&](std::size_t count, const char* form) -> std::optional<int> {
+    if (words.size() != count + 1) return Usage(command + " takes " + form);
+    return std::nullopt;
+  };
+
+  if (command == "accounts") {
+    if (auto bad = need(0, "no arguments")) return *bad;
+    std::vector<AccountAdmin::Account> accounts;
+    if (!admin.ListAccounts(accounts)) return Failed(admin.Error());
+    if (accounts.empty()) std::cout << "No accounts yet.\n";
+    for (const auto& a : accounts) std::cout << a.id << "\t" << a.username << "\t" << a.email << "\n";
+    return kOk;
+  }
+  if (command == "properties") {
+    if (auto bad = need(1, "USERNAME")) return *bad;
+    std::vector<AccountAdmin::PropertyRow> rows;
+    if (!admin.ListProperties(words[1], rows)) return Failed(admin.Error());
+    if (rows.empty()) std::cout << words[1] << " has no properties.\n";
+    for (const auto& r : rows)
+      std::cout << (r.kind == AccountAdmin::Kind::Int ? "int" : "text") << "\t" << r.key << "\t" << r.value << "\n";
+    return kOk;
+  }
+  if (command == "set-int") {
+    if (auto bad = need(3, "USERNAME KEY VALUE")) return *bad;
+    const auto value = ParseInt32(words[3]);
+    if (!value) return Usage("\"" + words[3] + "\" is not a whole number from -2147483648 to 2147483647");
+    if (!admin.SetIntProperty(words[1], words[2], *value)) return Failed(admin.Error());
+    std::cout << "Set integer property " << words[2] << " of " << words[1] << " to " << *value << ".\n";
+    return kOk;
+  }
+  if (command == "set-text") {
+    if (auto bad = need(3, "USERNAME KEY VALUE")) return *bad;
+    if (!admin.SetTextProperty(words[1], words[2], words[3])) return Failed(admin.Error());
+    std::cout << "Set text property " << words[2] << " of " << words[1] << ".\n";
+    return kOk;
+  }
+  if (command == "remove-int" || command == "remove-text") {
+    if (auto bad = need(2, "USERNAME KEY")) return *bad;
+    const auto kind = command == "remove-int" ? AccountAdmin::Kind::Int : AccountAdmin::Kind::Text;
+    const char* what = kind == AccountAdmin::Kind::Int ? "integer" : "text";
+    int removed = 0;
+    if (!admin.RemoveProperty(kind, words[1], words[2], removed)) return Failed(admin.Error());
+    if (removed == 0) return Failed(words[1] + " has no " + what + " property " + words[2]);
+    std::cout << "Removed " << what << " property " << words[2] << " of " << words[1] << ".\n";
+    return kOk;
+  }
+  return Usage("unknown command \"" + command + "\"");
+}
+
+} // namespace
+
+int RunAdminCommand(int argc, char** argv) {
+  std::optional<std::string> database;
+  std::optional<std::string> config;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (words.empty() && (arg == "--help" || arg == "-h")) {
+      PrintHelp();
+      return kOk;
+    }
+    if (words.empty() && (arg == "--database" || arg == "--config")) {
+      if (i + 1 >= argc) return Usage(arg + " needs a file");
+      (arg == "--database" ? database : config) = argv[++i];
+      continue;
+    }
+    words.push_back(arg);
+  }
+  if (words.empty()) return Usage("no command given");
+  if (database && config) return Usage("give either --database or --config, not both");
+
+  std::string file;
+  std::string error;
+  if (!ResolveDatabase(database, config, file, error)) return Failed(error);
+  AccountAdmin admin(file);
+  return RunCommand(admin, words);
+}

@@ -1,0 +1,62 @@
+// trix-master: the master server (accounts, rooms, lobby chat, properties).
+#include <cstring>
+
+#include "apps/trix-master/AdminCommand.h"
+#include "net/roles/MasterServer.h"
+#include "net/roles/ServerProcess.h"
+#include "services/auth/AuthenticationServerAddon.h"
+#include "services/chat/ChatServerAddon.h"
+#include "services/database/DatabaseService.h"
+#include "services/properties/DatabaseMasterServerAddon.h"
+
+namespace {
+
+const char* kHelp =
+    "Usage: trix-master [--config FILE] [-ip ADDRESS] [-port PORT]\n"
+    "       trix-master admin COMMAND ...\n"
+    "\n"
+    "The Trix master server: accounts, rooms, lobby chat and per-user properties.\n"
+    "It listens on ADDRESS and PORT twice: ENet over UDP and WebSocket over TCP.\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE   read the settings from FILE (TOML, see config/master.toml);\n"
+    "                  without it the file named by TRIX_CONFIG is read, if set\n"
+    "  -ip ADDRESS     address of both listeners (default 127.0.0.1)\n"
+    "  -port PORT      port of both listeners (default 8000)\n"
+    "  --help          show this text\n"
+    "  admin ...       account administration; run trix-master admin --help\n"
+    "\n"
+    "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
+    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+
+Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings) {
+  const auto auth = trix::AuthenticationServerAddon::Settings::From(settings);
+  return {
+      [auth] { return std::make_unique<trix::AuthenticationServerAddon>(auth); },
+      // later: GameRoomsMasterServerAddon
+      [] { return std::make_unique<trix::ChatServerAddon>(); },
+      [] { return std::make_unique<trix::DatabaseMasterServerAddon>(); },
+  };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "admin") == 0) return RunAdminCommand(argc - 1, argv + 1);
+
+  Corvane::ServerProcess process(argc, argv, {"trix-master", kHelp, {{"-ip", "-port"}, {}}, {"-port"}});
+  if (auto exit = process.ReadOptions()) return *exit;
+  Corvane::MasterServerSettings settings;
+  settings.Read(process.Config());
+  std::string databasePath;
+  process.Config().ReadPath("databasePath", databasePath);
+  if (auto exit = process.FinishConfig()) return *exit;
+  settings.ApplyCommandLine(process.GetArguments());
+  if (settings.port < 0 || settings.port > 65535) {
+    return process.Fail("-port " + std::to_string(settings.port) + " is not a port number (0 to 65535)");
+  }
+  if (!databasePath.empty()) trix::DatabaseService::SetDatabaseFile(databasePath);
+
+  Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings));
+  return process.Run(server, settings.log, "Master server stopped");
+}

@@ -1,0 +1,122 @@
+#include "engine/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "engine/Camera.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+
+namespace engine {
+namespace {
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// Inside a convex quadrilateral given in order, either winding.
+bool InsideQuad(const std::array<glm::vec2, 4>& quad, glm::vec2 point) {
+  bool anyPositive = false;
+  bool anyNegative = false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const float side = Cross(quad[(i + 1) % 4] - quad[i], point - quad[i]);
+    if (side > 0) anyPositive = true;
+    if (side < 0) anyNegative = true;
+  }
+  return !(anyPositive && anyNegative);
+}
+
+} // namespace
+
+Input::Input(World& world) : _world(world) { _world.Loop().AddListener(this); }
+
+Input::~Input() { _world.Loop().RemoveListener(this); }
+
+Input& Input::Of(World& world) {
+  if (Input* input = world.GetService<Input>()) return *input;
+  return world.AddService(std::make_unique<Input>(world));
+}
+
+void Input::PressPointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Press, screen}); }
+void Input::MovePointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Move, screen}); }
+void Input::ReleasePointer() { _pending.push_back({Event::Kind::Release, _position}); }
+void Input::PressBackKey() { _pending.push_back({Event::Kind::Back, _position}); }
+
+SceneObject* Input::HitTest(glm::vec2 screen) const {
+  Camera* camera = Camera::Main(_world.Scenes());
+  if (!camera) return nullptr;
+  SceneObject* best = nullptr;
+  float bestDepth = std::numeric_limits<float>::infinity();
+  for (PointerArea* area : _world.Scenes().FindObjectsOfType<PointerArea>()) {
+    if (!area->IsActiveAndEnabled()) continue;
+    const Transform& transform = area->GetTransform();
+    const glm::vec2 half = area->Size() * 0.5f;
+    std::array<glm::vec2, 4> quad;
+    const std::array<glm::vec2, 4> corners{{{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}}};
+    bool inFront = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const glm::vec3 onScreen = camera->WorldToScreenPoint(transform.TransformPoint({corners[i], 0.0f}));
+      if (onScreen.z <= 0.0f) inFront = false;
+      quad[i] = {onScreen.x, onScreen.y};
+    }
+    if (!inFront || !InsideQuad(quad, screen)) continue;
+    const float depth = camera->WorldToScreenPoint(transform.Position()).z;
+    if (depth < bestDepth) {
+      bestDepth = depth;
+      best = &area->GetObject();
+    }
+  }
+  return best;
+}
+
+template <class F>
+void Input::Deliver(F&& call) {
+  if (!_pressed || _pressed->IsDestroyed()) return;
+  // A handler may destroy or switch off others; take the list first.
+  std::vector<Component*> components;
+  for (const auto& component : _pressed->Components()) components.push_back(component.get());
+  for (Component* component : components) {
+    if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
+    if (auto* handler = dynamic_cast<PointerHandler*>(component)) call(*handler);
+  }
+}
+
+void Input::OnInput() {
+  _backKeyDown = false;
+  _pressedThisFrame = false;
+  while (!_pending.empty()) {
+    Event event = _pending.front();
+    _pending.pop_front();
+    switch (event.kind) {
+      case Event::Kind::Press:
+        _position = event.position;
+        _held = true;
+        _pressedThisFrame = true;
+        _pressed = HitTest(_position);
+        Deliver([](PointerHandler& h) { h.OnPointerDown(); });
+        break;
+      case Event::Kind::Move:
+        _position = event.position;
+        break;
+      case Event::Kind::Release:
+        if (!_held) break;
+        _held = false;
+        Deliver([](PointerHandler& h) { h.OnPointerUp(); });
+        _pressed = nullptr;
+        break;
+      case Event::Kind::Back:
+        _backKeyDown = true;
+        break;
+    }
+  }
+  if (_held && !_pressedThisFrame) Deliver([](PointerHandler& h) { h.OnPointerHold(); });
+}
+
+void Input::Forget(const SceneObject& object) {
+  if (_pressed == &object) _pressed = nullptr;
+}
+
+void PointerArea::OnDestroy() {
+  if (Input* input = GetWorld().GetService<Input>()) input->Forget(GetObject());
+}
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// Pointer and back-key input of one world (a service: Input::Of(world)).
+//
+// The back end (or code acting for the player) feeds events at any time; they take effect
+// in the loop's input phase of the next frame, in the order they were fed:
+//   PressPointer(screen)    a press: the object under the pointer with a PointerArea gets
+//                           OnPointerDown; the press belongs to it until the release
+//   MovePointer(screen)     the pointer moves (held or not)
+//   ReleasePointer()        the owner of the press gets OnPointerUp
+//   PressBackKey()          GetBackKeyDown() is true during the next frame
+// In every frame after the press frame while the pointer stays down, the owner gets
+// OnPointerHold once, moved or not. A handler that is switched off or inactive when an
+// event is due does not get it.
+//
+// Screen positions are pixels of the main camera (see Camera.h).
+
+#include <deque>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+#include "engine/MainLoop.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+
+// What a component implements to hear the pointer on its object's PointerArea.
+class PointerHandler {
+public:
+  virtual ~PointerHandler() = default;
+  virtual void OnPointerDown() {}
+  virtual void OnPointerHold() {}
+  virtual void OnPointerUp() {}
+};
+
+// The rectangle of an object that the pointer can press: centred on the object, in its
+// local x-y plane, size in local units.
+class PointerArea : public Copyable<PointerArea> {
+public:
+  PointerArea() = default;
+  explicit PointerArea(glm::vec2 size) : _size(size) {}
+  const glm::vec2& Size() const { return _size; }
+  void SetSize(glm::vec2 size) { _size = size; }
+
+protected:
+  // The press must not outlive the object it belongs to.
+  void OnDestroy() override;
+
+private:
+  glm::vec2 _size{1.0f, 1.0f};
+};
+
+class Input final : public LoopListener {
+public:
+  explicit Input(World& world);
+  ~Input() override;
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  static Input& Of(World& world);
+
+  void PressPointer(glm::vec2 screen);
+  void MovePointer(glm::vec2 screen);
+  void ReleasePointer();
+  void PressBackKey();
+
+  glm::vec2 PointerPosition() const { return _position; }
+  bool PointerHeld() const { return _held; }
+  bool GetBackKeyDown() const { return _backKeyDown; }
+  // Events fed but not yet taken by an input phase.
+  bool HasPendingEvents() const { return !_pending.empty(); }
+  // The object that owns the current press, if any.
+  SceneObject* PressedObject() const { return _pressed; }
+
+  // The frontmost object whose PointerArea contains the screen point, or null.
+  SceneObject* HitTest(glm::vec2 screen) const;
+
+  void OnInput() override;
+  // Drops the press of an object that goes away.
+  void Forget(const SceneObject& object);
+
+private:
+  struct Event {
+    enum class Kind { Press, Move, Release, Back } kind;
+    glm::vec2 position{0.0f};
+  };
+  template <class F>
+  void Deliver(F&& call);
+
+  World& _world;
+  std::deque<Event> _pending;
+  glm::vec2 _position{0.0f};
+  bool _held = false;
+  bool _pressedThisFrame = false;
+  bool _backKeyDown = false;
+  SceneObject* _pressed = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,465 @@
+#include "engine/SceneManager.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <unordered_set>
+
+#include "engine/Debug.h"
+#include "engine/DelayedCalls.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace {
+template <class F>
+void PreOrder(SceneObject& root, F&& visit) {
+  visit(root);
+  // Copy: a hook may reparent while we walk.
+  std::vector<SceneObject*> children = root.Children();
+  for (SceneObject* child : children) PreOrder(*child, visit);
+}
+} // namespace
+
+SceneManager::SceneManager(World& world)
+    : _world(world), _kept(std::make_unique<Scene>(*this, "KeptAcrossScenes", true)) {
+  _scenes.push_back(std::make_unique<Scene>(*this, ""));
+  _active = _scenes.back().get();
+  _world.Loop().AddListener(this);
+}
+
+SceneManager::~SceneManager() {
+  Shutdown();
+  _world.Loop().RemoveListener(this);
+}
+
+void SceneManager::Register(std::string name, SceneBuilder builder) { _builders[std::move(name)] = std::move(builder); }
+
+bool SceneManager::IsRegistered(std::string_view name) const { return _builders.contains(name); }
+
+// ---- loading ----
+
+Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+  if (!IsRegistered(name)) {
+    Debug::LogError("Scene '" + std::string(name) + "' cannot be loaded: no scene of that name is registered");
+    return nullptr;
+  }
+  return Build(std::string(name), mode);
+}
+
+Scene* SceneManager::Build(const std::string& name, LoadSceneMode mode) {
+  std::vector<Scene*> replaced;
+  if (mode == LoadSceneMode::Replace) {
+    for (auto& loaded : _scenes) replaced.push_back(loaded.get());
+  }
+  _scenes.push_back(std::make_unique<Scene>(*this, name));
+  Scene& scene = *_scenes.back();
+  // The new scene is active before the old ones go, so there is always an active scene.
+  if (mode == LoadSceneMode::Replace || !_active) _active = &scene;
+  for (Scene* old : replaced) RemoveScene(*old);
+  // The builder may be replaced while it runs (a builder registering scenes).
+  SceneBuilder builder = _builders.find(name)->second;
+  {
+    BuildBatch batch(*this);
+    if (builder) builder(scene);
+  }
+  return &scene;
+}
+
+void SceneManager::RemoveScene(Scene& scene) {
+  if (!scene._valid) return;
+  scene._valid = false;
+  for (SceneObject* root : scene.RootObjects()) Destroy(*root);
+  for (Request& request : _requests) {
+    if (request.target == &scene) request.target = nullptr;
+  }
+  auto it = std::find_if(_scenes.begin(), _scenes.end(), [&](const auto& owned) { return owned.get() == &scene; });
+  if (it != _scenes.end()) {
+    _dying.push_back(std::move(*it));
+    _scenes.erase(it);
+  }
+  if (_active == &scene) _active = _scenes.empty() ? nullptr : _scenes.front().get();
+}
+
+AsyncOperation SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+  if (!IsRegistered(name)) {
+    Debug::LogError("Scene '" + std::string(name) + "' cannot be loaded: no scene of that name is registered");
+    return {};
+  }
+  AsyncOperation operation = AsyncOperation::Create();
+  _requests.push_back(Request{Request::Kind::Load, std::string(name), mode, _world.GetTime().frameCount, operation});
+  return operation;
+}
+
+AsyncOperation SceneManager::UnloadSceneAsync(std::string_view name) {
+  Scene* target = nullptr;
+  Scene* joined = nullptr;
+  for (auto& scene : _scenes) {
+    if (scene->_name != name) continue;
+    if (!scene->_unloading) {
+      target = scene.get();
+      break;
+    }
+    if (!joined) joined = scene.get();
+  }
+  if (!target && joined) {
+    for (Request& request : _requests) {
+      if (request.kind == Request::Kind::Unload && request.target == joined) return request.operation;
+    }
+  }
+  if (!target) {
+    Debug::LogWarning("Scene '" + std::string(name) + "' cannot be unloaded: it is not loaded");
+    return {};
+  }
+  int remaining = 0;
+  for (auto& scene : _scenes) remaining += scene->_unloading ? 0 : 1;
+  if (remaining <= 1) {
+    Debug::LogWarning("Scene '" + std::string(name) + "' cannot be unloaded: it is the last loaded scene");
+    return {};
+  }
+  target->_unloading = true;
+  AsyncOperation operation = AsyncOperation::Create();
+  Request request{Request::Kind::Unload, std::string(name), LoadSceneMode::Additive, _world.GetTime().frameCount,
+                  operation};
+  request.target = target;
+  _requests.push_back(std::move(request));
+  return operation;
+}
+
+void SceneManager::ProcessRequests() {
+  long long frame = _world.GetTime().frameCount;
+  while (!_requests.empty() && _requests.front().frame < frame) {
+    Request request = std::move(_requests.front());
+    _requests.pop_front();
+    if (request.kind == Request::Kind::Load) {
+      Build(request.name, request.mode);
+    } else if (request.target) {
+      RemoveScene(*request.target);
+    }
+    request.operation.Complete();
+  }
+}
+
+Scene* SceneManager::GetSceneByName(std::string_view name) const {
+  for (const auto& scene : _scenes) {
+    if (scene->_valid && scene->_name == name) return scene.get();
+  }
+  return nullptr;
+}
+
+bool SceneManager::SetActiveScene(Scene& scene) {
+  if (!scene._valid || scene._kept) return false;
+  _active = &scene;
+  return true;
+}
+
+// ---- objects ----
+
+SceneObject& SceneManager::CreateObject(std::string name, SceneObject* parent) {
+  if (parent && parent->IsDestroyed()) parent = nullptr;
+  Scene& scene = parent ? parent->GetScene() : *_active;
+  return scene.CreateObject(std::move(name), parent);
+}
+
+SceneObject& SceneManager::CopyTree(const SceneObject& source, Scene& scene, SceneObject* parent, CloneMap& map,
+                                    std::vector<std::pair<const Component*, Component*>>& copies) {
+  SceneObject& copy = scene.CreateObject(source.Name(), parent);
+  map.Add(&source, &copy);
+  copy.SetTag(source.Tag());
+  copy._activeSelf = source.ActiveSelf();
+  copy.GetTransform().CopyLocalFrom(source.GetTransform());
+  for (const auto& component : source.Components()) {
+    if (component->IsDestroyed()) continue;
+    std::unique_ptr<Component> clone = component->Clone();
+    if (!clone) {
+      Debug::LogError(std::string("A component of type ") + typeid(*component).name() + " of '" + source.Name() +
+                      "' cannot be copied and was left out of the copy");
+      continue;
+    }
+    Component& attached = copy.Attach(std::move(clone));
+    map.Add(component.get(), &attached);
+    copies.emplace_back(component.get(), &attached);
+  }
+  for (const SceneObject* child : source.Children()) {
+    if (!child->IsDestroyed()) CopyTree(*child, scene, &copy, map, copies);
+  }
+  return copy;
+}
+
+SceneObject& SceneManager::Instantiate(const SceneObject& source, SceneObject* parent) {
+  if (parent && parent->IsDestroyed()) parent = nullptr;
+  BuildBatch batch(*this);
+  Scene& scene = parent ? parent->GetScene() : *_active;
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> copies;
+  SceneObject& copy = CopyTree(source, scene, parent, map, copies);
+  if (!parent) {
+    copy.GetTransform().SetLocalPosition(source.GetTransform().Position());
+    copy.GetTransform().SetLocalRotation(source.GetTransform().Rotation());
+    copy.GetTransform().SetLocalScale(source.GetTransform().LossyScale());
+  }
+  for (auto& [original, clone] : copies) clone->RemapReferences(map);
+  RefreshHierarchy(copy);
+  return copy;
+}
+
+void SceneManager::KeepAcrossScenes(SceneObject& object) {
+  SceneObject& root = object.Root();
+  if (root.IsDestroyed()) return;
+  MoveToScene(root, *_kept);
+}
+
+void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
+  Scene& from = *root._scene;
+  if (&from == &scene) return;
+  std::unordered_set<SceneObject*> moving;
+  PreOrder(root, [&](SceneObject& object) { moving.insert(&object); });
+  // Keep creation order among the moved objects.
+  std::vector<std::unique_ptr<SceneObject>> stay;
+  for (auto& owned : from._objects) {
+    if (moving.contains(owned.get())) {
+      owned->_scene = &scene;
+      scene._objects.push_back(std::move(owned));
+    } else {
+      stay.push_back(std::move(owned));
+    }
+  }
+  from._objects = std::move(stay);
+}
+
+// ---- hooks ----
+
+void SceneManager::EndBuild() {
+  if (--_buildDepth > 0) return;
+  // Hooks may build more objects, which join the list.
+  for (std::size_t i = 0; i < _pendingSync.size(); ++i) {
+    SceneObject* object = _pendingSync[i];
+    if (!object->IsDestroyed()) SyncObject(*object);
+  }
+  _pendingSync.clear();
+}
+
+void SceneManager::Attached(Component& component) {
+  if (_buildDepth > 0) {
+    SceneObject* object = &component.GetObject();
+    if (std::find(_pendingSync.begin(), _pendingSync.end(), object) == _pendingSync.end()) {
+      _pendingSync.push_back(object);
+    }
+    return;
+  }
+  Sync(component);
+}
+
+void SceneManager::Sync(Component& component) {
+  if (component._destroyed || _buildDepth > 0) return;
+  SceneObject& object = component.GetObject();
+  if (object.IsDestroyed()) return;
+  bool active = object.ActiveInHierarchy();
+  if (active && !component._created) {
+    component._created = true;
+    component.OnCreate();
+    if (component._destroyed || object.IsDestroyed()) return;
+  }
+  bool live = active && component._enabled;
+  if (live && !component._live) {
+    component._live = true;
+    if (!component._started) _startPending = true;
+    component.OnEnable();
+  } else if (!live && component._live) {
+    component._live = false;
+    component.OnDisable();
+  }
+}
+
+void SceneManager::SyncObject(SceneObject& object) {
+  // Index walk: a hook may add components to this object.
+  for (std::size_t i = 0; i < object._components.size(); ++i) {
+    Component& component = *object._components[i];
+    Sync(component);
+    if (object.IsDestroyed()) return;
+    // Sequences end when their object leaves the active hierarchy.
+    if (!object.ActiveInHierarchy()) _world.Loop().GetSequences().StopAll(&component);
+  }
+}
+
+void SceneManager::RefreshHierarchy(SceneObject& root) {
+  std::vector<SceneObject*> changed;
+  PreOrder(root, [&](SceneObject& object) {
+    bool active = object._activeSelf && (!object._parent || object._parent->_activeInHierarchy);
+    if (active != object._activeInHierarchy) {
+      object._activeInHierarchy = active;
+      changed.push_back(&object);
+    }
+  });
+  for (SceneObject* object : changed) {
+    if (_buildDepth > 0) {
+      if (std::find(_pendingSync.begin(), _pendingSync.end(), object) == _pendingSync.end()) {
+        _pendingSync.push_back(object);
+      }
+    } else if (!object->IsDestroyed()) {
+      SyncObject(*object);
+    }
+  }
+}
+
+void SceneManager::Silence(Component& component) {
+  component._destroyed = true;
+  _world.Loop().GetSequences().StopAll(&component);
+  _world.Loop().GetDelayedCalls().CancelAll(&component);
+}
+
+void SceneManager::Destroy(SceneObject& object) {
+  if (object._destroyed) return;
+  std::unordered_set<const SceneObject*> subtree;
+  PreOrder(object, [&](SceneObject& each) {
+    each._destroyed = true;
+    subtree.insert(&each);
+    for (auto& component : each._components) Silence(*component);
+  });
+  // Earlier destroyed descendants are now covered by this root.
+  std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return subtree.contains(queued); });
+  std::erase_if(_destroyedComponents, [&](Component* queued) { return subtree.contains(&queued->GetObject()); });
+  _destroyedObjects.push_back(&object);
+}
+
+void SceneManager::Destroy(Component& component) {
+  if (component._destroyed) return;
+  Silence(component);
+  _destroyedComponents.push_back(&component);
+}
+
+void SceneManager::FlushDestroyed() {
+  auto finish = [this](Component& component) {
+    if (component._live) {
+      component._live = false;
+      component.OnDisable();
+    }
+    if (component._created && !component._hooksDone) {
+      component._hooksDone = true;
+      component.OnDestroy();
+    }
+    // Whatever the hooks scheduled for it must not outlive it.
+    _world.Loop().GetSequences().StopAll(&component);
+    _world.Loop().GetDelayedCalls().CancelAll(&component);
+  };
+  while (!_destroyedObjects.empty() || !_destroyedComponents.empty()) {
+    std::vector<SceneObject*> objects = std::move(_destroyedObjects);
+    std::vector<Component*> components = std::move(_destroyedComponents);
+    _destroyedObjects.clear();
+    _destroyedComponents.clear();
+    for (SceneObject* root : objects) {
+      PreOrder(*root, [&](SceneObject& object) {
+        for (std::size_t i = 0; i < object._components.size(); ++i) finish(*object._components[i]);
+      });
+    }
+    for (Component* component : components) finish(*component);
+
+    // Hooks may have destroyed more; those are handled in the next round. Free this round.
+    for (Component* component : components) {
+      // Its object may have been destroyed by a hook meanwhile: then it goes with it.
+      SceneObject& object = component->GetObject();
+      if (object.IsDestroyed()) continue;
+      std::erase_if(object._components, [&](const auto& owned) { return owned.get() == component; });
+    }
+    for (SceneObject* root : objects) {
+      if (std::find(_destroyedObjects.begin(), _destroyedObjects.end(), root) != _destroyedObjects.end()) continue;
+      std::unordered_set<const SceneObject*> subtree;
+      PreOrder(*root, [&](SceneObject& object) { subtree.insert(&object); });
+      // Descendants queued again by a hook are freed now with their root.
+      std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return subtree.contains(queued); });
+      if (root->_parent) std::erase(root->_parent->_children, root);
+      root->_parent = nullptr;
+      Scene& scene = *root->_scene;
+      std::erase_if(scene._objects, [&](const auto& owned) { return subtree.contains(owned.get()); });
+    }
+  }
+  std::erase_if(_dying, [](const auto& scene) { return scene->_objects.empty(); });
+}
+
+// ---- finding and per-frame ----
+
+std::vector<Scene*> SceneManager::SearchOrder() const {
+  std::vector<Scene*> order{_kept.get()};
+  for (const auto& scene : _scenes) order.push_back(scene.get());
+  return order;
+}
+
+void SceneManager::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) const {
+  for (Scene* scene : SearchOrder()) {
+    for (SceneObject* object : scene->Objects()) {
+      if (object->IsDestroyed() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+      visit(*object);
+    }
+  }
+}
+
+SceneObject* SceneManager::FindObject(std::string_view name, bool includeInactive) const {
+  SceneObject* found = nullptr;
+  ForEachObject(
+      [&](SceneObject& object) {
+        if (!found && object.Name() == name) found = &object;
+      },
+      includeInactive);
+  return found;
+}
+
+SceneObject* SceneManager::FindWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  ForEachObject([&](SceneObject& object) {
+    if (!found && object.CompareTag(tag)) found = &object;
+  });
+  return found;
+}
+
+std::vector<SceneObject*> SceneManager::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> found;
+  ForEachObject([&](SceneObject& object) {
+    if (object.CompareTag(tag)) found.push_back(&object);
+  });
+  return found;
+}
+
+std::vector<Component*> SceneManager::LiveComponents(bool startedOnly) const {
+  std::vector<Component*> live;
+  ForEachObject([&](SceneObject& object) {
+    for (auto& component : object._components) {
+      if (component->_live && !component->_destroyed && (!startedOnly || component->_started)) {
+        live.push_back(component.get());
+      }
+    }
+  });
+  return live;
+}
+
+void SceneManager::OnFrame() {
+  ProcessRequests();
+  _startPending = false;
+  for (Component* component : LiveComponents(false)) {
+    if (component->_started || !component->_live || component->_destroyed) continue;
+    component->_started = true;
+    component->OnStart();
+  }
+  for (Component* component : LiveComponents(true)) {
+    if (component->_live && !component->_destroyed) component->OnFrame();
+  }
+}
+
+void SceneManager::OnFixedStep() {
+  for (Component* component : LiveComponents(true)) {
+    if (component->_live && !component->_destroyed) component->OnFixedStep();
+  }
+}
+
+void SceneManager::OnEndOfFrame() { FlushDestroyed(); }
+
+void SceneManager::Shutdown() {
+  if (_shuttingDown) return;
+  _shuttingDown = true;
+  _requests.clear();
+  for (Scene* scene : SearchOrder()) {
+    for (SceneObject* root : scene->RootObjects()) Destroy(*root);
+  }
+  FlushDestroyed();
+  _shuttingDown = false;
+}
+
+} // namespace engine

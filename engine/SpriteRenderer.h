@@ -1,0 +1,30 @@
+#pragma once
+// Draws a picture on a scene object in the 3D scene: tinted by a colour and drawn
+// above renderers of lower drawing order. Switching the component off hides it.
+
+#include <string>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+
+namespace engine {
+
+class SpriteRenderer : public Copyable<SpriteRenderer> {
+public:
+  SpriteRenderer() = default;
+  explicit SpriteRenderer(std::string sprite) : _sprite(std::move(sprite)) {}
+
+  const std::string& Sprite() const { return _sprite; }
+  void SetSprite(std::string sprite) { _sprite = std::move(sprite); }
+  const engine::Color& Color() const { return _color; }
+  void SetColor(const engine::Color& color) { _color = color; }
+  int SortingOrder() const { return _sortingOrder; }
+  void SetSortingOrder(int order) { _sortingOrder = order; }
+
+private:
+  std::string _sprite;
+  engine::Color _color = engine::Color::White();
+  int _sortingOrder = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,79 @@
+#include "engine/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+Transform* Transform::Parent() const {
+  SceneObject* parent = _owner.Parent();
+  return parent ? &parent->GetTransform() : nullptr;
+}
+
+glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(_localRotation)); }
+
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(glm::quat(glm::radians(degrees))); }
+
+glm::mat4 Transform::LocalMatrix() const {
+  glm::mat4 matrix = glm::translate(glm::mat4(1.0f), _localPosition);
+  matrix *= glm::mat4_cast(_localRotation);
+  return glm::scale(matrix, _localScale);
+}
+
+glm::mat4 Transform::LocalToWorldMatrix() const {
+  Transform* parent = Parent();
+  return parent ? parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::vec3 Transform::Position() const {
+  Transform* parent = Parent();
+  return parent ? parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& position) {
+  Transform* parent = Parent();
+  _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+}
+
+glm::quat Transform::Rotation() const {
+  Transform* parent = Parent();
+  return parent ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& rotation) {
+  Transform* parent = Parent();
+  SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+}
+
+glm::vec3 Transform::LossyScale() const {
+  Transform* parent = Parent();
+  return parent ? parent->LossyScale() * _localScale : _localScale;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
+  return glm::vec3(LocalToWorldMatrix() * glm::vec4(point, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
+  return glm::vec3(WorldToLocalMatrix() * glm::vec4(point, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const {
+  return glm::inverse(Rotation()) * direction;
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& up) {
+  glm::vec3 direction = worldPoint - Position();
+  if (glm::dot(direction, direction) < 1e-12f) return;
+  // quatLookAtLH looks along +z, our forward.
+  SetRotation(glm::quatLookAtLH(glm::normalize(direction), up));
+}
+
+void Transform::CopyLocalFrom(const Transform& other) {
+  _localPosition = other._localPosition;
+  _localRotation = other._localRotation;
+  _localScale = other._localScale;
+}
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// Position, rotation and scale of a scene object (SceneObject::GetTransform()).
+//
+// Local values are relative to the parent object; world values combine every ancestor
+// (world = parent world * translate(local position) * rotate(local rotation) * scale(local scale)).
+// Axes: +x right, +y up, +z forward. Rotations are glm quaternions; angles in degrees.
+//
+//   LocalPosition/SetLocalPosition, LocalRotation/SetLocalRotation, LocalScale/SetLocalScale
+//   Position/SetPosition, Rotation/SetRotation           world values
+//   LocalEulerAngles/SetLocalEulerAngles                  degrees, glm's x-y-z order
+//   LossyScale()                                          world scale, ignoring shear
+//   Forward(), Right(), Up()                              world directions
+//   LocalToWorldMatrix(), WorldToLocalMatrix()
+//   TransformPoint/InverseTransformPoint, TransformDirection/InverseTransformDirection
+//   Translate(world delta), Rotate(local quaternion), LookAt(world point, up)
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : _owner(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& Object() const { return _owner; }
+  // The parent's transform, or null at the root.
+  Transform* Parent() const;
+
+  const glm::vec3& LocalPosition() const { return _localPosition; }
+  void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
+  const glm::quat& LocalRotation() const { return _localRotation; }
+  void SetLocalRotation(const glm::quat& rotation) { _localRotation = glm::normalize(rotation); }
+  const glm::vec3& LocalScale() const { return _localScale; }
+  void SetLocalScale(const glm::vec3& scale) { _localScale = scale; }
+  glm::vec3 LocalEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  glm::vec3 Position() const;
+  void SetPosition(const glm::vec3& position);
+  glm::quat Rotation() const;
+  void SetRotation(const glm::quat& rotation);
+  glm::vec3 LossyScale() const;
+
+  glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 LocalToWorldMatrix() const;
+  glm::mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+  glm::vec3 TransformPoint(const glm::vec3& point) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
+  glm::vec3 TransformDirection(const glm::vec3& direction) const { return Rotation() * direction; }
+  glm::vec3 InverseTransformDirection(const glm::vec3& direction) const;
+
+  void Translate(const glm::vec3& worldDelta) { SetPosition(Position() + worldDelta); }
+  void Rotate(const glm::quat& localRotation) { SetLocalRotation(_localRotation * localRotation); }
+  void LookAt(const glm::vec3& worldPoint, const glm::vec3& up = glm::vec3(0, 1, 0));
+
+  // Copies the local values (used when objects are copied).
+  void CopyLocalFrom(const Transform& other);
+
+ private:
+  SceneObject& _owner;
+  glm::vec3 _localPosition{0.0f};
+  glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 _localScale{1.0f};
+};
+
+} // namespace engine

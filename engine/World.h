@@ -1,0 +1,96 @@
+#pragma once
+// Everything one process's platform needs, without globals: clock, main loop, scenes,
+// preferences and services. Components reach it with GetWorld().
+//
+//   World world;                                   real clock
+//   World world(std::make_unique<ManualClock>());  tests and simulations
+//   world.Loop()         the main loop (MainLoop.h): RunFrame, Run, StepFrame, JumpToNextDue
+//   world.Scenes()       scenes and objects (SceneManager.h)
+//   world.GetTime()      this frame's time (Time.h)
+//   world.GetClock(), world.GetManualClock() (null with another clock)
+//   world.GetPreferences()   opened on first use from Preferences::DefaultPath(); a test or a
+//                            program may SetPreferences(...) first
+//   Services: one object per type, owned by the world, for platform parts added later
+//   (input, audio, localization, ...):
+//     AddService<T>(std::make_unique<T>(...)) -> T&   replaces an earlier one of that type
+//     GetService<T>() -> T* (null when absent)
+//     GetOrAddService<T>(args...) -> T&
+//
+// Teardown order: every scene object is destroyed (their hooks run), then the services, the
+// scenes, the loop, and the clock.
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/MainLoop.h"
+#include "engine/Preferences.h"
+#include "engine/SceneManager.h"
+
+namespace engine {
+
+class World {
+ public:
+  explicit World(std::unique_ptr<Clock> clock = nullptr);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  MainLoop& Loop() { return *_loop; }
+  SceneManager& Scenes() { return *_scenes; }
+  const Time& GetTime() const { return _loop->GetTime(); }
+  Clock& GetClock() { return *_clock; }
+  ManualClock* GetManualClock() { return dynamic_cast<ManualClock*>(_clock.get()); }
+
+  Preferences& GetPreferences();
+  void SetPreferences(std::unique_ptr<Preferences> preferences) { _preferences = std::move(preferences); }
+
+  template <class T>
+  T& AddService(std::unique_ptr<T> service);
+  template <class T>
+  T* GetService() const;
+  template <class T, class... Args>
+  T& GetOrAddService(Args&&... args);
+
+ private:
+  struct ServiceBase {
+    virtual ~ServiceBase() = default;
+  };
+  template <class T>
+  struct ServiceHolder final : ServiceBase {
+    explicit ServiceHolder(std::unique_ptr<T> value) : service(std::move(value)) {}
+    std::unique_ptr<T> service;
+  };
+
+  std::unique_ptr<Clock> _clock;
+  std::unique_ptr<MainLoop> _loop;
+  std::unique_ptr<SceneManager> _scenes;
+  std::unique_ptr<Preferences> _preferences;
+  std::unordered_map<std::type_index, std::unique_ptr<ServiceBase>> _services;
+  std::vector<std::type_index> _serviceOrder;
+};
+
+template <class T>
+T& World::AddService(std::unique_ptr<T> service) {
+  T& added = *service;
+  std::type_index key(typeid(T));
+  if (!_services.contains(key)) _serviceOrder.push_back(key);
+  _services[key] = std::make_unique<ServiceHolder<T>>(std::move(service));
+  return added;
+}
+
+template <class T>
+T* World::GetService() const {
+  auto it = _services.find(std::type_index(typeid(T)));
+  return it == _services.end() ? nullptr : static_cast<ServiceHolder<T>*>(it->second.get())->service.get();
+}
+
+template <class T, class... Args>
+T& World::GetOrAddService(Args&&... args) {
+  if (T* existing = GetService<T>()) return *existing;
+  return AddService(std::make_unique<T>(std::forward<Args>(args)...));
+}
+
+} // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// The game's client facade: the client API with the game's addons on both connections.
+
+#include "net/client/ClientAPI.h"
+
+namespace trix {
+
+class TrixClientAPI : public Corvane::ClientAPI {
+ public:
+  using Corvane::ClientAPI::ClientAPI;
+
+  void SetupDefaultMasterServerClientAddons() override;
+  // Replaces the game chat addon of the previous game server connection, then adds the
+  // match addon of this one.
+  void SetupDefaultGameClientAddons() override;
+};
+
+} // namespace trix

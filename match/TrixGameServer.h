@@ -1,0 +1,30 @@
+#pragma once
+// The game's own game server: a game server that, after the standard game server
+// addons, attaches the match addon and keeps it.
+
+#include <functional>
+#include <memory>
+
+#include "net/roles/GameServer.h"
+
+namespace trix {
+
+class TrixGameServer : public Corvane::GameServer {
+ public:
+  using MatchAddonFactory = std::function<std::unique_ptr<Corvane::ServerAddon>()>;
+
+  TrixGameServer(engine::MainLoop& mainLoop, Corvane::GameServerSettings settings,
+                 Corvane::ServerAddonFactories defaultAddons, MatchAddonFactory matchAddon,
+                 Corvane::NetworkLoop& loop = Corvane::NetworkLoop::Default());
+
+  void SetupDefaultAddons() override;
+
+  // The match addon, once attached (null without one).
+  Corvane::ServerAddon* TrixAddon() const { return _trixAddon; }
+
+ private:
+  MatchAddonFactory _matchAddon;
+  Corvane::ServerAddon* _trixAddon = nullptr;
+};
+
+} // namespace trix

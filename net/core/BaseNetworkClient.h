@@ -1,0 +1,43 @@
+#pragma once
+// BaseNetworkClient: one client connection of the facade with its user name and the
+// optional connected / disconnected callbacks.
+//
+// Construction stores the client and the name, then RegisterHandlers(): Connected (32)
+// -> OnConnected() then onConnected; Disconnected (33) -> OnDisconnected() then
+// onDisconnected; Error (34) -> OnError(code). The disconnected path may destroy this
+// object from inside OnDisconnected (the facade drops a lost game connection): the
+// callback is taken before, and nothing of the object is touched after.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/transport/NetworkClient.h"
+#include "net/transport/NetworkMessage.h"
+
+namespace Corvane {
+
+class BaseNetworkClient {
+public:
+  BaseNetworkClient(std::unique_ptr<NetworkClient> client, std::string username);
+  virtual ~BaseNetworkClient() = default;
+  BaseNetworkClient(const BaseNetworkClient&) = delete;
+  BaseNetworkClient& operator=(const BaseNetworkClient&) = delete;
+
+  std::unique_ptr<NetworkClient> client;
+  std::string username;
+  std::function<void()> onConnected;
+  std::function<void()> onDisconnected;
+
+  virtual void RegisterHandlers();
+  virtual void OnConnected() {}
+  virtual void OnDisconnected() {}
+  virtual void OnError(int /*errorCode*/) {}
+
+private:
+  void HandleConnected(NetworkMessage& message);
+  void HandleDisconnected(NetworkMessage& message);
+  void HandleError(NetworkMessage& message);
+};
+
+} // namespace Corvane

@@ -1,0 +1,45 @@
+#pragma once
+// ServerAddon: a feature module of a server. It owns a group of message types: it
+// registers one handler per type it receives when it is enabled and removes them when
+// it is disabled.
+//
+// Life: BaseServer::AddAddon runs the creation step (OnCreate: baseServer is set), then
+// the enable step (OnEnable -> RegisterNetworkHandlers). SetEnabled(false) runs the
+// disable step (OnDisable -> UnregisterNetworkHandlers); the server disables its addons,
+// last attached first, when it is destroyed.
+
+#include "net/transport/NetworkConnection.h"
+
+namespace Corvane {
+
+class BaseServer;
+class NetworkServer;
+
+class ServerAddon {
+public:
+  virtual ~ServerAddon() = default;
+
+  // The server this addon is attached to (non-owning).
+  BaseServer* baseServer = nullptr;
+
+  virtual void OnCreate(BaseServer& server) { baseServer = &server; }
+  virtual void OnEnable() { RegisterNetworkHandlers(); }
+  virtual void OnDisable() { UnregisterNetworkHandlers(); }
+  // A connection of the server is gone; reaches the addons in attachment order.
+  virtual void OnDisconnectedFromBaseServer(const ConnectionPtr& /*connection*/) {}
+  virtual void RegisterNetworkHandlers() {}
+  virtual void UnregisterNetworkHandlers() {}
+
+  // Runs the enable or disable step when the state changes.
+  void SetEnabled(bool enabled);
+  bool IsEnabled() const { return _enabled; }
+
+protected:
+  // The server's message registry and connections.
+  NetworkServer& Server() const;
+
+private:
+  bool _enabled = false;
+};
+
+} // namespace Corvane

@@ -1,0 +1,23 @@
+#include "net/roles/MasterServer.h"
+
+#include "net/roles/NetworkSettings.h"
+
+namespace Corvane {
+
+MasterServer::MasterServer(engine::MainLoop& mainLoop, MasterServerSettings masterSettings,
+                           ServerAddonFactories defaultAddons, NetworkLoop& loop)
+    : RoleServer(mainLoop, std::move(defaultAddons), loop), settings(std::move(masterSettings)), webGLServer(loop) {}
+
+void MasterServer::Start() {
+  RoleServer::Start();
+  webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
+  NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
+  Server().Listen(settings.ip, settings.port);
+  Log(LogLevel::Verbose,
+      "Master server started at IP address " + settings.ip + " and port " + std::to_string(settings.port));
+  StartFrameSteps();
+}
+
+void MasterServer::Update() { webGLServer.Update(); }
+
+} // namespace Corvane

@@ -1,0 +1,29 @@
+#pragma once
+// Settings of the master server: built-in defaults, then the file, then the command line.
+
+#include <string>
+
+#include "net/roles/CommandLineUtils.h"
+#include "net/roles/ConfigFile.h"
+#include "net/roles/LogSettings.h"
+
+namespace Corvane {
+
+struct MasterServerSettings {
+  std::string ip = "127.0.0.1";
+  int port = 8000;
+  bool allowGuests = true;
+  bool playerLimit = false;
+  int maxPlayers = 0;
+  std::string guestName;                // no built-in value
+  std::string gameServerRegistrationId; // secret; no built-in value; never logged
+  LogSettings log;
+
+  void Read(ConfigFile& file);
+  // "-ip" and "-port" (the port only when numeric).
+  void ApplyCommandLine(const Arguments& arguments);
+  // The listener's connection limit.
+  int MaxConnections() const { return maxPlayers > 0 ? maxPlayers : 1024; }
+};
+
+} // namespace Corvane

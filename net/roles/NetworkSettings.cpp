@@ -1,0 +1,20 @@
+#include "net/roles/NetworkSettings.h"
+
+namespace Corvane {
+
+ConnectionConfig NetworkSettings::Config(int numPlayers) {
+  ConnectionConfig config;
+  config.channels = {QosType::ReliableSequenced, QosType::Unreliable};
+  config.maxConnections = numPlayers;
+  return config;
+}
+
+std::unique_ptr<NetworkClient> NetworkSettings::CreateNetworkClient(int numPlayers, NetworkLoop& loop) {
+  auto client = std::make_unique<NetworkClient>(loop);
+  client->Configure(Config(numPlayers));
+  return client;
+}
+
+void NetworkSettings::ConfigureServer(NetworkServer& server, int numPlayers) { server.Configure(Config(numPlayers)); }
+
+} // namespace Corvane

@@ -1,0 +1,23 @@
+#pragma once
+// The one connection shape of the system: channel 0 reliable and sequenced, channel 1
+// unreliable, with a connection limit.
+
+#include <memory>
+
+#include "net/transport/ConnectionConfig.h"
+#include "net/transport/NetworkClient.h"
+#include "net/transport/NetworkLoop.h"
+#include "net/transport/NetworkServer.h"
+
+namespace Corvane {
+
+class NetworkSettings {
+ public:
+  static ConnectionConfig Config(int numPlayers);
+  // A new client connection of that shape; every caller of the system passes 8.
+  static std::unique_ptr<NetworkClient> CreateNetworkClient(int numPlayers, NetworkLoop& loop = NetworkLoop::Default());
+  // Applies to the server's next Listen.
+  static void ConfigureServer(NetworkServer& server, int numPlayers);
+};
+
+} // namespace Corvane

@@ -1,0 +1,123 @@
+#include "net/roles/ServerProcess.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "net/transport/NetworkLoop.h"
+
+namespace Corvane {
+
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// Quits the loop once a stop signal has arrived; the loop's poll never waits long.
+class StopWatch final : public engine::LoopListener {
+ public:
+  explicit StopWatch(engine::MainLoop& loop) : _loop(loop) {}
+  void OnFrame() override {
+    if (g_stopSignal != 0 && !_loop.QuitRequested()) _loop.Quit(0);
+  }
+
+ private:
+  engine::MainLoop& _loop;
+};
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "a signal";
+  }
+}
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  // A peer that closes its socket must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace
+
+ServerProcess::ServerProcess(int argc, const char* const* argv, ServerProcessInfo info) : _info(std::move(info)) {
+  CommandLineUtils::SetArguments(argc, argv);
+  _mainLoop.SetTargetFrameRate(0);
+}
+
+std::optional<int> ServerProcess::ReadOptions() {
+  const char* environment = std::getenv(ConfigEnvironmentVariable);
+  const auto options = ServerStartOptions::Read(GetArguments(), _info.words,
+                                                environment ? std::optional<std::string>(environment) : std::nullopt);
+  if (options.help) {
+    std::cout << _info.help;
+    return 0;
+  }
+  if (!options.errors.empty()) {
+    for (const auto& error : options.errors) std::cerr << _info.program << ": " << error << '\n';
+    std::cerr << _info.program << ": run " << _info.program << " --help for the options\n";
+    return 2;
+  }
+  for (const auto& warning : IgnoredOptionWarnings(GetArguments(), _info.words.valued, _info.numericOptions)) {
+    std::cerr << _info.program << ": " << warning << '\n';
+  }
+  if (options.configPath) {
+    std::string error;
+    auto file = ConfigFile::Load(*options.configPath, error);
+    if (!file) {
+      std::cerr << _info.program << ": " << error << '\n';
+      return 2;
+    }
+    _config = std::move(*file);
+  }
+  return std::nullopt;
+}
+
+void ServerProcess::RefuseSetting(const std::string& key, const std::string& problem) {
+  _config.AddError(key, problem);
+}
+
+std::optional<int> ServerProcess::FinishConfig() {
+  _config.RejectUnknownKeys();
+  if (_config.Ok()) return std::nullopt;
+  for (const auto& error : _config.Errors()) std::cerr << _info.program << ": " << error << '\n';
+  std::cerr << _info.program << ": fix the configuration and start again\n";
+  return 2;
+}
+
+int ServerProcess::Fail(const std::string& problem) {
+  std::cerr << _info.program << ": " << problem << '\n';
+  return 2;
+}
+
+int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::string& stoppedLine) {
+  server.SetLogger(log.CreateLogger());
+  server.SetConsoleEcho([](const std::string& text) { std::cout << text << std::endl; }, log.logLevel);
+  InstallStopSignals();
+  NetworkLoop& network = server.Loop();
+  _mainLoop.AddPoller(&network);
+  StopWatch stopWatch(_mainLoop);
+  _mainLoop.AddListener(&stopWatch);
+  server.Start();
+  const int exitCode = _mainLoop.Run();
+  _mainLoop.RemoveListener(&stopWatch);
+  _mainLoop.RemovePoller(&network);
+  if (g_stopSignal != 0) {
+    server.Log(LogLevel::Verbose, stoppedLine + " (" + SignalName(g_stopSignal) + ")");
+  } else {
+    server.Log(LogLevel::Verbose, stoppedLine);
+  }
+  return exitCode;
+}
+
+} // namespace Corvane

@@ -1,0 +1,62 @@
+#pragma once
+// The life of a server executable around its role: --help, the configuration file
+// (--config FILE, else TRIX_CONFIG), messages that name file, key and problem, the
+// server-mode main loop waiting on the network, and a clean stop on SIGINT or SIGTERM.
+//
+//   ServerProcess process(argc, argv, info);
+//   if (auto exit = process.ReadOptions()) return *exit;
+//   MasterServerSettings settings;
+//   settings.Read(process.Config());
+//   if (auto exit = process.FinishSettings(settings.log, settings...)) return *exit;
+//   ...
+//   return process.Run(server, "Master server stopped");
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/MainLoop.h"
+#include "net/roles/ConfigFile.h"
+#include "net/roles/LogSettings.h"
+#include "net/roles/RoleServer.h"
+#include "net/roles/ServerStartOptions.h"
+
+namespace Corvane {
+
+struct ServerProcessInfo {
+  std::string program;                     // "trix-master"
+  std::string help;                        // the --help text
+  RoleOptionWords words;                   // the role's option words
+  std::vector<std::string> numericOptions; // those whose value must be a number
+};
+
+class ServerProcess {
+ public:
+  ServerProcess(int argc, const char* const* argv, ServerProcessInfo info);
+
+  // Exit code when the process must end now (--help: 0; a bad argument or file: 2).
+  std::optional<int> ReadOptions();
+  // The configuration file (empty without one); the role reads its settings from it.
+  ConfigFile& Config() { return _config; }
+  // A setting the role refuses after reading, with its reason.
+  void RefuseSetting(const std::string& key, const std::string& problem);
+  // Refuses unknown keys; prints every problem and gives exit code 2 if there is one.
+  std::optional<int> FinishConfig();
+  // A problem of the command line that stops the process (exit code 2).
+  int Fail(const std::string& problem);
+
+  const Arguments& GetArguments() const { return CommandLineUtils::GetArguments(); }
+  engine::MainLoop& GetMainLoop() { return _mainLoop; }
+
+  // Logger, console echo, start, loop until a stop signal; logs stoppedLine and returns 0.
+  int Run(RoleServer& server, const LogSettings& log, const std::string& stoppedLine);
+
+ private:
+  ServerProcessInfo _info;
+  ConfigFile _config;
+  engine::RealClock _clock;
+  engine::MainLoop _mainLoop{_clock};
+};
+
+} // namespace Corvane

@@ -1,0 +1,29 @@
+#include "net/roles/ZoneServerSettings.h"
+
+namespace Corvane {
+
+void ZoneServerSettings::Read(ConfigFile& file) {
+  file.Read("zoneServerIp", zoneServerIp);
+  file.ReadPort("zoneServerPort", zoneServerPort);
+  file.Read("masterServerIp", masterServerIp);
+  file.ReadPort("masterServerPort", masterServerPort);
+  file.ReadPath("gameServerBinaryPath", gameServerBinaryPath);
+  // The pool's ports must stay ports.
+  file.Read("maxGameServers", maxGameServers, 0, 65535);
+  file.Read("numPreSpawnedGameServers", numPreSpawnedGameServers, 0);
+  file.Read("spawnGameServersInBatchMode", spawnGameServersInBatchMode);
+  file.Read("defaultGameName", defaultGameName);
+  file.Read("defaultGameMaxPlayers", defaultGameMaxPlayers);
+  file.ReadProperties("properties", properties);
+  file.ReadPath("gameServerConfig", gameServerConfig);
+  log.Read(file);
+}
+
+void ZoneServerSettings::ApplyCommandLine(const Arguments& arguments) {
+  CommandLineUtils::SetToStringArgumentIfAny(arguments, "-ip", zoneServerIp);
+  CommandLineUtils::SetToIntArgumentIfAny(arguments, "-port", zoneServerPort);
+  CommandLineUtils::SetToStringArgumentIfAny(arguments, "-master-ip", masterServerIp);
+  CommandLineUtils::SetToIntArgumentIfAny(arguments, "-master-port", masterServerPort);
+}
+
+} // namespace Corvane

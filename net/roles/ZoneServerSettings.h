@@ -1,0 +1,35 @@
+#pragma once
+// Settings of a zone server: built-in defaults, then the file, then the command line.
+
+#include <string>
+#include <vector>
+
+#include "net/core/Property.h"
+#include "net/roles/CommandLineUtils.h"
+#include "net/roles/ConfigFile.h"
+#include "net/roles/LogSettings.h"
+
+namespace Corvane {
+
+struct ZoneServerSettings {
+  std::string zoneServerIp = "127.0.0.1";
+  int zoneServerPort = 9000;
+  std::string masterServerIp = "127.0.0.1";
+  int masterServerPort = 8000;
+  std::string gameServerBinaryPath; // no built-in value
+  int maxGameServers = 100;
+  int numPreSpawnedGameServers = 0;
+  bool spawnGameServersInBatchMode = false;
+  std::string defaultGameName; // no built-in value
+  int defaultGameMaxPlayers = 0;
+  std::vector<Property> properties;
+  // File handed to every started game server through TRIX_CONFIG; empty: none.
+  std::string gameServerConfig;
+  LogSettings log;
+
+  void Read(ConfigFile& file);
+  // "-ip", "-port", "-master-ip", "-master-port" (the ports only when numeric).
+  void ApplyCommandLine(const Arguments& arguments);
+};
+
+} // namespace Corvane

@@ -1,0 +1,26 @@
+#include "net/transport/HandlerRegistry.h"
+
+namespace Corvane {
+
+void HandlerRegistry::Register(std::uint16_t msgType, NetworkMessageHandler handler) {
+  if (!handler) {
+    Unregister(msgType);
+    return;
+  }
+  _handlers[msgType] = std::make_shared<const NetworkMessageHandler>(std::move(handler));
+}
+
+void HandlerRegistry::Unregister(std::uint16_t msgType) { _handlers.erase(msgType); }
+
+bool HandlerRegistry::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
+                               std::span<const std::uint8_t> payload) const {
+  auto it = _handlers.find(msgType);
+  if (it == _handlers.end()) return false;
+  // Held for the call: the handler may replace or remove itself, or end its owner.
+  const std::shared_ptr<const NetworkMessageHandler> handler = it->second;
+  NetworkMessage message{msgType, connection, NetworkReader(payload)};
+  (*handler)(message);
+  return true;
+}
+
+} // namespace Corvane

@@ -1,0 +1,69 @@
+#pragma once
+// NetworkConnection: one peer as seen from a server (an ENet peer, or a WebSocket
+// connection handed over to it) or from a client. Handlers get it as the sender of a
+// message and answer on it. Held by shared_ptr: a record that keeps a connection after
+// it is gone stays safe; sending on it is then refused.
+//
+// Send writes one frame on channel 0 (reliable, in order). It is refused, with a log
+// line and the message lost, when the connection is not up, when the record cannot be
+// written or when the frame would exceed MaxFrameBytes (1440).
+// ConnectionId() is unique within the process for the connection's lifetime (ids start
+// at 1, so 0 and -1 never name a connection).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/wire/NetworkWriter.h"
+
+namespace Corvane {
+
+namespace detail {
+class ConnectionSink;
+class ServerCore;
+} // namespace detail
+
+class NetworkConnection {
+public:
+  virtual ~NetworkConnection() = default;
+  NetworkConnection(const NetworkConnection&) = delete;
+  NetworkConnection& operator=(const NetworkConnection&) = delete;
+
+  int ConnectionId() const { return _connectionId; }
+  // Id of the listener or client host the connection belongs to.
+  int HostId() const { return _hostId; }
+  virtual bool IsConnected() const = 0;
+  // Remote address as text ("127.0.0.1"); empty when unknown.
+  virtual std::string Address() const = 0;
+  // Ends the connection after what was already sent; the owner's Disconnected event follows.
+  virtual void Disconnect() = 0;
+
+  bool Send(std::uint16_t msgType);
+  bool Send(std::uint16_t msgType, const NetworkWriter& payload);
+  template <class R>
+  bool Send(std::uint16_t msgType, const R& record) {
+    NetworkWriter writer;
+    writer.Record(record);
+    return Send(msgType, writer);
+  }
+
+protected:
+  NetworkConnection(int connectionId, int hostId) : _connectionId(connectionId), _hostId(hostId) {}
+  // Queues one whole frame on channel 0; only called with a frame that passed the checks.
+  virtual bool SendFrame(std::vector<std::uint8_t> frame) = 0;
+
+  friend class detail::ServerCore;
+  // Hand-over of a connection to a server (only WebSocket connections support it).
+  virtual bool HandOver(std::weak_ptr<detail::ConnectionSink> /*server*/) { return false; }
+  virtual void TakeBack() {}
+
+private:
+  int _connectionId;
+  int _hostId;
+};
+
+using ConnectionPtr = std::shared_ptr<NetworkConnection>;
+
+} // namespace Corvane

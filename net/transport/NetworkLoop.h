@@ -1,0 +1,45 @@
+#pragma once
+// NetworkLoop: the one waiting point of every socket of the process (ENet hosts of the
+// listeners and client connections, the WebSocket acceptor and sockets). Register it
+// once as the main loop's poller:  mainLoop.AddPoller(&NetworkLoop::Default());
+//
+// Poll(maxWaitSeconds) delivers everything that has arrived (messages, connection
+// events, errors) on the calling thread, waiting up to maxWaitSeconds for the first
+// input when nothing is ready. While ENet peers exist it never waits longer than
+// MaxEnetWaitSeconds, because ENet must be serviced regularly (acknowledgements,
+// resends, pings). What handlers send is flushed before Poll returns.
+//
+// Default() is the process's loop; tests may make their own and hand it to the
+// servers and clients they build.
+
+#include <memory>
+
+#include "engine/MainLoop.h"
+
+namespace Corvane {
+
+namespace detail {
+class LoopCore;
+}
+
+class NetworkLoop final : public engine::LoopPoller {
+public:
+  static constexpr double MaxEnetWaitSeconds = 0.02;
+
+  NetworkLoop();
+  ~NetworkLoop() override;
+  NetworkLoop(const NetworkLoop&) = delete;
+  NetworkLoop& operator=(const NetworkLoop&) = delete;
+
+  static NetworkLoop& Default();
+
+  void Poll(double maxWaitSeconds) override;
+
+  // Transport plumbing.
+  const std::shared_ptr<detail::LoopCore>& Core() const { return _core; }
+
+private:
+  std::shared_ptr<detail::LoopCore> _core;
+};
+
+} // namespace Corvane

@@ -1,0 +1,217 @@
+#include "net/transport/NetworkServer.h"
+
+#include <algorithm>
+
+#include "engine/Debug.h"
+#include "net/transport/HandlerRegistry.h"
+#include "net/transport/NetworkMessageType.h"
+#include "net/transport/detail/AddressText.h"
+#include "net/transport/detail/ConnectionSink.h"
+#include "net/transport/detail/EnetConnection.h"
+#include "net/transport/detail/LoopCore.h"
+#include "net/wire/MessageFrame.h"
+
+namespace Corvane {
+namespace detail {
+namespace {
+
+constexpr std::size_t kMaxEnetPeers = 4095;
+// Largest packet a peer may send us: one frame of the largest payload the header can name.
+constexpr std::size_t kMaxIncomingPacket = FrameHeaderBytes + 0xFFFF;
+
+} // namespace
+
+class ServerCore final : public EnetEventSink, public ConnectionSink, public std::enable_shared_from_this<ServerCore> {
+public:
+  explicit ServerCore(std::shared_ptr<LoopCore> loop) : _loop(std::move(loop)), _hostId(_loop->NextHostId()) {}
+  ~ServerCore() override { Shutdown(); }
+
+  bool Listen(const std::string& address, int port) {
+    Shutdown();
+    ENetAddress bind{};
+    if (!ResolveEnetAddress(address, port, bind)) {
+      engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the address is not valid", address, port);
+      return false;
+    }
+    const std::size_t peers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(config.maxConnections, 1)), 1,
+                                                      kMaxEnetPeers);
+    const std::size_t channels = std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
+    ENetHost* host = enet_host_create(&bind, peers, channels, 0, 0);
+    if (!host) {
+      engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the port is taken or not allowed", address, port);
+      return false;
+    }
+    host->maximumPacketSize = kMaxIncomingPacket;
+    ENetAddress bound{};
+    _port = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : port;
+    _endpoint = _loop->AddHost(host, weak_from_this());
+    return true;
+  }
+
+  void Shutdown() {
+    if (!_endpoint) return;
+    for (auto& connection : _enet) {
+      if (ENetPeer* peer = connection->Peer()) enet_peer_disconnect_now(peer, 0);
+      connection->Detach();
+    }
+    _enet.clear();
+    _loop->DestroyHost(_endpoint);
+    _endpoint.reset();
+    _port = 0;
+  }
+
+  bool IsListening() const { return _endpoint != nullptr; }
+  int Port() const { return _port; }
+  int HostId() const { return _hostId; }
+
+  void OnEnetEvent(ENetEvent& event) override {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        ENetPeer* peer = event.peer;
+        auto connection = std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer, [peer] {
+          enet_peer_disconnect_later(peer, 0);
+        });
+        peer->data = connection.get();
+        _enet.push_back(connection);
+        _order.push_back(connection);
+        _registry.Dispatch(NetworkMessageType::Connected, connection, {});
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        ENetPacket* packet = event.packet;
+        if (auto connection = Find(event.peer)) {
+          DispatchFrames(connection, std::span<const std::uint8_t>(packet->data, packet->dataLength));
+        }
+        enet_packet_destroy(packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        auto connection = Find(event.peer);
+        event.peer->data = nullptr;
+        if (!connection) break;
+        connection->Detach();
+        Erase(_enet, connection);
+        Erase(_order, connection);
+        _registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+  }
+
+  // External connections.
+  void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
+    if (NetworkMessageType::IsLocalEvent(msgType)) return;
+    _registry.Dispatch(msgType, connection, payload);
+  }
+
+  void OnClosed(const ConnectionPtr& connection) override { RemoveExternal(connection->ConnectionId()); }
+
+  bool AddExternal(const ConnectionPtr& connection) {
+    if (!connection || Find(connection->ConnectionId())) return false;
+    if (!connection->HandOver(weak_from_this())) return false;
+    _external.push_back(connection);
+    _order.push_back(connection);
+    return true;
+  }
+
+  void RemoveExternal(int connectionId) {
+    auto it = std::find_if(_external.begin(), _external.end(),
+                           [&](const ConnectionPtr& c) { return c->ConnectionId() == connectionId; });
+    if (it == _external.end()) return;
+    const ConnectionPtr connection = *it;
+    _external.erase(it);
+    Erase(_order, connection);
+    connection->TakeBack();
+    _registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+  }
+
+  ConnectionPtr Find(int connectionId) const {
+    for (const auto& connection : _order) {
+      if (connection->ConnectionId() == connectionId) return connection;
+    }
+    return nullptr;
+  }
+
+  std::vector<ConnectionPtr> Connections() const { return _order; }
+
+  ConnectionConfig config;
+  HandlerRegistry _registry;
+
+private:
+  template <class List, class Item>
+  static void Erase(List& list, const Item& item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  }
+
+  std::shared_ptr<EnetConnection> Find(ENetPeer* peer) const {
+    for (const auto& connection : _enet) {
+      if (connection->Peer() == peer) return connection;
+    }
+    return nullptr;
+  }
+
+  void DispatchFrames(const std::shared_ptr<EnetConnection>& connection, std::span<const std::uint8_t> packet) {
+    const ParsedFrames parsed = ParseFrames(packet);
+    auto self = shared_from_this();
+    for (const MessageFrame& frame : parsed.frames) {
+      // A handler may have shut the server down or dropped this connection.
+      if (!_endpoint || !connection->Peer()) return;
+      if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
+      _registry.Dispatch(frame.msgType, connection, frame.payload);
+    }
+    if (!parsed.complete) {
+      engine::Debug::LogWarning("Dropped a cut-short frame from connection " + std::to_string(connection->ConnectionId()));
+    }
+  }
+
+  std::shared_ptr<LoopCore> _loop;
+  int _hostId;
+  int _port = 0;
+  std::shared_ptr<EnetEndpoint> _endpoint;
+  std::vector<std::shared_ptr<EnetConnection>> _enet;
+  std::vector<ConnectionPtr> _external;
+  std::vector<ConnectionPtr> _order;
+};
+
+} // namespace detail
+
+NetworkServer::NetworkServer(NetworkLoop& loop) : _core(std::make_shared<detail::ServerCore>(loop.Core())) {}
+
+NetworkServer::~NetworkServer() { _core->Shutdown(); }
+
+void NetworkServer::Configure(const ConnectionConfig& config) { _core->config = config; }
+const ConnectionConfig& NetworkServer::Config() const { return _core->config; }
+bool NetworkServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }
+void NetworkServer::Shutdown() { _core->Shutdown(); }
+bool NetworkServer::IsListening() const { return _core->IsListening(); }
+int NetworkServer::Port() const { return _core->Port(); }
+int NetworkServer::HostId() const { return _core->HostId(); }
+
+void NetworkServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
+  _core->_registry.Register(msgType, std::move(handler));
+}
+void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->_registry.Unregister(msgType); }
+bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload) {
+  const auto core = _core; // a handler may destroy this object
+  return core->_registry.Dispatch(msgType, connection, payload);
+}
+bool NetworkServer::HasHandler(std::uint16_t msgType) const { return _core->_registry.Has(msgType); }
+
+std::vector<ConnectionPtr> NetworkServer::Connections() const { return _core->Connections(); }
+ConnectionPtr NetworkServer::FindConnection(int connectionId) const { return _core->Find(connectionId); }
+
+bool NetworkServer::SendToConnection(int connectionId, std::uint16_t msgType, const NetworkWriter& payload) {
+  const ConnectionPtr connection = _core->Find(connectionId);
+  if (!connection) {
+    engine::Debug::LogErrorFormat("Message {0} not sent: no connection {1} on this server", msgType, connectionId);
+    return false;
+  }
+  return connection->Send(msgType, payload);
+}
+
+bool NetworkServer::AddExternalConnection(const ConnectionPtr& connection) { return _core->AddExternal(connection); }
+void NetworkServer::RemoveExternalConnection(int connectionId) { _core->RemoveExternal(connectionId); }
+
+} // namespace Corvane

@@ -1,0 +1,55 @@
+#pragma once
+// WebSocketServer: the listener for browser clients (Boost.Beast), normally on the same
+// address and port as the process's NetworkServer (TCP beside ENet's UDP). Each binary
+// WebSocket message carries one frame.
+//
+// It raises Connected (32) when a connection's handshake is done and Disconnected (33)
+// when it closes. The usual wiring hands every connection over to the server:
+//   web.RegisterHandler(32, [&](NetworkMessage& m) { server.AddExternalConnection(m.connection); });
+//   web.RegisterHandler(33, [&](NetworkMessage& m) { server.RemoveExternalConnection(m.connection->ConnectionId()); });
+// Messages of connections not handed over go to this listener's own handlers.
+// All I/O runs inside NetworkLoop::Poll; Update() is the per-frame step and has nothing
+// left to do.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/transport/NetworkConnection.h"
+#include "net/transport/NetworkMessage.h"
+#include "net/transport/NetworkLoop.h"
+
+namespace Corvane {
+
+namespace detail {
+class WebSocketCore;
+}
+
+class WebSocketServer {
+public:
+  explicit WebSocketServer(NetworkLoop& loop = NetworkLoop::Default());
+  ~WebSocketServer();
+  WebSocketServer(const WebSocketServer&) = delete;
+  WebSocketServer& operator=(const WebSocketServer&) = delete;
+
+  // False (with a log line) when the address is bad or the port cannot be bound.
+  bool Listen(const std::string& address, int port);
+  // Closes the listener and drops every connection without events.
+  void Shutdown();
+  bool IsListening() const;
+  int Port() const;
+  int HostId() const;
+  void Update() {}
+
+  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
+  void UnregisterHandler(std::uint16_t msgType);
+  bool HasHandler(std::uint16_t msgType) const;
+
+  std::vector<ConnectionPtr> Connections() const;
+
+private:
+  std::shared_ptr<detail::WebSocketCore> _core;
+};
+
+} // namespace Corvane

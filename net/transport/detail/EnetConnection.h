@@ -1,0 +1,38 @@
+#pragma once
+// A connection over one ENet peer. Internal to the transports.
+
+#include <enet/enet.h>
+
+#include <functional>
+
+#include "net/transport/NetworkConnection.h"
+
+namespace Corvane::detail {
+
+class EnetConnection final : public NetworkConnection {
+public:
+  // onDisconnect: what Disconnect() does for the owner (server: end the peer; client: quiet close).
+  EnetConnection(int connectionId, int hostId, ENetPeer* peer, std::function<void()> onDisconnect)
+      : NetworkConnection(connectionId, hostId), _peer(peer), _onDisconnect(std::move(onDisconnect)) {}
+
+  bool IsConnected() const override { return _peer && _peer->state == ENET_PEER_STATE_CONNECTED; }
+  std::string Address() const override;
+  void Disconnect() override {
+    if (_onDisconnect) _onDisconnect();
+  }
+
+  ENetPeer* Peer() const { return _peer; }
+  // The peer is gone (or its host destroyed): nothing may touch it any more.
+  void Detach() {
+    _peer = nullptr;
+    _onDisconnect = nullptr;
+  }
+
+private:
+  bool SendFrame(std::vector<std::uint8_t> frame) override;
+
+  ENetPeer* _peer;
+  std::function<void()> _onDisconnect;
+};
+
+} // namespace Corvane::detail

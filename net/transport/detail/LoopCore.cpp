@@ -1,0 +1,143 @@
+#include "net/transport/detail/LoopCore.h"
+
+#include <algorithm>
+
+#include "engine/Debug.h"
+#include "net/transport/NetworkLoop.h"
+
+namespace Corvane::detail {
+namespace {
+
+constexpr auto kRetireGrace = std::chrono::seconds(3);
+// Events taken from one host per poll, so that a flood cannot starve the loop.
+constexpr int kMaxEventsPerHost = 4096;
+
+bool HasLivePeers(const ENetHost* host) {
+  for (std::size_t i = 0; i < host->peerCount; ++i) {
+    if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+LoopCore::LoopCore() : _work(boost::asio::make_work_guard(_io)) {
+  static const bool initialized = [] {
+    if (enet_initialize() != 0) {
+      engine::Debug::LogError("The network library could not be initialised");
+      return false;
+    }
+    return true;
+  }();
+  (void)initialized;
+}
+
+LoopCore::~LoopCore() {
+  for (auto& endpoint : std::vector(_hosts)) DestroyHost(endpoint);
+}
+
+std::shared_ptr<EnetEndpoint> LoopCore::AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink) {
+  auto endpoint = std::make_shared<EnetEndpoint>(_io, host);
+  endpoint->sink = std::move(sink);
+  boost::system::error_code ignored;
+  endpoint->watch.assign(host->socket, ignored);
+  _hosts.push_back(endpoint);
+  Arm(endpoint);
+  return endpoint;
+}
+
+void LoopCore::Forget(const std::shared_ptr<EnetEndpoint>& endpoint) {
+  _hosts.erase(std::remove(_hosts.begin(), _hosts.end(), endpoint), _hosts.end());
+}
+
+void LoopCore::DestroyHost(const std::shared_ptr<EnetEndpoint>& endpoint) {
+  if (!endpoint || !endpoint->host) return;
+  boost::system::error_code ignored;
+  endpoint->watch.cancel(ignored);
+  // The socket belongs to ENet; the watch must not close it.
+  if (endpoint->watch.is_open()) endpoint->watch.release();
+  enet_host_flush(endpoint->host);
+  enet_host_destroy(endpoint->host);
+  endpoint->host = nullptr;
+  endpoint->sink.reset();
+  Forget(endpoint);
+}
+
+void LoopCore::RetireHost(const std::shared_ptr<EnetEndpoint>& endpoint) {
+  if (!endpoint || !endpoint->host) return;
+  endpoint->sink.reset();
+  endpoint->retired = true;
+  endpoint->retireDeadline = std::chrono::steady_clock::now() + kRetireGrace;
+  enet_host_flush(endpoint->host);
+}
+
+void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
+  if (endpoint->armed || !endpoint->host || !endpoint->watch.is_open()) return;
+  endpoint->armed = true;
+  std::weak_ptr<EnetEndpoint> weak = endpoint;
+  endpoint->watch.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                             [weak](const boost::system::error_code&) {
+                               if (auto alive = weak.lock()) alive->armed = false;
+                             });
+}
+
+bool LoopCore::ServiceHosts() {
+  bool any = false;
+  const auto snapshot = _hosts;
+  for (const auto& endpoint : snapshot) {
+    ENetEvent event;
+    int taken = 0;
+    while (endpoint->host && taken < kMaxEventsPerHost && enet_host_service(endpoint->host, &event, 0) > 0) {
+      ++taken;
+      any = true;
+      if (auto sink = endpoint->sink.lock()) {
+        sink->OnEnetEvent(event);
+      } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(event.packet);
+      }
+    }
+    if (endpoint->host) Arm(endpoint);
+  }
+  return any;
+}
+
+bool LoopCore::AnyPeers() const {
+  return std::any_of(_hosts.begin(), _hosts.end(),
+                     [](const auto& endpoint) { return endpoint->host && HasLivePeers(endpoint->host); });
+}
+
+void LoopCore::FlushHosts() {
+  for (const auto& endpoint : _hosts) {
+    if (endpoint->host) enet_host_flush(endpoint->host);
+  }
+}
+
+void LoopCore::ReapRetired() {
+  const auto now = std::chrono::steady_clock::now();
+  const auto snapshot = _hosts;
+  for (const auto& endpoint : snapshot) {
+    if (endpoint->retired && (!HasLivePeers(endpoint->host) || now >= endpoint->retireDeadline)) {
+      DestroyHost(endpoint);
+    }
+  }
+}
+
+void LoopCore::Poll(double maxWaitSeconds) {
+  // Keeps this core alive if a handler destroys the last owner.
+  auto self = shared_from_this();
+  bool activity = ServiceHosts();
+  activity = _io.poll() > 0 || activity;
+  if (!activity && maxWaitSeconds > 0) {
+    double wait = maxWaitSeconds;
+    if (AnyPeers()) wait = std::min(wait, NetworkLoop::MaxEnetWaitSeconds);
+    FlushHosts();
+    _io.run_one_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(wait)));
+    ServiceHosts();
+    _io.poll();
+  }
+  FlushHosts();
+  ReapRetired();
+}
+
+} // namespace Corvane::detail

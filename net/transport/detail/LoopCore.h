@@ -1,0 +1,68 @@
+#pragma once
+// The shared state behind NetworkLoop: the io_context every socket waits on, the ENet
+// hosts it services, and the id counters. Internal to the transports.
+
+#include <enet/enet.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace Corvane::detail {
+
+// Receives the events of one ENet host.
+class EnetEventSink {
+public:
+  virtual ~EnetEventSink() = default;
+  virtual void OnEnetEvent(ENetEvent& event) = 0;
+};
+
+struct EnetEndpoint {
+  EnetEndpoint(boost::asio::io_context& io, ENetHost* enetHost) : host(enetHost), watch(io) {}
+  ENetHost* host;
+  // Wakes the loop when the host's socket is readable.
+  boost::asio::posix::stream_descriptor watch;
+  bool armed = false;
+  std::weak_ptr<EnetEventSink> sink;
+  // A retired host is only serviced until its peers have left, then destroyed.
+  bool retired = false;
+  std::chrono::steady_clock::time_point retireDeadline;
+};
+
+class LoopCore : public std::enable_shared_from_this<LoopCore> {
+public:
+  LoopCore();
+  ~LoopCore();
+
+  boost::asio::io_context& Io() { return _io; }
+  int NextConnectionId() { return ++_lastConnectionId; }
+  int NextHostId() { return ++_lastHostId; }
+
+  std::shared_ptr<EnetEndpoint> AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink);
+  // Destroys the host now; its peers are dropped.
+  void DestroyHost(const std::shared_ptr<EnetEndpoint>& endpoint);
+  // Keeps the host serviced, without events, until its peers have gone (what was queued
+  // is still delivered) or a few seconds have passed; then destroys it.
+  void RetireHost(const std::shared_ptr<EnetEndpoint>& endpoint);
+
+  void Poll(double maxWaitSeconds);
+
+private:
+  bool ServiceHosts();
+  void Arm(const std::shared_ptr<EnetEndpoint>& endpoint);
+  bool AnyPeers() const;
+  void FlushHosts();
+  void ReapRetired();
+  void Forget(const std::shared_ptr<EnetEndpoint>& endpoint);
+
+  boost::asio::io_context _io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> _work;
+  std::vector<std::shared_ptr<EnetEndpoint>> _hosts;
+  int _lastConnectionId = 0;
+  int _lastHostId = 0;
+};
+
+} // namespace Corvane::detail

@@ -1,0 +1,120 @@
+#include "presentation/ComputerStandIn.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+#include "table/TableCard.h"
+
+namespace trix {
+
+void ComputerStandIn::OnStart() {
+  if (engine::SceneObject* table = GetScenes().FindWithTag(GameManager::kTag)) {
+    _table = table->GetComponent<GameManager>();
+  }
+}
+
+bool ComputerStandIn::Visible(engine::Button* button) const {
+  return button && button->GetObject().ActiveInHierarchy();
+}
+
+void ComputerStandIn::OnFrame() {
+  if (!_table || _busy) return;
+  if (_table->KingdomsPanel() && _table->KingdomsPanel()->ActiveInHierarchy()) {
+    _busy = true;
+    StartSequence(ChooseContract());
+  } else if (_table->DoublesDialog() && _table->DoublesDialog()->ActiveInHierarchy()) {
+    _busy = true;
+    StartSequence(AnswerDoubles());
+  } else if (MyTurnToPlay()) {
+    _busy = true;
+    StartSequence(PlayCard());
+  }
+}
+
+bool ComputerStandIn::MyTurnToPlay() const {
+  return _table->PlayerTurn() == 0 && !_table->IsInputLocked() && _table->IsGameStarted() && _table->CardLogic() &&
+         _table->CardLogic()->KingdomType != KingdomType::None &&
+         static_cast<int>(_table->PlayedCards().size()) != _tappedAt;
+}
+
+engine::Sequence ComputerStandIn::ChooseContract() {
+  co_await engine::WaitSeconds{_thinkSeconds};
+  // What the computer would choose, decided on copies so that the real cards stay undoubled.
+  std::array<CardData, GameManager::kCardsPerSeat> copies{};
+  std::vector<CardData*> hand;
+  const std::vector<CardData*> mine = _table->SeatCards(0);
+  for (std::size_t i = 0; i < mine.size() && i < copies.size(); ++i) {
+    copies[i] = *mine[i];
+    hand.push_back(&copies[i]);
+  }
+  TrixLogic scratch(_table->Deck());
+  const KingdomType wanted = scratch.DetermineKingdoms(hand, GameConstatnts::PastKingdoms);
+  const std::array<engine::Button*, 5> buttons = _table->KingdomButtons();
+  engine::Button* press = nullptr;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (AllKingdoms[i] == wanted && Visible(buttons[i])) press = buttons[i];
+  }
+  for (engine::Button* button : buttons) {
+    if (!press && Visible(button)) press = button;
+  }
+  if (press) press->Click();
+  _busy = false;
+}
+
+engine::Sequence ComputerStandIn::AnswerDoubles() {
+  co_await engine::WaitSeconds{_thinkSeconds};
+  // The computer doubles everything it may.
+  if (Visible(_table->KingHeartsDoubleButton())) _table->KingHeartsDoubleButton()->Click();
+  for (engine::Button* queen : _table->QueenDoubleButtons()) {
+    if (Visible(queen)) queen->Click();
+  }
+  if (Visible(_table->SubmitDoublesButton())) _table->SubmitDoublesButton()->Click();
+  _busy = false;
+}
+
+TableCard* ComputerStandIn::CardToPlay() const {
+  TrixLogic* rules = _table->CardLogic();
+  CardData* choice = rules->GetAINextCard(_table->GroundCards(), _table->SeatCards(0), _table->LeadCard());
+  if (!choice) return nullptr; // a pass: the table passes for the seat
+  TableCard* card = _table->GetCard(0, choice->CardIndex);
+  const auto& allowed = _table->HighLightedCards();
+  if (allowed && std::find(allowed->begin(), allowed->end(), card) == allowed->end()) {
+    // The computer's heuristics may ignore the lead suit; a person's tap may not.
+    card = allowed->empty() ? nullptr : allowed->front();
+  }
+  return card;
+}
+
+engine::Sequence ComputerStandIn::PlayCard() {
+  co_await engine::WaitSeconds{_thinkSeconds};
+  if (MyTurnToPlay()) {
+    // Decided once per turn: a pass (no card) is left to the table.
+    _tappedAt = static_cast<int>(_table->PlayedCards().size());
+    if (TableCard* card = CardToPlay()) {
+      co_await Tap(*card);
+      // Refused (the pointer missed, or the table was not ready): try again.
+      if (static_cast<int>(_table->PlayedCards().size()) == _tappedAt) _tappedAt = -1;
+    }
+  }
+  _busy = false;
+}
+
+engine::Sequence ComputerStandIn::Tap(TableCard& card) {
+  engine::Input& input = engine::Input::Of(GetWorld());
+  engine::Camera* camera = engine::Camera::Main(GetScenes());
+  if (!camera) co_return;
+  const glm::vec3 screen = camera->WorldToScreenPoint(card.GetTransform().Position());
+  input.PressPointer({screen.x, screen.y});
+  co_await engine::WaitSeconds{_holdSeconds};
+  input.ReleasePointer();
+  co_await engine::NextFrame{};
+}
+
+} // namespace trix

@@ -1,0 +1,60 @@
+#include "presentation/OnClickScript.h"
+
+#include "engine/Camera.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "table/GameManager.h"
+
+namespace trix {
+
+void OnClickScript::OnCreate() { initialPosition = GetTransform().LocalPosition(); }
+
+void OnClickScript::OnStart() {
+  if (engine::SceneObject* table = GetScenes().FindWithTag(GameManager::kTag)) {
+    _gameManager = table->GetComponent<GameManager>();
+  }
+}
+
+void OnClickScript::OnPointerDown() {
+  _isCardTouched = true;
+  MouseDown();
+}
+
+void OnClickScript::OnPointerHold() { MouseDrag(); }
+
+void OnClickScript::OnPointerUp() {
+  MouseUp();
+  _isCardTouched = false;
+}
+
+glm::vec3 OnClickScript::PointerWorldPoint() const {
+  engine::Camera* camera = engine::Camera::Main(GetScenes());
+  const glm::vec2 pointer = engine::Input::Of(GetWorld()).PointerPosition();
+  return camera ? camera->ScreenToWorldPoint({pointer.x, pointer.y, screenPoint.z}) : glm::vec3(pointer, 0.0f);
+}
+
+void OnClickScript::MouseDown() {
+  _isdidDrag = false;
+  timeStamp = GetTime().unscaledTime;
+  engine::Camera* camera = engine::Camera::Main(GetScenes());
+  screenPoint = camera ? camera->WorldToScreenPoint(GetTransform().Position()) : glm::vec3(0.0f);
+  offset = initialPosition - PointerWorldPoint();
+  offset.z = 0.0f;
+}
+
+void OnClickScript::MouseDrag() {
+  if (GetTime().unscaledTime - timeStamp > kHoldSeconds) _isdidDrag = true;
+  const glm::vec3 p = PointerWorldPoint() + offset;
+  GetTransform().SetLocalPosition({p.x, p.y, GetTransform().LocalPosition().z});
+}
+
+void OnClickScript::MouseUp() {
+  if (_isdidDrag && GetTransform().LocalPosition().y <= initialPosition.y + kLiftUnits) {
+    GetTransform().SetLocalPosition(initialPosition);
+    return;
+  }
+  const bool played = _gameManager && _gameManager->CardSelectedWithIndex(_playerIndex, _cardIndex, false, false);
+  if (!played) GetTransform().SetLocalPosition(initialPosition);
+}
+
+} // namespace trix

@@ -1,0 +1,220 @@
+// The computer seat: its choice of contract and of the card to play.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "rules/TrixLogic.h"
+
+namespace trix {
+
+namespace {
+
+using Kingdom = trix::KingdomType;
+using Suit = trix::CardType;
+using engine::Debug;
+
+constexpr int kJack = 11;
+constexpr int kQueen = 12;
+constexpr int kKing = 13;
+constexpr int kAce = 14;
+constexpr int kLeadChoices = 4;
+
+bool IsAvailable(const CardData* card) { return card && card->IsAvailable; }
+
+bool Contains(std::span<const Kingdom> kingdoms, Kingdom type) {
+  return std::find(kingdoms.begin(), kingdoms.end(), type) != kingdoms.end();
+}
+
+CardData* FirstAvailable(CardSpan cards, Suit suit, int printedNumber) {
+  for (CardData* card : cards) {
+    if (IsAvailable(card) && card->Is(suit, printedNumber)) return card;
+  }
+  return nullptr;
+}
+
+bool HasAvailableOfSuit(CardSpan cards, Suit suit) {
+  for (const CardData* card : cards) {
+    if (IsAvailable(card) && card->CardType == suit) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+Kingdom TrixLogic::DetermineKingdoms(CardSpan cards, std::span<const Kingdom> pastKingdoms) {
+  KingdomType = Kingdom::None;
+  int rankSum = 0;
+  int diamonds = 0;
+  CardData* kingOfHearts = nullptr;
+  bool hasQueen = false;
+  for (CardData* card : cards) {
+    if (!card) continue;
+    rankSum += card->CardPrintedNumber;
+    if (card->CardType == Suit::Diamond) ++diamonds;
+    if (card->CardPrintedNumber == kQueen) hasQueen = true;
+    if (!kingOfHearts && card->Is(Suit::Hearts, kKing)) kingOfHearts = card;
+  }
+  // Single precision on purpose: an average of exactly 7 passes both the low and the high rule.
+  const float average = static_cast<float>(rankSum) / 13.0f;
+
+  if (average < 7.0f && !Contains(pastKingdoms, Kingdom::Latches)) {
+    KingdomType = Kingdom::Latches;
+  } else if (kingOfHearts && !Contains(pastKingdoms, Kingdom::King_Of_Hearts)) {
+    kingOfHearts->IsDoubled = true;
+    KingdomType = Kingdom::King_Of_Hearts;
+  } else if (hasQueen && !Contains(pastKingdoms, Kingdom::Queens)) {
+    for (CardData* card : cards) {
+      if (card && card->CardPrintedNumber == kQueen) card->IsDoubled = true;
+    }
+    KingdomType = Kingdom::Queens;
+  } else if (diamonds >= 5 && !Contains(pastKingdoms, Kingdom::Diamond)) {
+    KingdomType = Kingdom::Diamond;
+  } else if (average > 7.0f && !Contains(pastKingdoms, Kingdom::Trix)) {
+    KingdomType = Kingdom::Trix;
+  } else {
+    std::array<Kingdom, AllKingdoms.size()> candidates{};
+    int count = 0;
+    for (Kingdom type : AllKingdoms) {
+      if (!Contains(pastKingdoms, type)) candidates[static_cast<std::size_t>(count++)] = type;
+    }
+    if (count > 0) KingdomType = candidates[static_cast<std::size_t>(engine::Random::Range(0, count))];
+  }
+  Debug::Log(ToString(KingdomType));
+  return KingdomType;
+}
+
+CardData* TrixLogic::GetAINextCard(CardSpan groundCards, CardSpan myCards, CardData* firstDealerCard) const {
+  if (myCards.empty() || !myCards.front()) return nullptr;
+  Debug::LogError("PlayerIndex: " + std::to_string(myCards.front()->PlayerIndex));
+
+  if (KingdomType == Kingdom::Trix) return TrixCard(groundCards, myCards);
+  if (!firstDealerCard) return LeadCard(myCards);
+
+  const Suit leadSuit = firstDealerCard->CardType;
+  if (KingdomType == Kingdom::Queens) {
+    if (CardData* card = QueensCard(groundCards, myCards, leadSuit)) return card;
+  } else if (KingdomType == Kingdom::King_Of_Hearts) {
+    if (CardData* card = KingOfHeartsCard(groundCards, myCards, leadSuit)) return card;
+  }
+  return DefaultCard(myCards, leadSuit);
+}
+
+// The first of the cards a person would be offered in the layout.
+CardData* TrixLogic::TrixCard(CardSpan groundCards, CardSpan myCards) const {
+  const bool mustLayJack = groundCards.empty() || std::any_of(myCards.begin(), myCards.end(), [](const CardData* c) {
+                             return IsAvailable(c) && c->CardPrintedNumber == kJack;
+                           });
+  for (CardData* card : myCards) {
+    if (!IsAvailable(card)) continue;
+    if (mustLayJack) {
+      if (card->CardPrintedNumber == kJack) return card;
+      continue;
+    }
+    for (const CardData* laid : groundCards) {
+      if (laid && laid->CardType == card->CardType &&
+          (laid->CardNumber == card->CardNumber + 1 || laid->CardNumber == card->CardNumber - 1)) {
+        return card;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// One of the (up to) four lowest ranks in hand, at random.
+CardData* TrixLogic::LeadCard(CardSpan myCards) const {
+  Debug::Log("Ground Cards are none");
+  std::array<CardData*, kLeadChoices> lowest{};
+  int count = 0;
+  for (CardData* card : myCards) {
+    if (!IsAvailable(card)) continue;
+    // Insert after every card of equal or lower rank, so ties keep hand order.
+    int at = count;
+    while (at > 0 && lowest[static_cast<std::size_t>(at - 1)]->CardPrintedNumber > card->CardPrintedNumber) --at;
+    if (at >= kLeadChoices) continue;
+    for (int k = std::min(count, kLeadChoices - 1); k > at; --k) {
+      lowest[static_cast<std::size_t>(k)] = lowest[static_cast<std::size_t>(k - 1)];
+    }
+    lowest[static_cast<std::size_t>(at)] = card;
+    count = std::min(count + 1, kLeadChoices);
+  }
+  if (count == 0) {
+    Debug::Log("Default");
+    return nullptr;
+  }
+  return lowest[static_cast<std::size_t>(engine::Random::Range(0, count))];
+}
+
+CardData* TrixLogic::QueensCard(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+  CardData* firstQueen = nullptr;
+  bool everHeldLeadSuit = false;
+  for (CardData* card : myCards) {
+    if (!card) continue;
+    if (!firstQueen && IsAvailable(card) && card->CardPrintedNumber == kQueen) firstQueen = card;
+    if (card->CardType == leadSuit) everHeldLeadSuit = true;
+  }
+  if (!firstQueen) return nullptr;
+  // Never dealt the led suit: shed a queen on someone else's trick.
+  if (!everHeldLeadSuit) return firstQueen;
+
+  // Suits in which a king or an ace was played to this trick.
+  bool strongSuit[4] = {false, false, false, false};
+  for (const CardData* card : groundCards) {
+    if (!card || (card->CardPrintedNumber != kKing && card->CardPrintedNumber != kAce)) continue;
+    const auto suit = static_cast<std::int32_t>(card->CardType);
+    if (suit >= 0 && suit < 4) strongSuit[suit] = true;
+  }
+  CardData* firstCandidate = nullptr;
+  for (CardData* card : myCards) {
+    if (!IsAvailable(card)) continue;
+    const auto suit = static_cast<std::int32_t>(card->CardType);
+    if (suit < 0 || suit >= 4 || !strongSuit[suit]) continue;
+    if (card->IsDoubled) return card;
+    if (!firstCandidate) firstCandidate = card;
+  }
+  return firstCandidate;
+}
+
+CardData* TrixLogic::KingOfHeartsCard(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+  Debug::Log("KingOfHearts start");
+  CardData* king = GetKingHearts(myCards);
+  if (!king || !king->IsAvailable) return nullptr;
+  Debug::Log("kingOfHearts != null && kingOfHearts.IsAvailable");
+  if (leadSuit != Suit::Hearts && !HasAvailableOfSuit(myCards, leadSuit)) {
+    Debug::Log("kingOfHearts is not the same type as the first dealer and it is played");
+    return king;
+  }
+  for (const CardData* card : groundCards) {
+    if (card && card->Is(Suit::Hearts, kAce)) {
+      Debug::Log("FoundAceOfHearts, return the king");
+      return king;
+    }
+  }
+  if (CardData* ace = FirstAvailable(myCards, Suit::Hearts, kAce)) {
+    Debug::Log("FoundAceOfHearts in my cards, return the ace");
+    return ace;
+  }
+  return nullptr;
+}
+
+CardData* TrixLogic::DefaultCard(CardSpan myCards, Suit leadSuit) {
+  CardData* lowestOfSuit = nullptr;
+  for (CardData* card : myCards) {
+    if (IsAvailable(card) && card->CardType == leadSuit &&
+        (!lowestOfSuit || card->CardNumber < lowestOfSuit->CardNumber)) {
+      lowestOfSuit = card;
+    }
+  }
+  if (lowestOfSuit) {
+    Debug::Log("nearestCardToFirstDealer");
+    return lowestOfSuit;
+  }
+  Debug::Log("else nearestCardToFirstDealer");
+  for (CardData* card : myCards) {
+    if (IsAvailable(card)) return card;
+  }
+  return nullptr;
+}
+
+} // namespace trix

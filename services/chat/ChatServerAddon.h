@@ -1,0 +1,20 @@
+#pragma once
+// Public and private chat among the players of one server (master or game
+// server). The server names the sender from the connection's player entry, so
+// nobody can speak under another name; a connection without an entry is not heard.
+
+#include "net/core/ServerAddon.h"
+#include "net/transport/NetworkMessage.h"
+
+namespace trix {
+
+class ChatServerAddon : public Corvane::ServerAddon {
+ public:
+  void RegisterNetworkHandlers() override;
+  void UnregisterNetworkHandlers() override;
+
+  virtual void OnReceivedPublicChatText(Corvane::NetworkMessage& message);
+  virtual void OnReceivedPrivateChatText(Corvane::NetworkMessage& message);
+};
+
+} // namespace trix

@@ -1,0 +1,47 @@
+#pragma once
+// A storage back end of the account database. Every operation runs to its end
+// inside the call and calls exactly one of its two callbacks.
+//
+// A fault of the store (file cannot be opened, a statement fails, an unreadable
+// stored password) is reported too, so that no client waits for an answer that
+// never comes: Register and Login report DatabaseConnectionError, the property
+// reads report kDatabaseFaultMessage.
+
+#include <functional>
+#include <string>
+
+#include "net/client/AuthenticationClientOperations.h"
+
+namespace trix {
+
+using Corvane::LoginError;
+using Corvane::RegistrationError;
+
+class IDatabaseProvider {
+ public:
+  using NameCallback = std::function<void(const std::string& username)>;
+  using RegistrationErrorCallback = std::function<void(RegistrationError)>;
+  using LoginErrorCallback = std::function<void(LoginError)>;
+  using IntCallback = std::function<void(int value)>;
+  using StringCallback = std::function<void(const std::string& value)>;
+  using MessageCallback = std::function<void(const std::string& message)>;
+
+  static constexpr const char* kNoSuchUserMessage = "This user does not exist.";
+  static constexpr const char* kNoSuchPropertyMessage = "This property does not exist.";
+  static constexpr const char* kDatabaseFaultMessage = "There was an error connecting to the database.";
+
+  virtual ~IDatabaseProvider() = default;
+
+  // Creates the store if needed; false when it cannot be used.
+  virtual bool InitializeDatabase() = 0;
+  virtual void Register(const std::string& email, const std::string& username, const std::string& password,
+                        NameCallback onSuccess, RegistrationErrorCallback onError) = 0;
+  virtual void Login(const std::string& username, const std::string& password, NameCallback onSuccess,
+                     LoginErrorCallback onError) = 0;
+  virtual void GetIntProperty(const std::string& username, const std::string& key, IntCallback onSuccess,
+                              MessageCallback onError) = 0;
+  virtual void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
+                                 MessageCallback onError) = 0;
+};
+
+} // namespace trix

@@ -1,0 +1,51 @@
+#pragma once
+// The SQLite back end of the account database: one file, one connection per
+// operation, statements with named parameters only.
+
+#include <string>
+
+#include "services/database/IDatabaseProvider.h"
+
+namespace trix {
+
+class SQLiteProvider : public IDatabaseProvider {
+ public:
+  static constexpr const char* databaseName = "database";
+  static constexpr const char* databaseExtension = ".s3db";
+
+  // The per-user application-data folder: $XDG_CONFIG_HOME, or ~/.config when it is unset or empty.
+  static std::string DefaultSysPath();
+  // folder + "/" + databaseName + databaseExtension.
+  static std::string FileIn(const std::string& folder);
+
+  // The file defaults to the one in the per-user folder.
+  SQLiteProvider();
+  explicit SQLiteProvider(std::string filePath);
+
+  const std::string& FilePath() const { return _dbPath; }
+
+  bool InitializeDatabase() override;
+  void Register(const std::string& email, const std::string& username, const std::string& password,
+                NameCallback onSuccess, RegistrationErrorCallback onError) override;
+  void Login(const std::string& username, const std::string& password, NameCallback onSuccess,
+             LoginErrorCallback onError) override;
+  void GetIntProperty(const std::string& username, const std::string& key, IntCallback onSuccess,
+                      MessageCallback onError) override;
+  void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
+                         MessageCallback onError) override;
+
+  // The statements, exactly as issued.
+  static const char* const kCreateUserTable;
+  static const char* const kCreateIntPropertyTable;
+  static const char* const kCreateStringPropertyTable;
+  static const char* const kSelectUserByEmail;
+  static const char* const kSelectUserByName;
+  static const char* const kInsertUser;
+  static const char* const kSelectIntProperty;
+  static const char* const kSelectStringProperty;
+
+ private:
+  std::string _dbPath;
+};
+
+} // namespace trix

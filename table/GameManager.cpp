@@ -1,0 +1,346 @@
+#include "table/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Animator.h"
+#include "engine/Debug.h"
+#include "engine/Input.h"
+#include "engine/Localization.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "rules/GameConstatnts.h"
+#include "table/Player.h"
+#include "table/SFXManager.h"
+#include "table/TableCard.h"
+#include "table/TableObserver.h"
+
+namespace trix {
+
+using engine::Debug;
+
+GameManager::GameManager() : _cardManager(std::make_unique<CardManager>()) {}
+
+GameManager::~GameManager() = default;
+
+void GameManager::InitializeGameOrder() {
+  GameOrder = std::make_unique<trix::GameOrder>();
+  GameConstatnts::ResetPastKingdoms();
+}
+
+void GameManager::SetSceneReferences(TableSceneReferences r) {
+  _backScene = std::move(r.backScene);
+  _thrownCardsParent = r.thrownCardsParent;
+  _cards = std::move(r.cards);
+  _ownedPlayers = std::move(r.players);
+  _players.clear();
+  for (auto& player : _ownedPlayers) _players.push_back(player.get());
+  _kingdomsParent = r.kingdomsParent;
+  _kingdomKingHearts = r.kingdomKingHearts;
+  _kingdomQueens = r.kingdomQueens;
+  _kingdomLatches = r.kingdomLatches;
+  _kingdomDiamond = r.kingdomDiamond;
+  _kingdomsTrix = r.kingdomsTrix;
+  _kingdomText = r.kingdomText;
+  _doublesParent = r.doublesParent;
+  _kingHeartsDouble = r.kingHeartsDouble;
+  _queensDoubles = r.queensDoubles;
+  _submitDoubles = r.submitDoubles;
+  _cancelDoubles = r.cancelDoubles;
+  _faderCanvas = r.faderCanvas;
+  _tableClip = std::move(r.tableClip);
+  _roundClip = std::move(r.roundClip);
+  _passClip = std::move(r.passClip);
+  _headAimTarget = r.headAimTarget;
+  _aimEase = r.aimEase;
+  _bpm = r.bpm > 0.0f ? r.bpm : 91.0f;
+  _trixCardsOnGround = r.trixCardsOnGround;
+  _roundTexts = std::move(r.roundTexts);
+  _camera = r.camera;
+  _cameraAnimation = r.cameraAnimation;
+  _localSeatTopObject = r.localSeatTopObject;
+  _sprites = std::move(r.sprites);
+}
+
+void GameManager::OnCreate() { GetObject().SetTag(kTag); }
+
+void GameManager::OnStart() { StartSequence(TableStart()); }
+
+void GameManager::OnDestroy() {
+  // Count-ups on the long-lived host must not reach into this table any more.
+  for (Player* player : _players) player->Detach();
+}
+
+void GameManager::OnFrame() {
+  _lastTimeTicked = static_cast<float>(std::fmod(GetTime().time, static_cast<double>(Beat())));
+  if (engine::Input* input = GetWorld().GetService<engine::Input>(); input && input->GetBackKeyDown()) {
+    OnBackPressed();
+  }
+}
+
+const engine::Localization& GameManager::Texts() const {
+  return GetWorld().GetOrAddService<engine::Localization>();
+}
+
+bool GameManager::IsTrix() const { return _cardLogic && _cardLogic->KingdomType == KingdomType::Trix; }
+
+// ---- table start ----
+
+engine::Sequence GameManager::TableStart() {
+  _isNetwork = GameConstatnts::IsNetwork;
+  _cardLogic = std::make_unique<TrixLogic>(*_cardManager);
+  DisplayLastResultsOnScreen();
+  // The networked table waits for its match instead (registration, then the server's seed).
+  if (_isNetwork) co_return;
+
+  if (GameOrder->IsFirstGame()) {
+    Invoke("StartGame", 5.0, [this] { StartGame(); });
+  } else {
+    if (_cameraAnimation) _cameraAnimation->SetEnabled(false);
+    _isGameStarted = true;
+  }
+  EnableAnimationRig(false);
+  EnableDummyCardBacks(false);
+  if (_localSeatTopObject) _localSeatTopObject->SetActive(false);
+  co_await WaitUntilGameStarts();
+
+  if (_faderCanvas) _faderCanvas->SetActive(true);
+  co_await engine::WaitSeconds{0.35};
+
+  if (_localSeatTopObject) _localSeatTopObject->SetActive(true);
+  EnableDummyCardBacks(true);
+  EnableAnimationRig(true);
+  if (_cameraAnimation) _cameraAnimation->SetEnabled(false);
+  _dealSeed = engine::Random::Range(0, 32767);
+  _cardManager->Initialize(static_cast<std::int16_t>(_dealSeed));
+  AssignCardsDataAndUI();
+  if (_observer) _observer->OnDeal(_dealSeed);
+
+  int first = _cardLogic->GetFirstPlayerIndex();
+  if (GameOrder->IsFirstGame()) {
+    GameOrder->Initialize(first);
+  } else {
+    first = GameOrder->CurrentPlayer(_playersCount);
+  }
+  if (first != 0) {
+    SetKingDomType(-1);
+    for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
+  } else {
+    ShowKingdomsUI();
+  }
+  Invoke("FadeCards", 0.1, [this] { FadeCards(); });
+  co_await engine::WaitSeconds{1.0};
+
+  if (first != 0) {
+    _playerTurn = first - 1;
+    ExecuteNextTurnAutomatic();
+  }
+}
+
+engine::Sequence GameManager::WaitUntilGameStarts() {
+  _isInputLocked = true;
+  co_await engine::WaitUntil{[this] { return _isGameStarted; }};
+  _isInputLocked = false;
+}
+
+void GameManager::StartGame() { _isGameStarted = true; }
+
+void GameManager::OnBackPressed() {
+  // Online the game-server connection is closed first.
+  GetScenes().LoadSceneAsync(_backScene);
+}
+
+void GameManager::AssignCardsDataAndUI() {
+  _cardManager->AssignData(_cards);
+  _cardManager->AssignUI(_cards, [this](TableCard* card, int cardNumber) {
+    engine::SpriteRenderer* face = card->FaceRenderer();
+    if (face && cardNumber >= 0 && static_cast<std::size_t>(cardNumber) < _sprites.size()) {
+      face->SetSprite(_sprites[static_cast<std::size_t>(cardNumber)]);
+    }
+  });
+}
+
+// ---- seats and cards ----
+
+TableCard* GameManager::GetCard(int playerIndex, int cardIndex) const {
+  if (cardIndex < 0 || cardIndex >= kCardsPerSeat || playerIndex < 0 || playerIndex >= _playersCount) {
+    return nullptr;
+  }
+  const auto k = static_cast<std::size_t>(playerIndex * kCardsPerSeat + cardIndex);
+  return k < _cards.size() ? _cards[k] : nullptr;
+}
+
+std::vector<CardData*> GameManager::SeatCards(int playerIndex) const {
+  std::vector<CardData*> cards;
+  cards.reserve(kCardsPerSeat);
+  for (TableCard* card : _cards) {
+    if (card->Data && card->Data->PlayerIndex == playerIndex) cards.push_back(card->Data);
+  }
+  return cards;
+}
+
+std::vector<CardData*> GameManager::GroundCards() const {
+  const std::size_t count = IsTrix() ? _playedCards.size()
+                                     : std::min(_playedCards.size(), static_cast<std::size_t>(_roundTurn));
+  std::vector<CardData*> ground;
+  ground.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) ground.push_back(_playedCards[i]->Data);
+  return ground;
+}
+
+CardData* GameManager::LeadCard() const {
+  const std::vector<CardData*> ground = GroundCards();
+  return ground.empty() ? nullptr : ground.back();
+}
+
+std::vector<TableCard*> GameManager::TableCardsOf(const std::vector<CardData*>& data) const {
+  std::vector<TableCard*> found;
+  found.reserve(data.size());
+  for (CardData* wanted : data) {
+    for (TableCard* card : _cards) {
+      if (card->Data == wanted) {
+        found.push_back(card);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// ---- turn loop ----
+
+void GameManager::IncrementTurn() { _playerTurn = _playerTurn >= _playersCount - 1 ? 0 : _playerTurn + 1; }
+
+void GameManager::PlayPass(int seat) {
+  Debug::Log("Pass");
+  SFXManager::PlayClip(_passClip);
+  if (_observer) _observer->OnPass(seat);
+  Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+}
+
+void GameManager::ExecuteNextTurnAutomatic() {
+  _isInputLocked = false;
+  IncrementTurn();
+  const std::vector<CardData*> ground = GroundCards();
+  CardData* lead = ground.empty() ? nullptr : ground.back();
+
+  if (_playerTurn != 0) {
+    _highLightedCards.reset();
+    const std::vector<CardData*> myCards = SeatCards(_playerTurn);
+    CardData* card = _cardLogic->GetAINextCard(ground, myCards, lead);
+    if (!card) {
+      PlayPass(_playerTurn);
+      return;
+    }
+    CardSelectedWithIndex(_playerTurn, card->CardIndex, false, false);
+  } else {
+    const std::vector<CardData*> myCards = SeatCards(0);
+    _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards(ground, myCards, lead));
+    highLightedCards(_highLightedCards);
+    if (IsTrix() && _highLightedCards->empty()) PlayPass(0);
+  }
+
+  StartSequence(AnimateAimTargetToPlayer(_playerTurn, 1.0f / 6.0f, false));
+  if (_playerTurn != 0 && !_isNetwork) {
+    Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+  }
+}
+
+bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool /*isFromOtherPlayer*/, bool isPass) {
+  // The networked table takes its own branch here before the shared steps below.
+  if (_isInputLocked) return false;
+  if (playerIndex != _playerTurn) {
+    Debug::Log("IsNormalGameplayAndInvalidTurn");
+    return false;
+  }
+  TableCard* card = GetCard(playerIndex, cardIndex);
+  if (!card || !card->Data) {
+    Debug::Log(std::string("Card is null && ispass = ") + (isPass ? "True" : "False"));
+    return false;
+  }
+  if (playerIndex == 0 && _highLightedCards &&
+      std::find(_highLightedCards->begin(), _highLightedCards->end(), card) == _highLightedCards->end()) {
+    Debug::Log("PlayerDoesnotHaveAValidHighlightedCard");
+    highLightedCards(_highLightedCards);
+    return false;
+  }
+
+  _isInputLocked = true;
+  DisableOnClickScriptForCard(card);
+  _playedCards.insert(_playedCards.begin(), card);
+  card->Data->IsAvailable = false;
+  if (_observer) _observer->OnCardPlayed(playerIndex, *card->Data);
+
+  AddsTrixPlayersWhoFinishesByOrder(playerIndex);
+  card->Throw();
+  if (playerIndex == 0 && _thrownCardsParent) card->GetObject().SetParent(_thrownCardsParent);
+  StartSequence(AnimateCardToGround(&card->GetObject(), playerIndex, 1.0f / 6.0f));
+  if (playerIndex >= 0 && static_cast<std::size_t>(playerIndex) < _players.size()) {
+    _players[static_cast<std::size_t>(playerIndex)]->AnimateThrowingACard();
+  }
+  HandleRoundTurn();
+  // Online the move is sent to the other seats here.
+  if (playerIndex == 0 && !_isNetwork) CallNextAutomaticTurnOnBeat();
+  return true;
+}
+
+void GameManager::HandleRoundTurn() {
+  ++_roundTurn;
+  if (_roundTurn == _playersCount) {
+    _roundTurn = 0;
+    Invoke("ExecuteRoundLogic", Beat() + 2.0 * _lastTimeTicked, [this] { ExecuteRoundLogic(); });
+  }
+}
+
+void GameManager::CallNextAutomaticTurnOnBeat() {
+  const double beats = _roundTurn == 0 ? 4.0 : 2.0;
+  Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + beats * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+}
+
+void GameManager::ExecuteRoundLogic() {
+  if (!IsTrix() && _playedCards.size() >= 4) {
+    std::vector<CardData*> trick;
+    for (std::size_t i = 0; i < 4; ++i) trick.push_back(_playedCards[i]->Data);
+    CardData* lead = _playedCards[3]->Data;
+    const std::vector<CardAction> actions = _cardLogic->DoRoundLogic(trick, lead);
+    for (const CardAction& action : actions) {
+      Debug::Log(std::to_string(action.LatcheIndex) + ", score = " + std::to_string(action.Score));
+    }
+    int winner = actions.empty() ? lead->PlayerIndex : actions.front().LatcheIndex;
+    _playerTurn = winner - 1;
+    for (const CardAction& action : actions) {
+      if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
+        _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
+      }
+    }
+    if (_observer) _observer->OnTrickScored(actions);
+    for (std::size_t i = 0; i < 4; ++i) AnimateCardToPlayer(&_playedCards[i]->GetObject(), winner);
+    SFXManager::PlayClip(_roundClip);
+  }
+  if (_cardLogic->IsShouldEndGame()) {
+    Debug::Log("GaurdEnd");
+    CancelInvoke();
+    if (IsTrix()) {
+      for (const CardAction& action : _cardLogic->CalculateTrixScore(_trixFinishedOrder)) {
+        if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
+          _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
+        }
+      }
+    }
+    Invoke("EndGame", 3.0, [this] { EndGame(); });
+  }
+}
+
+void GameManager::AddsTrixPlayersWhoFinishesByOrder(int playerIndex) {
+  if (!IsTrix()) return;
+  for (TableCard* card : _cards) {
+    if (card->Data && card->Data->PlayerIndex == playerIndex && card->Data->IsAvailable) return;
+  }
+  if (std::find(_trixFinishedOrder.begin(), _trixFinishedOrder.end(), playerIndex) == _trixFinishedOrder.end()) {
+    _trixFinishedOrder.push_back(playerIndex);
+  }
+}
+
+} // namespace trix

@@ -1,0 +1,241 @@
+#pragma once
+// The controller of the card table: one per table scene ("Main"), made anew for every
+// contract. It deals, lets the contract be chosen and doubled, runs the seats' turns to
+// the table's beat, scores every trick, and at the end of the contract records the
+// scores and loads the next table (or the menu after the last contract).
+//
+// Timing: beat = 60 / bpm seconds; phase = time since the last beat, refreshed every frame.
+// Every delayed call is named after its operation and owned by this component, so
+// CancelInvoke() cancels everything pending at the table at once.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/AudioClip.h"
+#include "engine/Component.h"
+#include "engine/Ease.h"
+#include "engine/Sequence.h"
+#include "rules/CardData.h"
+#include "rules/CardManager.h"
+#include "rules/GameOrder.h"
+#include "rules/TrixLogic.h"
+
+namespace engine {
+class Animator;
+class Button;
+class Camera;
+class Label;
+class Localization;
+class SceneObject;
+} // namespace engine
+
+namespace trix {
+
+class Player;
+class TableCard;
+class TableObserver;
+
+// The table scene's objects, handed to the controller by the scene builder.
+struct TableSceneReferences {
+  std::string backScene = "Brelm";
+  engine::SceneObject* thrownCardsParent = nullptr;
+  std::vector<TableCard*> cards; // 52, seat blocks of 13
+  std::vector<std::unique_ptr<Player>> players; // 4, list position = seat
+  engine::SceneObject* kingdomsParent = nullptr;
+  engine::Button* kingdomKingHearts = nullptr;
+  engine::Button* kingdomQueens = nullptr;
+  engine::Button* kingdomLatches = nullptr;
+  engine::Button* kingdomDiamond = nullptr;
+  engine::Button* kingdomsTrix = nullptr;
+  engine::Label* kingdomText = nullptr;
+  engine::SceneObject* doublesParent = nullptr;
+  engine::Button* kingHeartsDouble = nullptr;
+  std::array<engine::Button*, 4> queensDoubles{}; // suit order
+  engine::Button* submitDoubles = nullptr;
+  engine::Button* cancelDoubles = nullptr;
+  engine::SceneObject* faderCanvas = nullptr;
+  engine::AudioClip tableClip;
+  engine::AudioClip roundClip;
+  engine::AudioClip passClip;
+  engine::SceneObject* headAimTarget = nullptr;
+  engine::Ease aimEase = engine::Ease::InOutSine;
+  float bpm = 91.0f;
+  std::array<engine::SceneObject*, 4> trixCardsOnGround{}; // list position = suit
+  std::vector<engine::Label*> roundTexts;
+  engine::Camera* camera = nullptr;
+  engine::Animator* cameraAnimation = nullptr; // the opening camera move
+  engine::SceneObject* localSeatTopObject = nullptr; // holds seat 0's name label
+  std::vector<std::string> sprites; // card faces by CardNumber
+};
+
+class GameManager final : public engine::Component {
+public:
+  GameManager();
+  ~GameManager() override;
+
+  // The order of contracts and the results of the current game; outlives the tables.
+  static inline std::unique_ptr<trix::GameOrder> GameOrder;
+  // A new game: a fresh game order and no contract chosen.
+  static void InitializeGameOrder();
+
+  static constexpr const char* kTag = "GameManager";
+  static constexpr int kCardsPerSeat = 13;
+  static constexpr const char* kMenuScene = "Menu";
+
+  void SetSceneReferences(TableSceneReferences references);
+  // Not owned; may be null.
+  void SetObserver(TableObserver* observer) { _observer = observer; }
+
+  // Turn loop.
+  bool CardSelectedWithIndex(int playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
+  void ExecuteNextTurnAutomatic();
+  void CallNextAutomaticTurnOnBeat();
+  void HandleRoundTurn();
+  void ExecuteRoundLogic();
+  void IncrementTurn();
+  TableCard* GetCard(int playerIndex, int cardIndex) const;
+  void AssignCardsDataAndUI();
+  void AddsTrixPlayersWhoFinishesByOrder(int playerIndex);
+  engine::Sequence WaitUntilGameStarts();
+  void StartGame();
+  void OnBackPressed();
+
+  // Contract choice and doubling.
+  void ShowKingdomsUI();
+  void SetKingDomType(int kingdomIndex);
+  void SetDoubles(int playerIndex, const std::vector<CardData*>& cards);
+  void ShowDoubles(const std::vector<CardType>& queenTypes, bool isKingHearts);
+  void DimButton(engine::Button* btn);
+  void SubmitDoubles();
+  void CancelDoubles();
+
+  // End of contract.
+  void EndGame();
+  std::vector<Player*> DetermineWinner() const;
+  void ShowResults(const std::vector<Player*>& winners);
+  void PlayWinningAnimations(const std::vector<Player*>& winners);
+  void DisplayLastResultsOnScreen();
+  void LoadNextScene();
+  void ShowFinalNote();
+  void LoadMenu();
+
+  // Presentation effects; the turn loop never waits for them.
+  void highLightedCards(const std::optional<std::vector<TableCard*>>& highLightedCardsData);
+  engine::Sequence AnimateCardToGround(engine::SceneObject* card, int index, float delay);
+  void ExecuteVIP(TableCard* card);
+  void AnimateCardToPlayer(engine::SceneObject* card, int index);
+  engine::Sequence DisableCard(engine::SceneObject* card, float time);
+  engine::Sequence AnimateAimTargetToPlayer(int playerIndex, float delay, bool isShowResults);
+  void FadeCards();
+  void EnableObjects(const std::vector<engine::SceneObject*>& objects, bool enabled);
+  void EnableDummyCardBacks(bool enabled);
+  void EnableAnimationRig(bool enabled);
+  void DisableOnClickScriptForCard(TableCard* card);
+  void PlayTableClip();
+
+  // What the table shows and who is to play, for the seats' input and for reports.
+  float Beat() const { return 60.0f / _bpm; }
+  float Phase() const { return _lastTimeTicked; }
+  int PlayerTurn() const { return _playerTurn; }
+  int RoundTurn() const { return _roundTurn; }
+  bool IsInputLocked() const { return _isInputLocked; }
+  bool IsGameStarted() const { return _isGameStarted; }
+  bool IsNetwork() const { return _isNetwork; }
+  TrixLogic* CardLogic() const { return _cardLogic.get(); }
+  CardManager& Deck() const { return *_cardManager; }
+  int DealSeed() const { return _dealSeed; }
+  const std::vector<TableCard*>& Cards() const { return _cards; }
+  const std::vector<TableCard*>& PlayedCards() const { return _playedCards; }
+  const std::optional<std::vector<TableCard*>>& HighLightedCards() const { return _highLightedCards; }
+  const std::vector<Player*>& Players() const { return _players; }
+  const std::vector<int>& TrixFinishedOrder() const { return _trixFinishedOrder; }
+  engine::SceneObject* KingdomsPanel() const { return _kingdomsParent; }
+  engine::SceneObject* DoublesDialog() const { return _doublesParent; }
+  std::array<engine::Button*, 5> KingdomButtons() const;
+  engine::Button* KingHeartsDoubleButton() const { return _kingHeartsDouble; }
+  const std::array<engine::Button*, 4>& QueenDoubleButtons() const { return _queensDoubles; }
+  engine::Button* SubmitDoublesButton() const { return _submitDoubles; }
+  engine::Button* CancelDoublesButton() const { return _cancelDoubles; }
+  engine::Label* KingdomText() const { return _kingdomText; }
+  const std::vector<engine::Label*>& RoundTexts() const { return _roundTexts; }
+
+  // The cards a seat holds (played ones included), as the rules take them.
+  std::vector<CardData*> SeatCards(int playerIndex) const;
+  // The ground cards of the turn: the trick in progress, or in Trix the whole layout.
+  std::vector<CardData*> GroundCards() const;
+  // The lead card of the trick in progress, null when none.
+  CardData* LeadCard() const;
+
+protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFrame() override;
+  void OnDestroy() override;
+
+private:
+  engine::Sequence TableStart();
+  void PlayPass(int seat);
+  std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;
+  void SetKingdomText(KingdomType kingdom);
+  const engine::Localization& Texts() const;
+  bool IsTrix() const;
+
+  // Scene references.
+  std::string _backScene = "Brelm";
+  engine::SceneObject* _thrownCardsParent = nullptr;
+  std::vector<TableCard*> _cards;
+  std::vector<std::unique_ptr<Player>> _ownedPlayers;
+  std::vector<Player*> _players;
+  engine::SceneObject* _kingdomsParent = nullptr;
+  engine::Button* _kingdomKingHearts = nullptr;
+  engine::Button* _kingdomQueens = nullptr;
+  engine::Button* _kingdomLatches = nullptr;
+  engine::Button* _kingdomDiamond = nullptr;
+  engine::Button* _kingdomsTrix = nullptr;
+  engine::Label* _kingdomText = nullptr;
+  engine::SceneObject* _doublesParent = nullptr;
+  engine::Button* _kingHeartsDouble = nullptr;
+  std::array<engine::Button*, 4> _queensDoubles{};
+  engine::Button* _submitDoubles = nullptr;
+  engine::Button* _cancelDoubles = nullptr;
+  engine::SceneObject* _faderCanvas = nullptr;
+  std::vector<TableCard*> _playedCards; // most recent first
+  std::unique_ptr<CardManager> _cardManager;
+  engine::AudioClip _tableClip;
+  engine::AudioClip _roundClip;
+  engine::AudioClip _passClip;
+  engine::SceneObject* _headAimTarget = nullptr;
+  engine::Ease _aimEase = engine::Ease::InOutSine;
+  float _bpm = 91.0f;
+  std::array<engine::SceneObject*, 4> _trixCardsOnGround{};
+  std::vector<engine::Label*> _roundTexts;
+  engine::Camera* _camera = nullptr;
+  engine::Animator* _cameraAnimation = nullptr;
+  engine::SceneObject* _localSeatTopObject = nullptr;
+  std::vector<std::string> _sprites;
+
+  // The networked table keeps its connection state here (sender, match, own seat, and
+  // whether the contract and the doubles were sent); offline it stays unused.
+  bool _isSyncKingdom = false;
+  bool _isSyncDoubles = false;
+
+  bool _isInputLocked = false;
+  std::unique_ptr<TrixLogic> _cardLogic;
+  int _playerTurn = 0;
+  int _roundTurn = 0;
+  static constexpr int _playersCount = 4;
+  bool _isNetwork = false;
+  float _lastTimeTicked = 0.0f;
+  std::optional<std::vector<TableCard*>> _highLightedCards;
+  bool _isGameStarted = false;
+  std::vector<int> _trixFinishedOrder;
+
+  int _dealSeed = -1;
+  bool _endGameRan = false;
+  TableObserver* _observer = nullptr;
+};
+
+} // namespace trix

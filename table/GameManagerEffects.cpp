@@ -1,0 +1,141 @@
+// What the table shows while it plays: lit cards, cards flying to the table and to the
+// trick's winner, the camera shake of a penalty card, heads and camera turning to the seat.
+#include <cmath>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Debug.h"
+#include "engine/SceneManager.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+#include "table/GameManager.h"
+#include "table/Player.h"
+#include "table/SFXManager.h"
+#include "table/TableCard.h"
+
+namespace trix {
+
+using engine::Debug;
+
+namespace {
+
+// Target scale for a card under parent, so that its world size matches the target's local scale.
+glm::vec3 ScaleUnder(const engine::SceneObject& card, const glm::vec3& targetLocalScale) {
+  const engine::SceneObject* parent = card.Parent();
+  const glm::vec3 parentScale = parent ? parent->GetTransform().LocalScale() : glm::vec3(1.0f);
+  return targetLocalScale / parentScale;
+}
+
+void FlyTo(engine::SceneObject& card, const engine::SceneObject& target, const glm::vec3& position, float seconds,
+           engine::Ease ease) {
+  engine::Tweener& tweener = engine::Tweener::Of(card);
+  tweener.MoveTo(position, seconds, ease);
+  tweener.RotateTo(target.GetTransform().Rotation(), seconds, ease);
+  tweener.ScaleTo(ScaleUnder(card, target.GetTransform().LocalScale()), seconds, ease);
+}
+
+} // namespace
+
+void GameManager::highLightedCards(const std::optional<std::vector<TableCard*>>& highLightedCardsData) {
+  for (TableCard* card : _cards) card->Dim();
+  if (!highLightedCardsData) return;
+  for (TableCard* card : *highLightedCardsData) {
+    if (card->Data) Debug::Log(std::to_string(card->Data->CardPrintedNumber) + " " + std::to_string(card->Data->PlayerIndex));
+    Invoke("Whiten", 0.05, [card] { card->Whiten(); });
+  }
+}
+
+engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int index, float delay) {
+  if (index != 0) co_await engine::WaitSeconds{delay};
+  TableCard* tableCard = card->GetComponent<TableCard>();
+  if (tableCard && tableCard->Data && IsTrix()) {
+    const int rank = tableCard->Data->CardPrintedNumber;
+    const auto suit = static_cast<std::size_t>(tableCard->Data->CardType);
+    if (engine::SceneObject* anchor = suit < _trixCardsOnGround.size() ? _trixCardsOnGround[suit] : nullptr) {
+      // Lower ranks are drawn above higher ones, so each row reads from the jack outward.
+      int layer = 0;
+      for (engine::SpriteRenderer* renderer : card->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        renderer->SetSortingOrder(-10 * rank + 5 * layer++);
+      }
+      const glm::vec3 position = anchor->GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f) * (0.05f * rank);
+      FlyTo(*card, *anchor, position, 0.5f, engine::Ease::InOutCubic);
+    }
+  } else if (index >= 0 && static_cast<std::size_t>(index) < _players.size()) {
+    if (engine::SceneObject* ground = _players[static_cast<std::size_t>(index)]->CardGroundTransformHelper) {
+      FlyTo(*card, *ground, ground->GetTransform().Position(), 0.5f, engine::Ease::Default);
+    }
+  }
+  co_await engine::WaitSeconds{0.5};
+  co_await engine::WaitSeconds{0.25};
+  SFXManager::PlayClip(_tableClip);
+  if (!_playedCards.empty()) ExecuteVIP(_playedCards.front());
+}
+
+void GameManager::ExecuteVIP(TableCard* card) {
+  if (!card || !card->Data || !_cardLogic || !_cardLogic->IsVIPCard(card->Data) || !_camera) return;
+  engine::Tweener::Of(_camera->GetObject()).ShakePosition({Beat() * 0.5f, 0.03f, 90, 10.0f, true});
+}
+
+void GameManager::AnimateCardToPlayer(engine::SceneObject* card, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= _players.size()) return;
+  engine::SceneObject* latch = _players[static_cast<std::size_t>(index)]->CardLatchTransformHelper;
+  if (!latch) return;
+  FlyTo(*card, *latch, latch->GetTransform().Position(), 1.0f, engine::Ease::Default);
+  StartSequence(DisableCard(card, Beat()));
+}
+
+engine::Sequence GameManager::DisableCard(engine::SceneObject* card, float time) {
+  co_await engine::WaitSeconds{time};
+  card->SetActive(false);
+}
+
+engine::Sequence GameManager::AnimateAimTargetToPlayer(int playerIndex, float delay, bool isShowResults) {
+  co_await engine::WaitSeconds{delay};
+  int d = ((playerIndex + 1) % _playersCount + _playersCount) % _playersCount;
+  if (d == 1 && !isShowResults) d = 0;
+  Debug::Log("AnimateAimTargetToPlayer: PlayerIndex = " + std::to_string(d));
+  if (static_cast<std::size_t>(d) >= _players.size()) co_return;
+  const Player& player = *_players[static_cast<std::size_t>(d)];
+  if (_headAimTarget) {
+    glm::vec3 target = _headAimTarget->GetTransform().Position();
+    if (d == 0 && _camera) {
+      target = _camera->GetTransform().Position();
+    } else if (player.AimTargetTransformHelper) {
+      target = player.AimTargetTransformHelper->GetTransform().Position();
+    }
+    engine::Tweener::Of(*_headAimTarget).MoveTo(target, 1.0f, _aimEase);
+  }
+  if (_camera && player.CameraRotationHelper) {
+    engine::Tweener::Of(_camera->GetObject())
+        .LocalRotateTo(player.CameraRotationHelper->GetTransform().LocalRotation(), 1.0f, _aimEase);
+  }
+}
+
+void GameManager::FadeCards() {
+  for (TableCard* card : _cards) {
+    card->Hide();
+    card->FadeToOriginalColor();
+  }
+}
+
+void GameManager::EnableObjects(const std::vector<engine::SceneObject*>& objects, bool enabled) {
+  for (engine::SceneObject* object : objects) {
+    if (object) object->SetActive(enabled);
+  }
+}
+
+void GameManager::EnableDummyCardBacks(bool enabled) {
+  for (Player* player : _players) player->EnableCardBack(enabled);
+}
+
+void GameManager::EnableAnimationRig(bool enabled) {
+  for (engine::Rig* rig : GetScenes().FindObjectsOfType<engine::Rig>(true)) rig->SetWeight(enabled ? 1.0f : 0.0f);
+}
+
+void GameManager::DisableOnClickScriptForCard(TableCard* card) {
+  if (card) card->DisableTapHandling();
+}
+
+void GameManager::PlayTableClip() { SFXManager::PlayClip(_tableClip); }
+
+} // namespace trix

@@ -1,0 +1,185 @@
+// Contract choice and doubling at the table.
+#include <algorithm>
+
+#include "engine/Button.h"
+#include "engine/Debug.h"
+#include "engine/Label.h"
+#include "engine/Localization.h"
+#include "engine/Picture.h"
+#include "engine/SceneObject.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+#include "table/Player.h"
+#include "table/SFXManager.h"
+#include "table/TableCard.h"
+#include "table/TableObserver.h"
+
+namespace trix {
+
+using engine::Debug;
+
+namespace {
+
+constexpr int kKing = 13;
+constexpr int kQueen = 12;
+
+void SetButtonShown(engine::Button* button, bool shown) {
+  if (button) button->GetObject().SetActive(shown);
+}
+
+engine::Picture* PictureOf(engine::Button* button) {
+  return button ? button->GetObject().GetComponentInChildren<engine::Picture>(true) : nullptr;
+}
+
+bool IsSelected(engine::Button* button) {
+  engine::Picture* picture = PictureOf(button);
+  return picture && picture->Color() == engine::Color::Yellow();
+}
+
+bool HoldsSuit(const std::vector<CardData*>& cards, CardType suit) {
+  return std::any_of(cards.begin(), cards.end(), [&](const CardData* c) { return c && c->CardType == suit; });
+}
+
+} // namespace
+
+std::array<engine::Button*, 5> GameManager::KingdomButtons() const {
+  // In KingdomType value order.
+  return {_kingdomKingHearts, _kingdomQueens, _kingdomLatches, _kingdomsTrix, _kingdomDiamond};
+}
+
+void GameManager::ShowKingdomsUI() {
+  _isInputLocked = true;
+  if (_kingdomsParent) _kingdomsParent->SetActive(true);
+  const std::array<engine::Button*, 5> buttons = KingdomButtons();
+  const std::vector<KingdomType>& past = GameConstatnts::PastKingdoms;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    SetButtonShown(buttons[i], std::find(past.begin(), past.end(), AllKingdoms[i]) == past.end());
+  }
+}
+
+void GameManager::SetKingDomType(int kingdomIndex) {
+  const int chooser = GameOrder->CurrentPlayer(_playersCount);
+  KingdomType chosen = static_cast<KingdomType>(kingdomIndex);
+  if (chooser == _playerTurn) {
+    _isInputLocked = false;
+    if (_kingdomsParent) _kingdomsParent->SetActive(false);
+    Debug::LogError("SetKingDomType GameOrder.IsFirstPlayer = true");
+    _cardLogic->KingdomType = chosen;
+    // Online the choice is sent to the other seats here.
+    for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
+    if (!_isNetwork && IsTrix()) {
+      _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards({}, SeatCards(0), nullptr));
+      highLightedCards(_highLightedCards);
+      if (_highLightedCards->empty()) PlayPass(0);
+    }
+    GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
+  } else {
+    Debug::Log("GameOrder.CurrentPlayer(_playersCount) = " + std::to_string(chooser));
+    chosen = _cardLogic->DetermineKingdoms(SeatCards(chooser), GameConstatnts::PastKingdoms);
+    GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
+    Debug::Log("SetKingDomType GameOrder.IsFirstPlayer oooops false");
+  }
+  if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
+  if (chooser >= 0 && chooser < static_cast<int>(_players.size())) {
+    _players[static_cast<std::size_t>(chooser)]->AssignKingdom(Texts());
+  }
+  SetKingdomText(_cardLogic->KingdomType);
+}
+
+void GameManager::SetKingdomText(KingdomType kingdom) {
+  if (!_kingdomText) return;
+  std::string term = ToString(kingdom);
+  std::replace(term.begin(), term.end(), '_', ' ');
+  _kingdomText->SetText(Texts().GetDisplayText(term));
+}
+
+void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& cards) {
+  if (!_cardLogic->CanDouble(cards)) return;
+  std::optional<std::vector<CardData*>> possible = _cardLogic->GetPossibleDoubles(cards);
+  if (!possible || possible->empty()) return;
+  std::vector<CardData*>& doubles = *possible;
+  CardData* king = nullptr;
+  for (CardData* card : doubles) {
+    if (card && card->CardPrintedNumber == kKing) {
+      king = card;
+      break;
+    }
+  }
+
+  if (playerIndex != 0) {
+    std::vector<const CardData*> doubled;
+    for (CardData* card : doubles) {
+      if (!card) continue;
+      card->IsDoubled = true;
+      doubled.push_back(card);
+    }
+    const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(), [](const CardData* c) {
+      return c && c->Is(CardType::Hearts, kQueen);
+    });
+    if (playerIndex < static_cast<int>(_players.size())) {
+      _players[static_cast<std::size_t>(playerIndex)]->SetDoublee(
+          king != nullptr,
+          {HoldsSuit(doubles, CardType::Spades), queenOfHearts, HoldsSuit(doubles, CardType::Diamond),
+           HoldsSuit(doubles, CardType::Caro)});
+    }
+    if (_observer) _observer->OnDoubled(playerIndex, doubled);
+    return;
+  }
+
+  std::vector<CardType> queenTypes;
+  for (CardData* card : doubles) {
+    if (card && card != king) queenTypes.push_back(card->CardType);
+  }
+  ShowDoubles(queenTypes, king != nullptr);
+}
+
+void GameManager::ShowDoubles(const std::vector<CardType>& queenTypes, bool isKingHearts) {
+  _isInputLocked = true;
+  if (_doublesParent) _doublesParent->SetActive(true);
+  SetButtonShown(_kingHeartsDouble, isKingHearts);
+  for (std::size_t i = 0; i < _queensDoubles.size(); ++i) {
+    const auto suit = static_cast<CardType>(i);
+    SetButtonShown(_queensDoubles[i], std::find(queenTypes.begin(), queenTypes.end(), suit) != queenTypes.end());
+  }
+}
+
+void GameManager::DimButton(engine::Button* btn) {
+  engine::Picture* picture = PictureOf(btn);
+  if (!picture) return;
+  picture->SetColor(picture->Color() == engine::Color::White() ? engine::Color::Yellow() : engine::Color::White());
+}
+
+void GameManager::SubmitDoubles() {
+  const std::vector<CardData*> cards = SeatCards(0);
+  if (_cardLogic->CanDouble(cards)) {
+    std::vector<CardData*> doubles = _cardLogic->GetPossibleDoubles(cards).value_or(std::vector<CardData*>{});
+    const std::array<bool, 4> queens{IsSelected(_queensDoubles[0]), IsSelected(_queensDoubles[1]),
+                                     IsSelected(_queensDoubles[2]), IsSelected(_queensDoubles[3])};
+    const bool king = IsSelected(_kingHeartsDouble);
+    if (!_players.empty()) _players[0]->SetDoublee(king, {queens[0], queens[1], queens[2], queens[3]});
+    auto remove = [&](bool keep, CardType suit, int rank) {
+      if (keep) return;
+      CardData* card = _cardManager->GetCard(suit, rank);
+      std::erase(doubles, card);
+    };
+    remove(king, CardType::Hearts, kKing);
+    remove(queens[0], CardType::Spades, kQueen);
+    remove(queens[1], CardType::Hearts, kQueen);
+    remove(queens[2], CardType::Diamond, kQueen);
+    remove(queens[3], CardType::Caro, kQueen);
+    // Online the doubles are sent to the other seats here.
+    std::vector<const CardData*> doubled;
+    for (CardData* card : doubles) {
+      if (!card) continue;
+      card->IsDoubled = true;
+      doubled.push_back(card);
+    }
+    if (_observer && !doubled.empty()) _observer->OnDoubled(0, doubled);
+  }
+  _isInputLocked = false;
+  if (_doublesParent) _doublesParent->SetActive(false);
+}
+
+void GameManager::CancelDoubles() { _isInputLocked = false; }
+
+} // namespace trix

@@ -1,0 +1,47 @@
+#include "engine/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+TEST(RandomSeed, TheSeedOptionIsReadInBothFormsAndBadValuesAreRefused) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<std::uint64_t> seed;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"sim", "deal"}, std::nullopt, false},
+      {{"sim", "--seed", "42"}, 42, false},
+      {{"sim", "--seed=7", "play"}, 7, false},
+      {{"sim", "--seed"}, std::nullopt, true},
+      {{"sim", "--seed", "-3"}, std::nullopt, true},
+      {{"sim", "--seed=4x"}, std::nullopt, true},
+      {{"sim", "--seed", "99999999999999999999999"}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::string error;
+    EXPECT_EQ(Random::ParseSeedOption(static_cast<int>(c.args.size()), c.args.data(), error), c.seed);
+    EXPECT_EQ(!error.empty(), c.error);
+  }
+}
+
+TEST(RandomSeed, TheSameSeedGivesTheSameDraws) {
+  const char* args[] = {"sim", "--seed", "2024"};
+  std::string error;
+  auto draw = [&] {
+    EXPECT_TRUE(Random::InitFromCommandLine(3, args, error));
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(Random::Range(0, 32767));
+    return draws;
+  };
+  EXPECT_EQ(draw(), draw());
+}
+
+} // namespace
+} // namespace engine
