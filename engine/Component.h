@@ -89,6 +89,8 @@ class Component {
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return _destroyed; }
   bool HasStarted() const { return _started; }
+  // Expires when the component's memory is freed (see Ref.h).
+  std::weak_ptr<const void> Lifetime() const { return _lifetime; }
 
   // Convenience forwarding to the object.
   template <class T>
@@ -130,6 +132,7 @@ class Component {
   bool _started = false;
   bool _destroyed = false;
   bool _hooksDone = false; // OnDestroy ran
+  std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
 };
 
 template <class Derived, class Base = Component>

@@ -45,7 +45,6 @@
 
 namespace engine {
 
-
 // A source of input the loop waits on (the network). The loop calls Poll once per frame in
 // the network phase; maxWaitSeconds is how long it may block waiting for input (0 = do not block).
 class LoopPoller {

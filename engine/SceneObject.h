@@ -18,7 +18,8 @@
 //   KeepAcrossScenes(): the object's whole root hierarchy survives replacing scene loads.
 //
 // A destroyed object stays in memory, and in its parent's children, until the end of the
-// frame; it gets no more hooks and is not found by the Find functions.
+// frame; it gets no more hooks and is not found by the Find functions. Where a link may
+// outlive its target, hold a Ref (Ref.h) instead of a pointer.
 
 #include <memory>
 #include <string>
@@ -88,6 +89,8 @@ class SceneObject {
   void Destroy();
   bool IsDestroyed() const { return _destroyed; }
   void KeepAcrossScenes();
+  // Expires when the object's memory is freed (see Ref.h).
+  std::weak_ptr<const void> Lifetime() const { return _lifetime; }
 
  private:
   friend class SceneManager;
@@ -108,6 +111,7 @@ class SceneObject {
   std::vector<SceneObject*> _children;
   Transform _transform{*this};
   std::vector<std::unique_ptr<Component>> _components;
+  std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
 };
 
 template <class T, class... Args>

@@ -1,8 +1,254 @@
 #include "apps/trix-sim/PlayCommand.h"
 
-#include <cstdio>
+#include <unistd.h>
 
-int RunPlayCommand(int /*argc*/, char** /*argv*/) {
-  std::fputs("trix-sim: play is not available yet; run trix-sim --help for the commands that are\n", stderr);
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "presentation/GameTranscript.h"
+#include "presentation/OfflineGame.h"
+#include "rules/KingdomType.h"
+
+namespace {
+
+// A game that has not reached the menu after this much game time has stopped moving.
+constexpr double kMaxGameSeconds = 6.0 * 3600.0;
+constexpr int kContractsPerGame = 20;
+constexpr int kContractsPerRound = 5;
+
+void PrintHelp() {
+  std::puts(
+      "Usage: trix-sim play [--games N] [--seed S] [--format=text|jsonl] [--fast] [--log]\n"
+      "\n"
+      "Plays N whole offline games (20 contracts each) at the table, headless, with the\n"
+      "computer in every seat, on a simulated clock. The same seed plays the same games.\n"
+      "\n"
+      "Options:\n"
+      "  --games N       games to play (default 1)\n"
+      "  --seed S        seed of the platform random generator (default: drawn at random\n"
+      "                  and printed with the text format)\n"
+      "  --format=text   (default) for a person: contracts as they are chosen, tricks,\n"
+      "                  scores and each game's results grid\n"
+      "  --format=jsonl  one JSON object per contract:\n"
+      "                    {\"game\":G,\"contract\":C,\"chooser\":S,\"kingdom\":\"Queens\",\n"
+      "                     \"deal\":SEED,\"scores\":[s0,s1,s2,s3]}\n"
+      "                  and after each game {\"game\":G,\"totals\":[t0,t1,t2,t3]}\n"
+      "  --fast          jump the clock straight to the next due timer instead of\n"
+      "                  stepping 1/60 s frames\n"
+      "  --log           also print the table's debug log to standard error\n"
+      "  --help          show this text\n"
+      "\n"
+      "A progress line goes to standard error when it is a terminal.\n"
+      "Exit codes: 0 done, 1 a game did not finish correctly, 2 bad options.");
+}
+
+int BadOption(const std::string& message) {
+  std::fprintf(stderr, "trix-sim play: %s; run trix-sim play --help for the options\n", message.c_str());
   return 2;
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [next, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc{} && next == end;
+}
+
+// Records each contract of a game and prints it as it ends.
+class JsonLines final : public trix::TableObserver {
+public:
+  void BeginGame(int game) {
+    _game = game;
+    _contract = 0;
+    _totals = {};
+    _rounds.clear();
+  }
+  void OnDeal(int seed) override { _deal = seed; }
+  void OnContractChosen(int chooser, trix::KingdomType kingdom) override {
+    _chooser = chooser;
+    _kingdom = kingdom;
+  }
+  void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
+    ++_contract;
+    std::string line = "{\"game\":" + std::to_string(_game) + ",\"contract\":" + std::to_string(_contract) +
+                       ",\"chooser\":" + std::to_string(_chooser) + ",\"kingdom\":\"" + trix::ToString(kingdom) +
+                       "\",\"deal\":" + std::to_string(_deal) + ",\"scores\":" + List(scores) + "}";
+    std::puts(line.c_str());
+    for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
+    Record(kingdom);
+  }
+  void EndGame() {
+    std::puts(("{\"game\":" + std::to_string(_game) + ",\"totals\":" +
+               List(std::vector<int>(_totals.begin(), _totals.end())) + "}")
+                  .c_str());
+  }
+  int Contracts() const { return _contract; }
+  // Every round chosen by one seat, each of the five contracts once.
+  bool EveryContractOncePerRound() const {
+    if (_rounds.size() != kContractsPerGame / kContractsPerRound) return false;
+    for (const Round& round : _rounds) {
+      if (round.kingdoms.size() != kContractsPerRound || round.choosers.size() != 1) return false;
+    }
+    return true;
+  }
+
+  // The same record for the text format, which has no lines of its own for it.
+  void Record(trix::KingdomType kingdom) {
+    if (_rounds.empty() || _rounds.back().count == kContractsPerRound) _rounds.push_back({});
+    Round& round = _rounds.back();
+    ++round.count;
+    round.kingdoms.insert(kingdom);
+    round.choosers.insert(_chooser);
+  }
+
+private:
+  struct Round {
+    int count = 0;
+    std::set<trix::KingdomType> kingdoms;
+    std::set<int> choosers;
+  };
+  static std::string List(const std::vector<int>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
+    return text + "]";
+  }
+  int _game = 0;
+  int _contract = 0;
+  int _chooser = -1;
+  int _deal = -1;
+  trix::KingdomType _kingdom = trix::KingdomType::None;
+  std::array<int, 4> _totals{};
+  std::vector<Round> _rounds;
+};
+
+// Text for a person, with the same bookkeeping as the JSON lines to check each game.
+class TextAndCheck final : public trix::TableObserver {
+public:
+  TextAndCheck() : _text(stdout) {}
+  void BeginGame(int game) {
+    _text.BeginGame(game);
+    _check.BeginGame(game);
+  }
+  void OnDeal(int seed) override { _text.OnDeal(seed), _check.OnDeal(seed); }
+  void OnContractChosen(int chooser, trix::KingdomType kingdom) override {
+    _text.OnContractChosen(chooser, kingdom);
+    _check.OnContractChosen(chooser, kingdom);
+  }
+  void OnDoubled(int seat, const std::vector<const trix::CardData*>& cards) override { _text.OnDoubled(seat, cards); }
+  void OnCardPlayed(int seat, const trix::CardData& card) override { _text.OnCardPlayed(seat, card); }
+  void OnPass(int seat) override { _text.OnPass(seat); }
+  void OnTrickScored(const std::vector<trix::CardAction>& actions) override { _text.OnTrickScored(actions); }
+  void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
+    _text.OnContractEnded(kingdom, scores);
+    _checkContracts++;
+    _check.Record(kingdom);
+  }
+  void OnGameEnded() override { _text.OnGameEnded(); }
+  int Contracts() const { return _checkContracts; }
+  bool EveryContractOncePerRound() const { return _check.EveryContractOncePerRound(); }
+  void ResetCount() { _checkContracts = 0; }
+
+private:
+  trix::GameTranscript _text;
+  JsonLines _check;
+  int _checkContracts = 0;
+};
+
+} // namespace
+
+int RunPlayCommand(int argc, char** argv) {
+  long long games = 1;
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  bool jsonl = false;
+  bool fast = false;
+  bool log = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view name, std::string_view& out) {
+      if (arg == name) {
+        if (i + 1 >= argc) return false;
+        out = argv[++i];
+        return true;
+      }
+      if (arg.starts_with(std::string(name) + "=")) {
+        out = arg.substr(name.size() + 1);
+        return true;
+      }
+      return false;
+    };
+    std::string_view text;
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--fast") {
+      fast = true;
+    } else if (arg == "--log") {
+      log = true;
+    } else if (arg == "--games" || arg.starts_with("--games=")) {
+      if (!value("--games", text)) return BadOption("--games needs a number");
+      if (!ParseNumber(text, games) || games < 1) return BadOption("--games must be a whole number of 1 or more, not '" + std::string(text) + "'");
+    } else if (arg == "--seed" || arg.starts_with("--seed=")) {
+      if (!value("--seed", text)) return BadOption("--seed needs a number");
+      if (!ParseNumber(text, seed)) return BadOption("--seed must be a whole number of 0 or more, not '" + std::string(text) + "'");
+      seedGiven = true;
+    } else if (arg == "--format=jsonl") {
+      jsonl = true;
+    } else if (arg == "--format=text") {
+      jsonl = false;
+    } else if (arg.starts_with("--format")) {
+      return BadOption("unknown format '" + std::string(arg) + "' (use --format=text or --format=jsonl)");
+    } else {
+      return BadOption("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  if (!seedGiven) seed = std::random_device{}();
+  engine::Random::InitState(seed);
+  if (!log) engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+
+  JsonLines json;
+  TextAndCheck text;
+  trix::TableObserver* observer = jsonl ? static_cast<trix::TableObserver*>(&json) : &text;
+  if (!jsonl) std::printf("trix-sim play: %lld game(s), seed %llu\n", games, static_cast<unsigned long long>(seed));
+
+  const bool progress = isatty(STDERR_FILENO) != 0;
+  int status = 0;
+  {
+    engine::World world(std::make_unique<engine::ManualClock>());
+    trix::OfflineGame table(world, {.fast = fast, .observer = observer});
+    for (long long game = 1; game <= games; ++game) {
+      if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, games);
+      json.BeginGame(static_cast<int>(game));
+      text.BeginGame(static_cast<int>(game));
+      text.ResetCount();
+      table.StartGame();
+      const bool finished = table.RunToMenu(kMaxGameSeconds);
+      const int contracts = jsonl ? json.Contracts() : text.Contracts();
+      const bool complete = jsonl ? json.EveryContractOncePerRound() : text.EveryContractOncePerRound();
+      if (jsonl) json.EndGame();
+      if (!finished || contracts != kContractsPerGame || !complete) {
+        std::fprintf(stderr,
+                     "%strix-sim play: game %lld did not finish correctly (%d contracts%s); rerun with --log "
+                     "--seed %llu to see the table's log\n",
+                     progress ? "\n" : "", game, contracts, finished ? "" : ", the table stopped moving",
+                     static_cast<unsigned long long>(seed));
+        status = 1;
+        break;
+      }
+    }
+    if (progress) std::fputs("\n", stderr);
+  }
+  engine::Debug::SetSink({});
+  return status;
 }

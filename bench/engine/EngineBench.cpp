@@ -12,13 +12,13 @@ using namespace engine;
 // A stand-in for a table: 52 card objects, a turn every two beats as a delayed call, and a
 // short sequence per turn.
 class Turns : public Component {
-public:
+ public:
   int turns = 0;
 
-protected:
+ protected:
   void OnStart() override { Next(); }
 
-private:
+ private:
   void Next() {
     Invoke("ExecuteNextTurnAutomatic", 2 * 60.0 / 91.0, [this] {
       ++turns;

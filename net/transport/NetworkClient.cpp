@@ -1,7 +1,6 @@
 #include "net/transport/NetworkClient.h"
 
 #include <algorithm>
-#include <boost/asio/post.hpp>
 
 #include "engine/Debug.h"
 #include "net/transport/HandlerRegistry.h"
@@ -111,7 +110,7 @@ private:
   // A failed start is reported on a later poll, never inside Connect.
   void Fail(int attempt, NetworkError error) {
     std::weak_ptr<ClientCore> weak = weak_from_this();
-    boost::asio::post(_loop->Io(), [weak, attempt, error] {
+    _loop->Post([weak, attempt, error] {
       auto core = weak.lock();
       if (!core || core->_attempt != attempt) return;
       const ConnectionPtr connection = core->_connection;

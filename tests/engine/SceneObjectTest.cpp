@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Debug.h"
+#include "engine/Ref.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -158,6 +159,23 @@ TEST_F(SceneObjectTest, DestroyingFromInsideHooksCallsAndSequencesIsDeferredAndS
   EXPECT_EQ(log, (Log{"table start", "card start", "table frame", "card frame", "marked", "table disable",
                       "table destroy", "card disable", "card destroy"}));
   EXPECT_TRUE(scenes.GetActiveScene().Objects().empty());
+}
+
+TEST_F(SceneObjectTest, RefsGoNullFromTheDestroyCallOnAndStaySafeAfterTheFree) {
+  SceneObject& window = scenes.CreateObject("window");
+  Plain& plain = window.AddComponent<Plain>();
+  Ref<SceneObject> object = &window;
+  Ref<Plain> component = &plain;
+  Ref<Plain> empty;
+  EXPECT_EQ(object.Get(), &window);
+  EXPECT_EQ(component.Get(), &plain);
+  EXPECT_FALSE(empty);
+  window.Destroy();
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(component);
+  Frame();
+  EXPECT_EQ(object.Get(), nullptr);
+  EXPECT_EQ(component.Get(), nullptr);
 }
 
 TEST_F(SceneObjectTest, DestroyingAComponentLeavesItsObject) {

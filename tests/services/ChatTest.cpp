@@ -9,7 +9,9 @@
 #include "net/core/SendPlayerDataMessage.h"
 #include "services/chat/ChatMessages.h"
 #include "services/chat/ChatServerAddon.h"
+#include "services/database/DatabaseService.h"
 #include "tests/services/LoopbackMaster.h"
+#include "tests/services/TempFolder.h"
 
 namespace trix {
 namespace {
@@ -26,13 +28,14 @@ class ChatTest : public ::testing::Test {
     guest1 = Connect();
     guest2 = Connect();
     stranger = Connect();
-    // Two guests under one name; ann enters as a guest first, then as herself
-    // (no account needed for the test: the guest name is set per server).
+    // Two guests under one name, then ann with her account.
     ASSERT_EQ(guest1->GuestAndWait(), "ok");
     ASSERT_EQ(guest2->GuestAndWait(), "ok");
-    ASSERT_EQ(ann->GuestAndWait(), "ok");
-    master.server.players.back().name = "ann";
+    DatabaseService::SetDatabaseFile(folder.File("database.s3db"));
+    ASSERT_EQ(ann->RegisterAndWait("ann@x", "ann", "pw"), "ok");
+    ASSERT_EQ(ann->LoginAndWait("ann", "pw"), "ok");
   }
+  void TearDown() override { DatabaseService::SetDatabaseFile(""); }
   std::unique_ptr<LoopbackClient> Connect() {
     auto c = std::make_unique<LoopbackClient>(loop);
     EXPECT_TRUE(c->Connect(master.Port()));
@@ -42,6 +45,7 @@ class ChatTest : public ::testing::Test {
     for (auto* c : {ann.get(), guest1.get(), guest2.get(), stranger.get()}) ASSERT_TRUE(c->Sync());
   }
 
+  test::TempFolder folder;
   Corvane::NetworkLoop loop;
   LoopbackMaster master{loop};
   std::unique_ptr<LoopbackClient> ann, guest1, guest2, stranger;

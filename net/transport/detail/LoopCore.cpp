@@ -42,7 +42,6 @@ std::shared_ptr<EnetEndpoint> LoopCore::AddHost(ENetHost* host, std::weak_ptr<En
   boost::system::error_code ignored;
   endpoint->watch.assign(host->socket, ignored);
   _hosts.push_back(endpoint);
-  Arm(endpoint);
   return endpoint;
 }
 
@@ -60,12 +59,15 @@ void LoopCore::DestroyHost(const std::shared_ptr<EnetEndpoint>& endpoint) {
   enet_host_destroy(endpoint->host);
   endpoint->host = nullptr;
   endpoint->sink.reset();
+  if (endpoint->retired) --_retired;
+  endpoint->retired = false;
   Forget(endpoint);
 }
 
 void LoopCore::RetireHost(const std::shared_ptr<EnetEndpoint>& endpoint) {
   if (!endpoint || !endpoint->host) return;
   endpoint->sink.reset();
+  if (!endpoint->retired) ++_retired;
   endpoint->retired = true;
   endpoint->retireDeadline = std::chrono::steady_clock::now() + kRetireGrace;
   enet_host_flush(endpoint->host);
@@ -83,22 +85,38 @@ void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
 
 bool LoopCore::ServiceHosts() {
   bool any = false;
-  const auto snapshot = _hosts;
-  for (const auto& endpoint : snapshot) {
+  // By index: a handler may add or remove hosts; one may then wait for the next poll.
+  for (std::size_t i = 0; i < _hosts.size(); ++i) {
+    const std::shared_ptr<EnetEndpoint> endpoint = _hosts[i];
     ENetEvent event;
     int taken = 0;
     while (endpoint->host && taken < kMaxEventsPerHost && enet_host_service(endpoint->host, &event, 0) > 0) {
       ++taken;
-      any = true;
       if (auto sink = endpoint->sink.lock()) {
         sink->OnEnetEvent(event);
       } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         enet_packet_destroy(event.packet);
       }
     }
-    if (endpoint->host) Arm(endpoint);
+    // Answers leave at once: on loopback the next host may then read them in this same poll.
+    if (taken > 0) {
+      any = true;
+      FlushHosts();
+    }
   }
   return any;
+}
+
+bool LoopCore::RunPosted() {
+  if (_posted.empty()) return false;
+  auto batch = std::move(_posted);
+  _posted.clear();
+  for (auto& fn : batch) fn();
+  return true;
+}
+
+void LoopCore::ArmAll() {
+  for (const auto& endpoint : _hosts) Arm(endpoint);
 }
 
 bool LoopCore::AnyPeers() const {
@@ -113,6 +131,7 @@ void LoopCore::FlushHosts() {
 }
 
 void LoopCore::ReapRetired() {
+  if (_retired == 0) return;
   const auto now = std::chrono::steady_clock::now();
   const auto snapshot = _hosts;
   for (const auto& endpoint : snapshot) {
@@ -125,16 +144,20 @@ void LoopCore::ReapRetired() {
 void LoopCore::Poll(double maxWaitSeconds) {
   // Keeps this core alive if a handler destroys the last owner.
   auto self = shared_from_this();
-  bool activity = ServiceHosts();
-  activity = _io.poll() > 0 || activity;
+  // What was sent since the last poll goes out before anything is read.
+  FlushHosts();
+  bool activity = RunPosted();
+  activity = ServiceHosts() || activity;
+  if (_ioUsed) activity = _io.poll() > 0 || activity;
   if (!activity && maxWaitSeconds > 0) {
     double wait = maxWaitSeconds;
     if (AnyPeers()) wait = std::min(wait, NetworkLoop::MaxEnetWaitSeconds);
-    FlushHosts();
+    // The ENet sockets are watched only while the loop sleeps.
+    ArmAll();
     _io.run_one_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(wait)));
     ServiceHosts();
-    _io.poll();
+    if (_ioUsed) _io.poll();
   }
   FlushHosts();
   ReapRetired();

@@ -8,6 +8,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +39,14 @@ public:
   LoopCore();
   ~LoopCore();
 
-  boost::asio::io_context& Io() { return _io; }
+  // For sockets of their own (WebSocket). Until someone asks for it, a poll that must
+  // not block skips the io_context altogether.
+  boost::asio::io_context& Io() {
+    _ioUsed = true;
+    return _io;
+  }
+  // Runs fn on a later poll.
+  void Post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
   int NextConnectionId() { return ++_lastConnectionId; }
   int NextHostId() { return ++_lastHostId; }
 
@@ -52,6 +61,8 @@ public:
 
 private:
   bool ServiceHosts();
+  bool RunPosted();
+  void ArmAll();
   void Arm(const std::shared_ptr<EnetEndpoint>& endpoint);
   bool AnyPeers() const;
   void FlushHosts();
@@ -61,6 +72,9 @@ private:
   boost::asio::io_context _io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> _work;
   std::vector<std::shared_ptr<EnetEndpoint>> _hosts;
+  std::deque<std::function<void()>> _posted;
+  bool _ioUsed = false;
+  int _retired = 0;
   int _lastConnectionId = 0;
   int _lastHostId = 0;
 };

@@ -2,16 +2,16 @@
 // A process started by a test: its output captured, every wait bounded, and killed
 // when the object goes if it still runs.
 
+#include <sys/types.h>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace Corvane::testing {
 
 class ChildProcess {
-public:
+ public:
   // Starts program with arguments; environment entries are set (empty value: removed).
   ChildProcess(std::vector<std::string> command, std::map<std::string, std::string> environment = {});
   ~ChildProcess();
@@ -28,7 +28,7 @@ public:
   const std::string& Output() const { return _out; }
   const std::string& Errors() const { return _err; }
 
-private:
+ private:
   // Reads what is there, waiting up to maxSeconds for something.
   void Drain(double maxSeconds);
   bool Reap(int options);

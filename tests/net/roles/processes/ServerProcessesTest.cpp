@@ -70,9 +70,14 @@ std::string GameStart(int port, int masterPort) {
          ", with master server IP address = 127.0.0.1 and port = " + Port(masterPort) + "\n";
 }
 
+// A game server as a zone starts it, for a master that is not there.
+std::vector<std::string> GameCommand(int port) {
+  return {kGame, "-ip", "127.0.0.1", "-port", Port(port), "-master-ip", "127.0.0.1", "-master-port", "1"};
+}
+
 TEST(ServerProcesses, EveryExecutableAnswersHelp) {
-  for (const auto& [exe, usage] : {std::pair{kMaster, "Usage: trix-master"}, {kZone, "Usage: trix-zone"},
-                                   {kGame, "Usage: trix-game"}}) {
+  for (const auto& [exe, usage] :
+       {std::pair{kMaster, "Usage: trix-master"}, {kZone, "Usage: trix-zone"}, {kGame, "Usage: trix-game"}}) {
     ChildProcess process({exe, "--help"});
     EXPECT_EQ(process.WaitForExit(), 0) << exe;
     EXPECT_EQ(process.Output().rfind(usage, 0), 0u) << process.Output();
@@ -143,19 +148,19 @@ TEST_P(OverBothTransports, MasterAnswersGuestEntryAndIgnoresPlayerInformation) {
 // size limit is refused; the player information then makes the chat heard under its name.
 TEST_P(OverBothTransports, GameServerIgnoresBadFramesAndServesThePlayer) {
   const int port = FreePort();
-  RunningServer game({kGame, "-ip", "127.0.0.1", "-port", Port(port)}, GameStart(port, 0));
+  RunningServer game(GameCommand(port), GameStart(port, 1));
   ASSERT_TRUE(game.started) << game.process.Errors();
   EXPECT_EQ(RunPeer({GetParam(), "127.0.0.1", Port(port),
-                     "send 160 s:Game s: s:unnamed",  // no player yet: not heard
-                     "raw 0a00960003",                 // frame cut short
-                     "send 150 p:70000",               // record that cannot be read
-                     "send 999 s:nobody",              // type without handler
-                     "send 32", "send 33",             // the layer's own events cannot be faked
+                     "send 160 s:Game s: s:unnamed", // no player yet: not heard
+                     "raw 0a00960003",               // frame cut short
+                     "send 150 p:70000",             // record that cannot be read
+                     "send 999 s:nobody",            // type without handler
+                     "send 32", "send 33",           // the layer's own events cannot be faked
                      "send 150 s:alice s:Guest,3,",
-                     "send 160 s:Game s: x:1426",      // fits; its echo would not
-                     "send 160 s:Game s: x:3000",      // over the limit already
+                     "send 160 s:Game s: x:1426", // fits; its echo would not
+                     "send 160 s:Game s: x:3000", // over the limit already
                      "send 160 s:Game s: s:hello", "expect 160 s:Game s:alice s:hello",
-                     "send 150 s:alicia s:Guest,3,",   // renames, never a second entry
+                     "send 150 s:alicia s:Guest,3,", // renames, never a second entry
                      "send 160 s:Game s: s:again", "expect 160 s:Game s:alicia s:again"}),
             "");
   // Still serving.
@@ -179,7 +184,7 @@ TEST(ServerProcesses, ConnectionLimits) {
   master.Stop("Master server stopped");
 
   const int gamePort = FreePort();
-  RunningServer game({kGame, "-ip", "127.0.0.1", "-port", Port(gamePort)}, GameStart(gamePort, 0));
+  RunningServer game(GameCommand(gamePort), GameStart(gamePort, 1));
   ASSERT_TRUE(game.started);
   EXPECT_EQ(RunPeer({"enet-limit", "127.0.0.1", Port(gamePort), "8"}), "");
   game.Stop("Game server stopped");

@@ -1,0 +1,56 @@
+#include "presentation/OfflineGame.h"
+
+#include <cmath>
+
+#include "engine/Input.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace trix {
+
+OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _world(world), _options(options) {
+  engine::Input::Of(_world);
+  RegisterTableScene(_world.Scenes(), {.computerStandsIn = true,
+                                       .standInThinkSeconds = _options.standInThinkSeconds,
+                                       .observer = _options.observer});
+  if (!_world.Scenes().IsRegistered(GameManager::kMenuScene)) {
+    _world.Scenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
+  }
+}
+
+void OfflineGame::StartGame() {
+  _menuReached = false;
+  _startedAt = _world.GetTime().time;
+  GameConstatnts::IsNetwork = false;
+  GameManager::InitializeGameOrder();
+  _world.Scenes().LoadScene(kTableSceneName);
+}
+
+double OfflineGame::GameSeconds() const { return _world.GetTime().time - _startedAt; }
+
+void OfflineGame::Step() {
+  engine::MainLoop& loop = _world.Loop();
+  if (!_options.fast) {
+    loop.StepFrame(_options.frameSeconds);
+    return;
+  }
+  const double wait = loop.SecondsUntilNextDue();
+  const bool inputWaiting = engine::Input::Of(_world).HasPendingEvents();
+  if (inputWaiting) {
+    loop.StepFrame(0.0);
+  } else if (wait <= 0.0 || std::isinf(wait)) {
+    loop.StepFrame(_options.frameSeconds);
+  } else {
+    loop.StepFrame(wait);
+  }
+}
+
+bool OfflineGame::RunToMenu(double maxSeconds) {
+  while (!_menuReached) {
+    if (GameSeconds() > maxSeconds) return false;
+    Step();
+  }
+  return true;
+}
+
+} // namespace trix

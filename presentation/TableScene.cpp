@@ -1,0 +1,229 @@
+#include "presentation/TableScene.h"
+
+#include <array>
+#include <memory>
+
+#include "engine/Animator.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/Picture.h"
+#include "engine/SpriteRenderer.h"
+#include "presentation/Card.h"
+#include "presentation/ComputerStandIn.h"
+#include "presentation/OnClickScript.h"
+#include "rules/CardData.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+#include "table/Player.h"
+#include "table/SFXManager.h"
+#include "table/StaticAnchor.h"
+
+namespace trix {
+namespace {
+
+constexpr int kSeats = 4;
+constexpr int kCardsPerSeat = GameManager::kCardsPerSeat;
+constexpr glm::vec2 kCardSize{0.4f, 0.6f};
+constexpr float kHandSpacing = 0.42f; // wider than a card, so a tap hits one card only
+constexpr glm::vec3 kCameraPosition{0.0f, 4.5f, -7.5f};
+constexpr glm::vec3 kCameraAngles{30.0f, 0.0f, 0.0f}; // looking down at the table
+constexpr glm::vec3 kFlat{90.0f, 0.0f, 0.0f};          // a card lying face up
+
+// Seat s sits at kSeatDirection[s] * radius from the table's centre.
+constexpr std::array<glm::vec3, kSeats> kSeatDirection{{{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}}};
+
+engine::SceneObject& Node(engine::Scene& scene, std::string name, engine::SceneObject* parent = nullptr,
+                          glm::vec3 position = glm::vec3(0.0f), glm::vec3 angles = glm::vec3(0.0f),
+                          glm::vec3 scale = glm::vec3(1.0f)) {
+  engine::SceneObject& object = scene.CreateObject(std::move(name), parent);
+  engine::Transform& transform = object.GetTransform();
+  transform.SetLocalPosition(position);
+  transform.SetLocalEulerAngles(angles);
+  transform.SetLocalScale(scale);
+  return object;
+}
+
+engine::Label& LabelNode(engine::Scene& scene, std::string name, engine::SceneObject* parent, std::string text) {
+  return Node(scene, std::move(name), parent).AddComponent<engine::Label>(std::move(text));
+}
+
+engine::Button& ButtonNode(engine::Scene& scene, std::string name, engine::SceneObject* parent, std::string caption) {
+  engine::SceneObject& object = Node(scene, std::move(name), parent);
+  engine::Button& button = object.AddComponent<engine::Button>();
+  Node(scene, "Picture", &object).AddComponent<engine::Picture>("button");
+  LabelNode(scene, "Label", &object, std::move(caption));
+  return button;
+}
+
+// The 13 card objects of a seat, under parent.
+void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, TableSceneReferences& refs) {
+  for (int i = 0; i < kCardsPerSeat; ++i) {
+    const glm::vec3 position = seat == 0 ? glm::vec3((i - 6) * kHandSpacing, 0.0f, -0.001f * i)
+                                         : glm::vec3(0.0f, 0.002f * i, 0.0f);
+    engine::SceneObject& card =
+        Node(scene, "Card_" + std::to_string(seat) + "_" + std::to_string(i), &parent, position);
+    Node(scene, "Frame", &card).AddComponent<engine::SpriteRenderer>("card_frame");
+    auto& face = Node(scene, "Face", &card).AddComponent<engine::SpriteRenderer>();
+    auto& tableCard = card.AddComponent<Card>(seat, &face);
+    if (seat == 0) {
+      card.AddComponent<engine::PointerArea>(kCardSize);
+      card.AddComponent<OnClickScript>(seat, i);
+    }
+    refs.cards.push_back(&tableCard);
+  }
+}
+
+std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneObject& table,
+                                  engine::SceneObject& hud, TableSceneReferences& refs) {
+  auto player = std::make_unique<Player>();
+  player->Index = seat;
+  const glm::vec3 direction = kSeatDirection[static_cast<std::size_t>(seat)];
+
+  engine::SceneObject& seatObject = Node(scene, "Seat" + std::to_string(seat), &table, direction * 3.2f);
+  if (seat == 0) {
+    engine::SceneObject& hand = Node(scene, "PlayerHand", nullptr, {0.0f, 2.6f, -5.0f});
+    BuildHand(scene, hand, seat, refs);
+  } else {
+    engine::SceneObject& character = Node(scene, "Character", &seatObject);
+    player->Animator = &character.AddComponent<engine::Animator>();
+    Node(scene, "HeadAim", &character).AddComponent<engine::Rig>();
+    engine::SceneObject& back = Node(scene, "CardBack", &seatObject, {0.0f, 0.8f, 0.0f});
+    back.AddComponent<engine::SpriteRenderer>("card_back_fan");
+    player->CardBack = &back;
+    engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f),
+                                     glm::vec3(0.8f));
+    BuildHand(scene, hand, seat, refs);
+  }
+
+  // Reference points, in world space under the table's unrotated root.
+  player->CardGroundTransformHelper =
+      &Node(scene, "Ground" + std::to_string(seat), &table, direction * 0.7f + glm::vec3(0, 0.02f, 0), kFlat);
+  player->CardLatchTransformHelper = &Node(scene, "Latch" + std::to_string(seat), &table,
+                                           direction * 3.0f + glm::vec3(0, 0.02f, 0), kFlat, glm::vec3(0.6f));
+  // Heads look at seat d - 1 when the table aims at seat object d (see the table's aim rule).
+  const glm::vec3 aimed = kSeatDirection[static_cast<std::size_t>((seat + kSeats - 1) % kSeats)];
+  player->AimTargetTransformHelper =
+      &Node(scene, "AimTarget" + std::to_string(seat), &table, aimed * 3.2f + glm::vec3(0, 1.4f, 0));
+  static constexpr std::array<glm::vec3, kSeats> kCameraTurns{
+      {kCameraAngles, kCameraAngles, {30.0f, 12.0f, 0.0f}, {34.0f, 0.0f, 0.0f}}};
+  player->CameraRotationHelper = &Node(scene, "CameraRotation" + std::to_string(seat), &table, glm::vec3(0.0f),
+                                       kCameraTurns[static_cast<std::size_t>(seat)]);
+
+  engine::SceneObject& seatHud = Node(scene, seat == 0 ? "LocalSeatHud" : "SeatHud" + std::to_string(seat),
+                                      seat == 0 ? nullptr : &hud);
+  if (seat == 0) refs.localSeatTopObject = &seatHud;
+  const std::string name = seat == 0 ? GameConstatnts::AvatarDebugName : "Computer " + std::to_string(seat);
+  player->NameText = &LabelNode(scene, "NameLabel", &seatHud, "");
+  player->ScoreText = &LabelNode(scene, "ScoreLabel", &seatHud, "0");
+  player->SetName(name);
+  engine::SceneObject& king = Node(scene, "KingHeartsMarker", &seatHud);
+  king.AddComponent<engine::Picture>("marker_king_hearts");
+  king.SetActive(false);
+  std::array<engine::SceneObject*, 4> queens{};
+  for (int q = 0; q < 4; ++q) {
+    engine::SceneObject& marker = Node(scene, "QueenMarker" + std::to_string(q), &seatHud);
+    marker.AddComponent<engine::Picture>("marker_queen_" + std::to_string(q));
+    marker.SetActive(false);
+    queens[static_cast<std::size_t>(q)] = &marker;
+  }
+  player->SetDoubleMarkers(&king, queens);
+  return player;
+}
+
+} // namespace
+
+void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
+  TableSceneReferences refs;
+
+  if (!GameConstatnts::StaticInstance) Node(scene, "StaticAnchor").AddComponent<StaticAnchor>();
+  engine::SceneObject& sfx = Node(scene, "SFXManager");
+  sfx.AddComponent<engine::AudioSource>();
+  sfx.AddComponent<SFXManager>();
+
+  engine::SceneObject& cameraObject = Node(scene, "Main Camera", nullptr, kCameraPosition, kCameraAngles);
+  cameraObject.SetTag(engine::Camera::kMainCameraTag);
+  refs.camera = &cameraObject.AddComponent<engine::Camera>();
+  refs.cameraAnimation = &cameraObject.AddComponent<engine::Animator>();
+
+  engine::SceneObject& table = Node(scene, "Table");
+  refs.thrownCardsParent = &Node(scene, "ThrownCards");
+  refs.headAimTarget = &Node(scene, "HeadAimTarget", nullptr, kCameraPosition);
+  for (int suit = 0; suit < 4; ++suit) {
+    refs.trixCardsOnGround[static_cast<std::size_t>(suit)] =
+        &Node(scene, "TrixRow" + std::to_string(suit), &table, {-1.5f + suit, 0.02f, 0.3f}, kFlat, glm::vec3(0.8f));
+  }
+
+  engine::SceneObject& canvas = Node(scene, "Canvas");
+  engine::SceneObject& hud = Node(scene, "SeatsHud", &canvas);
+  for (int seat = 0; seat < kSeats; ++seat) refs.players.push_back(BuildSeat(scene, seat, table, hud, refs));
+
+  engine::SceneObject& fader = Node(scene, "Fader", &canvas);
+  fader.AddComponent<engine::Picture>("fader").SetColor(engine::Color::Black());
+  fader.SetActive(false);
+  refs.faderCanvas = &fader;
+
+  engine::SceneObject& gameManagerObject = Node(scene, "GameManager");
+  gameManagerObject.SetTag(GameManager::kTag);
+  GameManager& gameManager = gameManagerObject.AddComponent<GameManager>();
+
+  engine::SceneObject& kingdoms = Node(scene, "KingdomsPanel", &canvas);
+  std::array<engine::Button*, 5> kingdomButtons{};
+  for (std::size_t i = 0; i < AllKingdoms.size(); ++i) {
+    const KingdomType kingdom = AllKingdoms[i];
+    engine::Button& button = ButtonNode(scene, "Kingdom_" + ToString(kingdom), &kingdoms, ToString(kingdom));
+    button.AddListener([&gameManager, kingdom] { gameManager.SetKingDomType(static_cast<int>(kingdom)); });
+    kingdomButtons[i] = &button;
+  }
+  kingdoms.SetActive(false);
+  refs.kingdomsParent = &kingdoms;
+  refs.kingdomKingHearts = kingdomButtons[0];
+  refs.kingdomQueens = kingdomButtons[1];
+  refs.kingdomLatches = kingdomButtons[2];
+  refs.kingdomsTrix = kingdomButtons[3];
+  refs.kingdomDiamond = kingdomButtons[4];
+  refs.kingdomText = &LabelNode(scene, "KingdomText", &canvas, "");
+
+  engine::SceneObject& doubles = Node(scene, "DoublesDialog", &canvas);
+  auto selectable = [&](std::string name, std::string caption) {
+    engine::Button& button = ButtonNode(scene, std::move(name), &doubles, std::move(caption));
+    button.AddListener([&gameManager, &button] { gameManager.DimButton(&button); });
+    return &button;
+  };
+  refs.kingHeartsDouble = selectable("KingHeartsDouble", "K");
+  for (int q = 0; q < 4; ++q) {
+    refs.queensDoubles[static_cast<std::size_t>(q)] =
+        selectable("QueenDouble" + std::to_string(q), "Q" + CardData::FromNumber(13 * q + 10).ToString());
+  }
+  refs.submitDoubles = &ButtonNode(scene, "Submit", &doubles, "OK");
+  refs.submitDoubles->AddListener([&gameManager] { gameManager.SubmitDoubles(); });
+  refs.cancelDoubles = &ButtonNode(scene, "CloseDoubles", &doubles, "Cancel");
+  refs.cancelDoubles->AddListener([&gameManager, &doubles] {
+    gameManager.CancelDoubles();
+    doubles.SetActive(false);
+  });
+  doubles.SetActive(false);
+  refs.doublesParent = &doubles;
+
+  engine::SceneObject& results = Node(scene, "Results", &canvas);
+  for (int i = 0; i < 20; ++i) refs.roundTexts.push_back(&LabelNode(scene, "Result" + std::to_string(i), &results, "0"));
+
+  refs.tableClip = {"table"};
+  refs.roundClip = {"round"};
+  refs.passClip = {"pass"};
+  for (int n = 0; n < 52; ++n) refs.sprites.push_back("card_" + CardData::FromNumber(n).ToString());
+
+  gameManager.SetSceneReferences(std::move(refs));
+  gameManager.SetObserver(options.observer);
+  if (options.computerStandsIn) {
+    Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
+  }
+}
+
+void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {
+  scenes.Register(kTableSceneName, [options](engine::Scene& scene) { BuildTableScene(scene, options); });
+}
+
+} // namespace trix
