@@ -39,7 +39,7 @@ void ComputerStandIn::OnFrame() {
 }
 
 bool ComputerStandIn::MyTurnToPlay() const {
-  return _table->PlayerTurn() == 0 && !_table->IsInputLocked() && _table->IsGameStarted() && _table->CardLogic() &&
+  return _table->IsLocalTurn() && _table->IsGameStarted() && _table->CardLogic() &&
          _table->CardLogic()->KingdomType != KingdomType::None &&
          static_cast<int>(_table->PlayedCards().size()) != _tappedAt;
 }

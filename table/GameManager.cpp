@@ -125,6 +125,7 @@ engine::Sequence GameManager::TableStart() {
     first = GameOrder->CurrentPlayer(_playersCount);
   }
   if (first != 0) {
+    _awaitingFirstTurn = true;
     SetKingDomType(-1);
     for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
   } else {
@@ -222,6 +223,7 @@ void GameManager::PlayPass(int seat) {
 
 void GameManager::ExecuteNextTurnAutomatic() {
   _isInputLocked = false;
+  _awaitingFirstTurn = false;
   IncrementTurn();
   const std::vector<CardData*> ground = GroundCards();
   CardData* lead = ground.empty() ? nullptr : ground.back();
@@ -250,7 +252,9 @@ void GameManager::ExecuteNextTurnAutomatic() {
 
 bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool /*isFromOtherPlayer*/, bool isPass) {
   // The networked table takes its own branch here before the shared steps below.
-  if (_isInputLocked) return false;
+  // Until the first turn of a contract led by a computer seat, a tap is as refused as
+  // one while the input is locked: it is nobody's turn yet.
+  if (_isInputLocked || (playerIndex == 0 && _awaitingFirstTurn)) return false;
   if (playerIndex != _playerTurn) {
     Debug::Log("IsNormalGameplayAndInvalidTurn");
     return false;

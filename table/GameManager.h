@@ -142,6 +142,8 @@ public:
   int PlayerTurn() const { return _playerTurn; }
   int RoundTurn() const { return _roundTurn; }
   bool IsInputLocked() const { return _isInputLocked; }
+  // The local seat may play now: its turn, input open, and the turn loop under way.
+  bool IsLocalTurn() const { return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn; }
   bool IsGameStarted() const { return _isGameStarted; }
   bool IsNetwork() const { return _isNetwork; }
   TrixLogic* CardLogic() const { return _cardLogic.get(); }
@@ -233,6 +235,9 @@ private:
   bool _isGameStarted = false;
   std::vector<int> _trixFinishedOrder;
 
+  // From the deal until the first turn when a computer seat leads: no seat's turn yet,
+  // though _playerTurn still reads 0.
+  bool _awaitingFirstTurn = false;
   int _dealSeed = -1;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;

@@ -1,5 +1,6 @@
 // trix-master: the master server (accounts, rooms, lobby chat, properties).
 #include <cstring>
+#include <iostream>
 
 #include "apps/trix-master/AdminCommand.h"
 #include "net/roles/MasterServer.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     return process.Fail("-port " + std::to_string(settings.port) + " is not a port number (0 to 65535)");
   }
   if (!databasePath.empty()) trix::DatabaseService::SetDatabaseFile(databasePath);
+  if (settings.gameServerRegistrationId.empty()) {
+    std::cerr << "trix-master: gameServerRegistrationId is not set, so any game server may register rooms; "
+                 "set it in the configuration file (and the same in the game servers')\n";
+  }
 
   Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings));
   return process.Run(server, settings.log, "Master server stopped");

@@ -230,7 +230,7 @@ int RunPlayCommand(int argc, char** argv) {
     for (long long game = 1; game <= games; ++game) {
       if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, games);
       json.BeginGame(static_cast<int>(game));
-      text.BeginGame(static_cast<int>(game));
+      if (!jsonl) text.BeginGame(static_cast<int>(game));
       text.ResetCount();
       table.StartGame();
       const bool finished = table.RunToMenu(kMaxGameSeconds);

@@ -1,6 +1,16 @@
-// The game client.
+// The game client. Until the windowed client is built, it plays one offline game in the
+// terminal: the computer plays every seat, yours included, at a pace a person can follow.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "presentation/GameTranscript.h"
+#include "presentation/OfflineGame.h"
 
 namespace {
 
@@ -10,26 +20,83 @@ void PrintHelp() {
       "\n"
       "Trix, the four-player trick-taking card game.\n"
       "\n"
+      "Plays one offline game of 20 contracts in the terminal, the computer playing\n"
+      "every seat (yours is seat 0), and tells it as it goes: each contract as it is\n"
+      "chosen, the tricks, the scores, and the results at the end.\n"
+      "\n"
       "Options:\n"
+      "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  --help       show this text\n"
       "  --version    print the version");
+}
+
+class QuitAtMenu final : public engine::LoopListener {
+public:
+  QuitAtMenu(engine::MainLoop& loop, const trix::OfflineGame& game) : _loop(loop), _game(game) {}
+  void OnEndOfFrame() override {
+    if (_game.MenuReached()) _loop.Quit(0);
+  }
+
+private:
+  engine::MainLoop& _loop;
+  const trix::OfflineGame& _game;
+};
+
+int PlayInTerminal(double speed) {
+  engine::Random::InitFromEnvironmentOrEntropy();
+  engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  trix::GameTranscript transcript(stdout);
+  int status = 0;
+  {
+    engine::World world;
+    world.Loop().SetTimeScale(speed);
+    trix::OfflineGame game(world, {.standInThinkSeconds = 0.6, .observer = &transcript});
+    QuitAtMenu quit(world.Loop(), game);
+    world.Loop().AddListener(&quit);
+    transcript.BeginGame(1);
+    game.StartGame();
+    status = world.Loop().Run();
+    world.Loop().RemoveListener(&quit);
+  }
+  engine::Debug::SetSink({});
+  return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+  double speed = 1.0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
       PrintHelp();
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (arg == "--version") {
       std::printf("trix %s\n", TRIX_VERSION);
       return 0;
+    }
+    if (arg == "--speed" || arg.starts_with("--speed=")) {
+      std::string text;
+      if (arg == "--speed") {
+        if (i + 1 >= argc) {
+          std::fputs("trix: --speed needs a number, e.g. --speed 10\n", stderr);
+          return 2;
+        }
+        text = argv[++i];
+      } else {
+        text = std::string(arg.substr(8));
+      }
+      char* end = nullptr;
+      speed = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(speed > 0.0) || speed > 1000.0) {
+        std::fprintf(stderr, "trix: --speed must be a number above 0 and at most 1000, not '%s'\n", text.c_str());
+        return 2;
+      }
+      continue;
     }
     std::fprintf(stderr, "trix: unknown option '%s'; run trix --help for the list\n", argv[i]);
     return 2;
   }
-  std::puts("trix: the table is not built yet; run trix --help");
-  return 0;
+  return PlayInTerminal(speed);
 }

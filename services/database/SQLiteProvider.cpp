@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "engine/Debug.h"
+#include "net/roles/StringUtils.h"
 #include "services/crypto/CryptoUtils.h"
-#include "services/database/Blank.h"
 #include "services/database/SqliteConnection.h"
 
 #include <pwd.h>
@@ -53,6 +53,9 @@ const char* const SQLiteProvider::kSelectStringProperty =
     "SELECT * from StringProperty WHERE user_id = @user_id AND key = @key";
 
 namespace {
+
+// Null, empty or white space only: the fields a request must fill.
+bool IsBlank(const std::string& text) { return Corvane::StringUtils::IsNullOrWhitespace(std::string_view(text)); }
 
 // Library messages name tables and constraints, never bound values, so they
 // are safe to log; passwords and hashes never reach a log line.

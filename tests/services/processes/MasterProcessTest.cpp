@@ -87,11 +87,11 @@ class MasterProcess {
   bool started = false;
 };
 
-class OverBothTransports : public ::testing::TestWithParam<const char*> {};
+class MasterServicesOverBothTransports : public ::testing::TestWithParam<const char*> {};
 
 // Registration and every registration and login error, guest entry, a property an
 // operator set, and chat with the sender named by the server.
-TEST_P(OverBothTransports, AccountsPropertiesAndChatFromAForeignPeer) {
+TEST_P(MasterServicesOverBothTransports, AccountsPropertiesAndChatFromAForeignPeer) {
   if (!fs::exists(kPython)) GTEST_SKIP() << "no system Python";
   MasterProcess master;
   ASSERT_TRUE(master.started) << master.process->Output() << master.process->Errors();
@@ -153,7 +153,7 @@ TEST_P(OverBothTransports, AccountsPropertiesAndChatFromAForeignPeer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, OverBothTransports, ::testing::Values("enet", "ws"));
+INSTANTIATE_TEST_SUITE_P(Transports, MasterServicesOverBothTransports, ::testing::Values("enet", "ws"));
 
 // The game's own client facade, two players, against the real master.
 TEST(MasterProcessTest, OurClientFacadeRegistersLogsInReadsAndChats) {

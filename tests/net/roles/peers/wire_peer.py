@@ -42,8 +42,8 @@ def packed(value):
     return bytes([251]) + v.to_bytes(4, "little")
 
 
-def field(spec):
-    kind, _, value = spec.partition(":")
+def field(word):
+    kind, _, value = word.partition(":")
     if kind == "s":
         data = value.encode("utf-8")
         return struct.pack("<H", len(data)) + data
@@ -55,7 +55,7 @@ def field(spec):
         return struct.pack("<i", int(value))
     if kind == "b":
         return bytes([int(value)])
-    fail("unknown field " + spec)
+    fail("unknown field " + word)
 
 
 def frame(words):
