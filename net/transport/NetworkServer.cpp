@@ -49,8 +49,13 @@ public:
   }
 
   void Shutdown() {
+    // Handed-over connections go back to their listener.
+    for (auto& connection : _external) connection->TakeBack();
+    for (auto& connection : _external) Erase(_order, connection);
+    _external.clear();
     if (!_endpoint) return;
     for (auto& connection : _enet) {
+      Erase(_order, connection);
       if (ENetPeer* peer = connection->Peer()) enet_peer_disconnect_now(peer, 0);
       connection->Detach();
     }
