@@ -72,7 +72,7 @@ class TrixLogic {
   CardData* LeadCard(CardSpan myCards) const;
   CardData* QueensCard(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
   CardData* KingOfHeartsCard(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
-  static CardData* DefaultCard(CardSpan myCards, trix::CardType leadSuit);
+  static CardData* DefaultCard(CardSpan myCards, std::optional<trix::CardType> leadSuit);
 
   CardManager* _cardMananger;
 };

@@ -1,6 +1,7 @@
 // The computer seat: its choice of contract and of the card to play.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/Debug.h"
@@ -90,9 +91,13 @@ CardData* TrixLogic::GetAINextCard(CardSpan groundCards, CardSpan myCards, CardD
   Debug::LogError("PlayerIndex: " + std::to_string(myCards.front()->PlayerIndex));
 
   if (KingdomType == Kingdom::Trix) return TrixCard(groundCards, myCards);
-  if (!firstDealerCard) return LeadCard(myCards);
+  // Leading is decided by the trick itself, not by the lead argument.
+  if (groundCards.empty()) return LeadCard(myCards);
 
-  const Suit leadSuit = firstDealerCard->CardType;
+  // A trick without a lead argument: its oldest card led it (the trick is most recent first).
+  const CardData* lead = firstDealerCard ? firstDealerCard : groundCards.back();
+  if (!lead) return DefaultCard(myCards, std::nullopt); // no suit to follow
+  const Suit leadSuit = lead->CardType;
   if (KingdomType == Kingdom::Queens) {
     if (CardData* card = QueensCard(groundCards, myCards, leadSuit)) return card;
   } else if (KingdomType == Kingdom::King_Of_Hearts) {
@@ -198,10 +203,10 @@ CardData* TrixLogic::KingOfHeartsCard(CardSpan groundCards, CardSpan myCards, Su
   return nullptr;
 }
 
-CardData* TrixLogic::DefaultCard(CardSpan myCards, Suit leadSuit) {
+CardData* TrixLogic::DefaultCard(CardSpan myCards, std::optional<Suit> leadSuit) {
   CardData* lowestOfSuit = nullptr;
   for (CardData* card : myCards) {
-    if (IsAvailable(card) && card->CardType == leadSuit &&
+    if (IsAvailable(card) && leadSuit && card->CardType == *leadSuit &&
         (!lowestOfSuit || card->CardNumber < lowestOfSuit->CardNumber)) {
       lowestOfSuit = card;
     }

@@ -180,4 +180,24 @@ void BM_GetHighLightedCards(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHighLightedCards)->DenseRange(0, std::size(kScenarios) - 1);
 
+// The computer's contract choice: a fresh round (the first rule decides) and a late one
+// (most rules are spent, so it often ends in the random draw among what is left).
+void BM_DetermineKingdoms(benchmark::State& state) {
+  SilenceLog();
+  const std::vector<KingdomType> past =
+      state.range(0) == 0 ? std::vector<KingdomType>{KingdomType::None}
+                          : std::vector<KingdomType>{KingdomType::None, KingdomType::Latches,
+                                                     KingdomType::King_Of_Hearts, KingdomType::Queens};
+  CardManager deck;
+  deck.Initialize(21);
+  TrixLogic logic{deck};
+  const auto hand = deck.GetPlayerCards(1);
+  state.SetLabel(state.range(0) == 0 ? "fresh round" : "three contracts chosen");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(logic.DetermineKingdoms(hand, past));
+  }
+  engine::Debug::SetSink({});
+}
+BENCHMARK(BM_DetermineKingdoms)->DenseRange(0, 1);
+
 } // namespace

@@ -200,6 +200,38 @@ TEST_F(ComputerPlayerTest, LeadWithoutCardsLogsDefaultAndReturnsNull) {
   EXPECT_EQ(LogOf(log), (std::vector<std::string>{"E PlayerIndex: 1", "L Ground Cards are none", "L Default"}));
 }
 
+// Whether the seat leads is read from the trick; a lead argument that disagrees with it is not trusted.
+TEST_F(ComputerPlayerTest, LeadingOrFollowingIsDecidedByTheTrick) {
+  struct Case {
+    const char* name;
+    const char* trick;            // most recent first
+    const char* leadArg;          // the lead passed in; "" for null
+    const char* card;             // "" when drawn at random
+    std::vector<std::string> log; // after the "PlayerIndex: 2" line
+  };
+  const Case cases[] = {
+      {"empty trick with a stale lead: leads", "", "D7", "", {"L Ground Cards are none"}},
+      {"cards in the trick, no lead given: follows the oldest", "H5 S7", "", "S4", {"L nearestCardToFirstDealer"}},
+      {"void in the oldest card's suit", "S5 T7", "", "S4", {"L else nearestCardToFirstDealer"}},
+  };
+  logic.KingdomType = K::Latches;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto hand = pool.Hand("S4 S9 H2 D14", 2);
+    auto trick = pool.Cards(c.trick, 1);
+    CardData* lead = *c.leadArg ? pool.Card(c.leadArg, 1) : nullptr;
+    engine::LogCapture log;
+    CardData* card = logic.GetAINextCard(trick, hand, lead);
+    ASSERT_NE(card, nullptr);
+    if (*c.card) {
+      EXPECT_EQ(card->ToString(), c.card);
+    }
+    std::vector<std::string> expected = {"E PlayerIndex: 2"};
+    expected.insert(expected.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(LogOf(log), expected);
+  }
+}
+
 TEST_F(ComputerPlayerTest, TrixPlaysTheFirstPlayableCardOrPasses) {
   logic.KingdomType = K::Trix;
   struct Case {

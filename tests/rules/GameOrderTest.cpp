@@ -19,8 +19,11 @@ class GameOrderTest : public ::testing::Test {
 
   // Plays one contract as the table does: choose, record the scores, maintain.
   bool PlayContract(K type, std::vector<int> scores) {
+    const int chooser = order.CurrentPlayer(4);
     EXPECT_TRUE(order.AddKingdomToGameOrder(type, 4));
     order.AddMatchResult(std::move(scores), type);
+    // Even a round's fifth contract keeps its chooser until Maintain opens the next round.
+    EXPECT_EQ(order.CurrentPlayer(4), chooser);
     return order.Maintain(4);
   }
 
