@@ -67,7 +67,7 @@ void LogFault(const char* operation, const std::string& detail) {
 struct UserRow {
   bool found = false;
   bool ok = true;
-  std::int32_t id = 0;
+  std::int64_t id = 0;
   std::string password;
 };
 
@@ -88,7 +88,7 @@ UserRow FindUserByName(SqliteConnection& connection, const std::string& username
     row.ok = false;
     return row;
   }
-  row.id = static_cast<std::int32_t>(statement.ColumnInt64(idColumn));
+  row.id = statement.ColumnInt64(idColumn);
   if (wantPassword) row.password = statement.ColumnText(passwordColumn);
   return row;
 }
@@ -142,8 +142,11 @@ void ReadProperty(const std::string& path, const char* operation, const char* sq
     if (onError) onError(IDatabaseProvider::kNoSuchUserMessage);
     return;
   }
+  // Cut to 32 bits, a wide id would name another account and read its values.
+  if (user.id < std::numeric_limits<std::int32_t>::min() || user.id > std::numeric_limits<std::int32_t>::max())
+    return fault("the account id does not fit 32 bits");
   SqliteStatement statement = connection.Prepare(sql);
-  statement.Bind("@user_id", user.id).Bind("@key", key);
+  statement.Bind("@user_id", static_cast<std::int32_t>(user.id)).Bind("@key", key);
   const auto step = statement.Next();
   if (step == SqliteStatement::Step::Error) return fault(connection.LastError());
   if (step == SqliteStatement::Step::Done) {

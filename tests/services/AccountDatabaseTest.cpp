@@ -217,6 +217,15 @@ TEST_F(AccountDatabaseTest, PropertyReads) {
   ASSERT_TRUE(PutProperty(file, "IntProperty", "fay", "huge", 1LL << 40));
   ASSERT_TRUE(PutProperty(file, "IntProperty", "fay", "word", "abc"));
   ASSERT_TRUE(PutProperty(file, "IntProperty", "fay", "digits", " 12"));
+  {
+    // An account whose id, cut to 32 bits, is fay's.
+    SqliteConnection c(file);
+    auto insert = c.Prepare(
+        "INSERT INTO User (id, username, email, password) "
+        "SELECT id + 4294967296, 'wide', 'w@x', password FROM User WHERE username = 'fay'");
+    ASSERT_TRUE(insert.Execute());
+    ASSERT_EQ(c.Changes(), 1);
+  }
 
   const char* noUser = IDatabaseProvider::kNoSuchUserMessage;
   const char* noProperty = IDatabaseProvider::kNoSuchPropertyMessage;
@@ -243,6 +252,8 @@ TEST_F(AccountDatabaseTest, PropertyReads) {
       {true, "fay", "huge", {}, fault}, // does not fit 32 bits
       {true, "fay", "word", {}, fault},
       {true, "fay", "digits", "12", {}},
+      {true, "wide", "coins", {}, fault}, // never fay's 42
+      {false, "wide", "title", {}, fault},
   };
   for (const auto& c : cases) {
     const auto out = c.isInt ? IntPropertyOn(db, c.username, c.key) : StringPropertyOn(db, c.username, c.key);
