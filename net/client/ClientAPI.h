@@ -94,6 +94,8 @@ class ClientAPI : public ClientAddonHost {
   void GetIntProperty(const std::string& name, int defaultValue, PropertyClientOperations::IntCallback callback);
   void GetStringProperty(const std::string& name, const std::string& defaultValue,
                          PropertyClientOperations::StringCallback callback);
+  // later: Ping, FindGameRooms, CreateGameRoom (with and without properties), JoinGameRoom
+  // and PlayNow, forwarded to the rooms client addon.
 
   // Where the player information reads "AvatarName" and "AvatarIndex" (not owned; null:
   // both missing, so "Guest" and a random index).

@@ -1,6 +1,7 @@
 #pragma once
 // The log settings every role reads from its file: logLevel and logPath.
-// Without logPath the role writes no log file.
+// Without logPath the role writes no log file; a logPath that cannot be written is an
+// error of the file.
 
 #include <memory>
 #include <string>

@@ -7,10 +7,14 @@
 
 #include "RolesTestSupport.h"
 #include "engine/Preferences.h"
+#include "match/TrixClientAPI.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/BaseServer.h"
 #include "net/transport/NetworkMessageType.h"
+#include "services/auth/AuthenticationClientAddon.h"
+#include "services/chat/ChatClientAddon.h"
+#include "services/properties/DatabaseClientAddon.h"
 
 namespace Corvane {
 namespace {
@@ -206,6 +210,39 @@ TEST(ClientApi, MasterConnectionCallbacksRunOnConnectAndLoss) {
   master.Connections().front()->Disconnect();
   ASSERT_TRUE(PollUntil(loop, [&] { return down == 1; }));
   EXPECT_EQ(up, 1);
+}
+
+// The game's facade: the master addons in their order, and on every join the game chat of
+// the previous game server connection is replaced, never the master chat.
+TEST(TrixClientApi, AttachesTheGameAddonsAndReplacesTheGameChatOnEveryJoin) {
+  NetworkLoop loop;
+  trix::TrixClientAPI api(loop);
+  api.Start();
+  const auto& addons = api.Addons();
+  ASSERT_EQ(addons.size(), 3u);
+  EXPECT_NE(dynamic_cast<trix::AuthenticationClientAddon*>(addons[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::ChatClientAddon*>(addons[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::DatabaseClientAddon*>(addons[2].get()), nullptr);
+  for (const auto& addon : addons) {
+    EXPECT_EQ(addon->type, ClientAddonType::MasterServer);
+    EXPECT_EQ(addon->networkClient, api.GetMasterServerClient());
+  }
+  auto* masterChat = api.GetMasterServerClientAddon<trix::ChatClientAddon>();
+  ASSERT_NE(masterChat, nullptr);
+  EXPECT_EQ(api.GetGameClientAddon<trix::ChatClientAddon>(), nullptr);
+
+  for (int join = 0; join < 2; ++join) {
+    api.JoinGameServer("127.0.0.1", FreePort(), {});
+    int gameChats = 0;
+    for (const auto& addon : api.Addons()) {
+      if (addon->type == ClientAddonType::Game && dynamic_cast<trix::ChatClientAddon*>(addon.get())) ++gameChats;
+    }
+    EXPECT_EQ(gameChats, 1) << "join " << join;
+    auto* gameChat = api.GetGameClientAddon<trix::ChatClientAddon>();
+    ASSERT_NE(gameChat, nullptr);
+    EXPECT_EQ(gameChat->networkClient, api.GetGameClient());
+    EXPECT_EQ(api.GetMasterServerClientAddon<trix::ChatClientAddon>(), masterChat);
+  }
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "RolesTestSupport.h"
+
 #include "net/roles/GameServerSettings.h"
 #include "net/roles/MasterServerSettings.h"
 #include "net/roles/ZoneServerSettings.h"
@@ -12,6 +16,71 @@ ConfigFile Parsed(std::string_view text) {
   auto file = ConfigFile::Parse(text, "cfg/role.toml", error);
   EXPECT_TRUE(file) << error;
   return file ? *file : ConfigFile();
+}
+
+// Without file and options every setting has its built-in value.
+TEST(RoleSettings, BuiltInDefaults) {
+  const MasterServerSettings master;
+  EXPECT_EQ(master.ip, "127.0.0.1");
+  EXPECT_EQ(master.port, 8000);
+  EXPECT_TRUE(master.allowGuests);
+  EXPECT_FALSE(master.playerLimit);
+  EXPECT_EQ(master.maxPlayers, 0);
+  EXPECT_EQ(master.MaxConnections(), 1024);
+
+  const ZoneServerSettings zone;
+  EXPECT_EQ(zone.zoneServerIp, "127.0.0.1");
+  EXPECT_EQ(zone.zoneServerPort, 9000);
+  EXPECT_EQ(zone.masterServerIp, "127.0.0.1");
+  EXPECT_EQ(zone.masterServerPort, 8000);
+  EXPECT_EQ(zone.maxGameServers, 100);
+  EXPECT_EQ(zone.numPreSpawnedGameServers, 0);
+  EXPECT_FALSE(zone.spawnGameServersInBatchMode);
+  EXPECT_EQ(zone.defaultGameMaxPlayers, 0);
+  EXPECT_TRUE(zone.properties.empty());
+
+  const GameServerSettings game;
+  EXPECT_EQ(game.gameServerPort, 0);
+  EXPECT_EQ(game.masterServerPort, 0);
+  EXPECT_EQ(game.gameName, "");
+  EXPECT_EQ(game.maxPlayers, 0);
+  EXPECT_FALSE(game.isStandalone);
+  EXPECT_FALSE(game.closeWhenEmpty);
+  EXPECT_FALSE(game.hideWhenFull);
+  EXPECT_FALSE(game.useNetworkManager);
+  EXPECT_TRUE(game.properties.empty());
+}
+
+// A log file that can never be written stops the start with the key and the reason;
+// a writable one (missing folders included) is fine.
+TEST(RoleSettings, LogPathMustBeWritable) {
+  testing::TemporaryFolder folder;
+  std::ofstream(folder.Path() / "plain-file") << "x";
+  const std::string name = (folder.Path() / "role.toml").string();
+  struct Case {
+    const char* logPath;
+    const char* error; // empty: accepted
+  };
+  const Case cases[] = {
+      {"logs/deeper/zone.log", ""},
+      {"plain-file/zone.log", "role.toml:1: key 'logPath': its folder "},
+      {"logs", "role.toml:1: key 'logPath': "}, // a folder, not a file
+  };
+  std::filesystem::create_directories(folder.Path() / "logs");
+  for (const auto& c : cases) {
+    std::string error;
+    auto file = ConfigFile::Parse(std::string("logPath = \"") + c.logPath + "\"\n", name, error);
+    ASSERT_TRUE(file) << error;
+    ZoneServerSettings zone;
+    zone.Read(*file);
+    if (*c.error == 0) {
+      EXPECT_TRUE(file->Ok()) << c.logPath << ": " << file->Errors().front();
+      EXPECT_TRUE(std::filesystem::is_regular_file(zone.log.logPath)) << zone.log.logPath;
+    } else {
+      ASSERT_EQ(file->Errors().size(), 1u) << c.logPath;
+      EXPECT_NE(file->Errors()[0].find(c.error), std::string::npos) << file->Errors()[0];
+    }
+  }
 }
 
 // The same option words set different settings in each role.

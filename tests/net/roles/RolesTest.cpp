@@ -217,6 +217,95 @@ TEST_F(Roles, GameServerLogsItsStartLineAndStopsThroughShutdown) {
   EXPECT_EQ(mainLoop.ExitCode(), 0);
 }
 
+// Journals the steps of the game server's start and counts its per-frame steps.
+class StepsGameServer : public GameServer {
+ public:
+  StepsGameServer(engine::MainLoop& mainLoop, GameServerSettings settings, std::vector<std::string>& journal,
+                  NetworkLoop& loop)
+      : GameServer(mainLoop, std::move(settings), Recorders(journal, {"chat"}), loop), _journal(journal) {}
+  void StartListening() override {
+    _journal.push_back("listen");
+    GameServer::StartListening();
+  }
+  void RegisterInMasterServer() override { _journal.push_back("register in master"); }
+  void CloseWhenEmptyService() override { _journal.push_back("close when empty"); }
+  void Log(LogLevel level, const std::string& text) override {
+    _journal.push_back(text.substr(0, text.find(" at ")));
+    GameServer::Log(level, text);
+  }
+  void Update() override {
+    ++frames;
+    GameServer::Update();
+  }
+  int frames = 0;
+
+ private:
+  std::vector<std::string>& _journal;
+};
+
+// Addons first, then the listeners and the start line, the empty-room watch after the
+// line, and a standalone server registers itself last.
+TEST_F(Roles, GameServerStartStepsRunInOrder) {
+  struct Case {
+    bool isStandalone;
+    bool closeWhenEmpty;
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> common{"chat enabled", "listen", "Game server started"};
+  auto with = [&](std::vector<std::string> tail) {
+    auto steps = common;
+    steps.insert(steps.end(), tail.begin(), tail.end());
+    return steps;
+  };
+  const Case cases[] = {
+      {false, false, with({})},
+      {false, true, with({"close when empty"})},
+      {true, false, with({"register in master"})},
+      {true, true, with({"close when empty", "register in master"})},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> journal;
+    GameServerSettings settings;
+    settings.gameServerIp = "127.0.0.1";
+    settings.gameServerPort = FreePort();
+    settings.isStandalone = c.isStandalone;
+    settings.closeWhenEmpty = c.closeWhenEmpty;
+    StepsGameServer game(mainLoop, settings, journal, loop);
+    game.Start();
+    EXPECT_EQ(journal, c.steps) << "standalone " << c.isStandalone << ", closeWhenEmpty " << c.closeWhenEmpty;
+  }
+}
+
+class FramesMasterServer : public MasterServer {
+ public:
+  using MasterServer::MasterServer;
+  void Update() override {
+    ++frames;
+    MasterServer::Update();
+  }
+  int frames = 0;
+};
+
+// The per-frame steps run on every frame of the main loop once the role has started.
+TEST_F(Roles, PerFrameStepsRunEveryFrameAfterStart) {
+  MasterServerSettings masterSettings;
+  masterSettings.port = FreePort();
+  FramesMasterServer master(mainLoop, masterSettings, {}, loop);
+  std::vector<std::string> journal;
+  GameServerSettings gameSettings;
+  gameSettings.gameServerIp = "127.0.0.1";
+  gameSettings.gameServerPort = FreePort();
+  StepsGameServer game(mainLoop, gameSettings, journal, loop);
+  mainLoop.RunFrame();
+  EXPECT_EQ(master.frames, 0);
+  EXPECT_EQ(game.frames, 0);
+  master.Start();
+  game.Start();
+  for (int i = 0; i < 3; ++i) mainLoop.RunFrame();
+  EXPECT_EQ(master.frames, 3);
+  EXPECT_EQ(game.frames, 3);
+}
+
 TEST_F(Roles, TrixGameServerAttachesTheMatchAddonAfterTheDefaultOnes) {
   std::vector<std::string> journal;
   GameServerSettings settings;

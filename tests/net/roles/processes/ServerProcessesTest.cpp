@@ -240,6 +240,8 @@ TEST(ServerProcesses, BadConfigurationStopsWithFileKeyAndProblem) {
       {kZone, "properties = [ { name = \"mode\" } ]\n", path + ":1: key 'properties[0]': missing the key 'value'",
        false},
       {kMaster, "port = = 1\n", path + ":1: not valid TOML: ", false},
+      // its folder would have to be the file itself
+      {kGame, "logPath = \"role.toml/game.log\"\n", path + ":1: key 'logPath': its folder " + path, true},
   };
   for (const auto& c : cases) {
     Write(file, c.text);
