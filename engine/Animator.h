@@ -14,16 +14,16 @@
 namespace engine {
 
 class Rig : public Copyable<Rig> {
-public:
+ public:
   float Weight() const { return _weight; }
   void SetWeight(float weight) { _weight = weight; }
 
-private:
+ private:
   float _weight = 1.0f;
 };
 
 class Animator : public Copyable<Animator> {
-public:
+ public:
   void SetTrigger(std::string_view name) { _triggers.emplace_back(name); }
   const std::vector<std::string>& Triggers() const { return _triggers; }
   // The last trigger fired, empty when none.
@@ -33,7 +33,7 @@ public:
   // Every rig on this object and below it.
   std::vector<Rig*> Rigs() const;
 
-private:
+ private:
   std::vector<std::string> _triggers;
 };
 

@@ -11,7 +11,7 @@
 namespace engine {
 
 class AudioSource : public Copyable<AudioSource> {
-public:
+ public:
   struct Played {
     AudioClip clip;
     float pitch = 1.0f;
@@ -37,7 +37,7 @@ public:
 
   static constexpr std::size_t kHistoryLimit = 256;
 
-private:
+ private:
   void Record(const AudioClip& clip);
 
   std::optional<AudioClip> _clip;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Button : public Component {
-public:
+ public:
   using Action = std::function<void()>;
 
   void AddListener(Action action) { _actions.push_back(std::move(action)); }
@@ -23,7 +23,7 @@ public:
   // Returns false when the button ignored it.
   bool Click();
 
-private:
+ private:
   std::vector<Action> _actions;
   bool _interactable = true;
 };

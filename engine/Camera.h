@@ -12,7 +12,7 @@
 namespace engine {
 
 class Camera : public Copyable<Camera> {
-public:
+ public:
   float FieldOfView() const { return _fieldOfView; } // vertical, degrees
   void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
   int PixelWidth() const { return _pixelWidth; }
@@ -27,7 +27,7 @@ public:
   static Camera* Main(SceneManager& scenes);
   static constexpr const char* kMainCameraTag = "MainCamera";
 
-private:
+ private:
   // The camera's frame: position and rotation only (a scaled parent does not skew the view).
   glm::mat4 ViewToWorld() const;
 

@@ -51,7 +51,8 @@ SceneObject* Input::HitTest(glm::vec2 screen) const {
     const Transform& transform = area->GetTransform();
     const glm::vec2 half = area->Size() * 0.5f;
     std::array<glm::vec2, 4> quad;
-    const std::array<glm::vec2, 4> corners{{{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}}};
+    const std::array<glm::vec2, 4> corners{
+        {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}}};
     bool inFront = true;
     for (std::size_t i = 0; i < 4; ++i) {
       const glm::vec3 onScreen = camera->WorldToScreenPoint(transform.TransformPoint({corners[i], 0.0f}));

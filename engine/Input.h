@@ -28,7 +28,7 @@ class SceneObject;
 
 // What a component implements to hear the pointer on its object's PointerArea.
 class PointerHandler {
-public:
+ public:
   virtual ~PointerHandler() = default;
   virtual void OnPointerDown() {}
   virtual void OnPointerHold() {}
@@ -38,22 +38,22 @@ public:
 // The rectangle of an object that the pointer can press: centred on the object, in its
 // local x-y plane, size in local units.
 class PointerArea : public Copyable<PointerArea> {
-public:
+ public:
   PointerArea() = default;
   explicit PointerArea(glm::vec2 size) : _size(size) {}
   const glm::vec2& Size() const { return _size; }
   void SetSize(glm::vec2 size) { _size = size; }
 
-protected:
+ protected:
   // The press must not outlive the object it belongs to.
   void OnDestroy() override;
 
-private:
+ private:
   glm::vec2 _size{1.0f, 1.0f};
 };
 
 class Input final : public LoopListener {
-public:
+ public:
   explicit Input(World& world);
   ~Input() override;
   Input(const Input&) = delete;
@@ -81,7 +81,7 @@ public:
   // Drops the press of an object that goes away.
   void Forget(const SceneObject& object);
 
-private:
+ private:
   struct Event {
     enum class Kind { Press, Move, Release, Back } kind;
     glm::vec2 position{0.0f};

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Label : public Copyable<Label> {
-public:
+ public:
   Label() = default;
   explicit Label(std::string text) : _text(std::move(text)) {}
 
@@ -18,7 +18,7 @@ public:
   const engine::Color& Color() const { return _color; }
   void SetColor(const engine::Color& color) { _color = color; }
 
-private:
+ private:
   std::string _text;
   engine::Color _color = engine::Color::White();
 };

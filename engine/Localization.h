@@ -10,7 +10,7 @@ namespace engine {
 enum class Language { English, Arabic };
 
 class Localization {
-public:
+ public:
   explicit Localization(Language language = Language::English) : _language(language) {}
 
   Language CurrentLanguage() const { return _language; }
@@ -24,7 +24,7 @@ public:
   // "en" / "ar"; false for anything else.
   static bool ParseLanguage(std::string_view code, Language& out);
 
-private:
+ private:
   Language _language;
 };
 

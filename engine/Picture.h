@@ -9,7 +9,7 @@
 namespace engine {
 
 class Picture : public Copyable<Picture> {
-public:
+ public:
   Picture() = default;
   explicit Picture(std::string sprite) : _sprite(std::move(sprite)) {}
 
@@ -18,7 +18,7 @@ public:
   const engine::Color& Color() const { return _color; }
   void SetColor(const engine::Color& color) { _color = color; }
 
-private:
+ private:
   std::string _sprite;
   engine::Color _color = engine::Color::White();
 };

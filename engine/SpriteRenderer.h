@@ -10,7 +10,7 @@
 namespace engine {
 
 class SpriteRenderer : public Copyable<SpriteRenderer> {
-public:
+ public:
   SpriteRenderer() = default;
   explicit SpriteRenderer(std::string sprite) : _sprite(std::move(sprite)) {}
 
@@ -21,7 +21,7 @@ public:
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
 
-private:
+ private:
   std::string _sprite;
   engine::Color _color = engine::Color::White();
   int _sortingOrder = 0;

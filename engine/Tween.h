@@ -25,14 +25,14 @@ enum class TweenProperty { Position, Rotation, LocalRotation, LocalScale, Shake 
 
 struct ShakeSettings {
   float duration = 1.0f;
-  float strength = 1.0f;   // largest offset, world units
-  int vibrato = 10;        // shakes per second
+  float strength = 1.0f;    // largest offset, world units
+  int vibrato = 10;         // shakes per second
   float randomness = 90.0f; // degrees the next direction may stray from the opposite of the last
-  bool fadeOut = true;     // offsets shrink to nothing by the end
+  bool fadeOut = true;      // offsets shrink to nothing by the end
 };
 
 class Tweener : public Component {
-public:
+ public:
   // The object's tweener, added on first use.
   static Tweener& Of(SceneObject& object);
 
@@ -48,10 +48,10 @@ public:
   void Kill(TweenProperty property);
   void KillAll();
 
-protected:
+ protected:
   void OnFrame() override;
 
-private:
+ private:
   struct Track {
     bool running = false;
     float duration = 0.0f;

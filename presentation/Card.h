@@ -14,7 +14,7 @@ class SpriteRenderer;
 namespace trix {
 
 class Card final : public TableCard {
-public:
+ public:
   static constexpr engine::Color kWhitenColor = engine::Color::White();
   static constexpr float kWhitenSeconds = 0.2f;
   static constexpr engine::Color kDimColor = engine::Color::Grey();
@@ -39,10 +39,10 @@ public:
   // what is left, in 8-bit channels, ending exactly on the target.
   engine::Sequence ColorTo(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration);
 
-protected:
+ protected:
   void OnCreate() override;
 
-private:
+ private:
   bool IsLocal() const { return _playerIndex == 0; }
   void StartFade(engine::Color target, float duration);
 

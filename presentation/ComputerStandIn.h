@@ -18,17 +18,17 @@ class GameManager;
 class TableCard;
 
 class ComputerStandIn final : public engine::Component {
-public:
+ public:
   // thinkSeconds: pause before each action; holdSeconds: how long a tap holds the card
   // (below the drag threshold, so it is a tap).
   explicit ComputerStandIn(double thinkSeconds = 0.0, double holdSeconds = 0.05)
       : _thinkSeconds(thinkSeconds), _holdSeconds(holdSeconds) {}
 
-protected:
+ protected:
   void OnStart() override;
   void OnFrame() override;
 
-private:
+ private:
   engine::Sequence ChooseContract();
   engine::Sequence AnswerDoubles();
   engine::Sequence PlayCard();

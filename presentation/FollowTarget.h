@@ -11,7 +11,7 @@ class SceneObject;
 namespace trix {
 
 class FollowTarget final : public engine::Copyable<FollowTarget> {
-public:
+ public:
   bool _isFollowPosition = false;
   bool _isFollowRotation = false;
   float _speed = 20.0f;
@@ -19,7 +19,7 @@ public:
 
   void RemapReferences(const engine::CloneMap& map) override { target = map.Map(target); }
 
-protected:
+ protected:
   void OnFixedStep() override;
 };
 

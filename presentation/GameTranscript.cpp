@@ -1,16 +1,22 @@
 #include "presentation/GameTranscript.h"
 
 #include <array>
+#include <iomanip>
+#include <sstream>
 
 #include "rules/CardData.h"
 
 namespace trix {
 namespace {
 
-std::string Seat(int seat) { return seat == 0 ? "you (seat 0)" : "seat " + std::to_string(seat); }
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+std::string Seat(int seat) {
+  std::ostringstream out;
+  if (seat == 0) {
+    out << "you (seat 0)";
+  } else {
+    out << "seat " << seat;
+  }
+  return out.str();
 }
 
 } // namespace
@@ -25,7 +31,9 @@ void GameTranscript::BeginGame(int game) {
   _game = game;
   _contract = 0;
   _contracts.clear();
-  Print("Game " + std::to_string(game));
+  std::ostringstream out;
+  out << "Game " << game;
+  Print(out.str());
 }
 
 void GameTranscript::OnDeal(int seed) {
@@ -38,67 +46,79 @@ void GameTranscript::OnContractChosen(int chooser, KingdomType kingdom) {
   ++_contract;
   _kingdom = kingdom;
   _contracts.push_back({chooser, kingdom, {}});
-  Print("  Contract " + std::to_string(_contract) + " of 20: " + Seat(chooser) + " chooses " + ToString(kingdom) +
-        " (deal " + std::to_string(_seed) + ")");
+  std::ostringstream out;
+  out << "  Contract " << _contract << " of 20: " << Seat(chooser) << " chooses " << ToString(kingdom) << " (deal "
+      << _seed << ")";
+  Print(out.str());
 }
 
 void GameTranscript::OnDoubled(int seat, const std::vector<const CardData*>& cards) {
-  std::string line = "    " + Seat(seat) + " doubles";
-  for (const CardData* card : cards) line += " " + card->ToString();
-  Print(line);
+  std::ostringstream out;
+  out << "    " << Seat(seat) << " doubles";
+  for (const CardData* card : cards) out << ' ' << card->ToString();
+  Print(out.str());
 }
 
 void GameTranscript::OnCardPlayed(int seat, const CardData& card) {
   if (_kingdom == KingdomType::Trix) {
-    Print("    " + Seat(seat) + " lays " + card.ToString());
+    std::ostringstream out;
+    out << "    " << Seat(seat) << " lays " << card.ToString();
+    Print(out.str());
     return;
   }
   _trickCards.emplace_back(seat, card.ToString());
 }
 
-void GameTranscript::OnPass(int seat) { Print("    " + Seat(seat) + " passes"); }
+void GameTranscript::OnPass(int seat) {
+  std::ostringstream out;
+  out << "    " << Seat(seat) << " passes";
+  Print(out.str());
+}
 
 void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
   ++_trick;
-  std::string line = "    trick " + Padded(std::to_string(_trick), 2) + ":";
-  for (const auto& [seat, card] : _trickCards) line += " " + std::to_string(seat) + ":" + Padded(card, 3);
+  std::ostringstream out;
+  out << "    trick " << std::setw(2) << _trick << ":";
+  for (const auto& [seat, card] : _trickCards) out << ' ' << seat << ':' << std::setw(3) << card;
   _trickCards.clear();
   if (!actions.empty()) {
-    line += "  -> " + Seat(actions.front().LatcheIndex);
+    out << "  -> " << Seat(actions.front().LatcheIndex);
     for (const CardAction& action : actions) {
-      if (action.Score != 0) line += ", " + Seat(action.LatcheIndex) + " " + std::to_string(action.Score);
+      if (action.Score != 0) out << ", " << Seat(action.LatcheIndex) << ' ' << action.Score;
     }
   }
-  Print(line);
+  Print(out.str());
 }
 
 void GameTranscript::OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) {
-  std::string line = "    " + ToString(kingdom) + " scores:";
-  for (int score : scores) line += " " + Padded(std::to_string(score), 5);
-  Print(line);
+  std::ostringstream out;
+  out << "    " << ToString(kingdom) << " scores:";
+  for (int score : scores) out << ' ' << std::setw(5) << score;
+  Print(out.str());
   if (!_contracts.empty()) _contracts.back().scores = scores;
 }
 
 void GameTranscript::OnGameEnded() {
-  Print("  Results of game " + std::to_string(_game));
-  Print("    " + Padded("", 20) + Padded("seat 0", 8) + Padded("seat 1", 8) + Padded("seat 2", 8) +
-        Padded("seat 3", 8));
+  std::ostringstream head;
+  head << "  Results of game " << _game << "\n" << std::setw(24) << "";
+  for (int s = 0; s < 4; ++s) head << std::setw(7) << "seat " << s;
+  Print(head.str());
   std::array<int, 4> totals{};
   for (std::size_t i = 0; i < _contracts.size(); ++i) {
     const Contract& contract = _contracts[i];
-    if (i % 5 == 0) Print("    round " + std::to_string(i / 5 + 1) + ", chosen by " + Seat(contract.chooser));
-    std::string line = "      " + ToString(contract.kingdom);
-    line.resize(24, ' ');
+    std::ostringstream out;
+    if (i % 5 == 0) out << "    round " << i / 5 + 1 << ", chosen by " << Seat(contract.chooser) << "\n";
+    out << "      " << std::left << std::setw(18) << ToString(contract.kingdom) << std::right;
     for (std::size_t s = 0; s < contract.scores.size() && s < totals.size(); ++s) {
       totals[s] += contract.scores[s];
-      line += Padded(std::to_string(contract.scores[s]), 8);
+      out << std::setw(8) << contract.scores[s];
     }
-    Print(line);
+    Print(out.str());
   }
-  std::string line = "    totals";
-  line.resize(24, ' ');
-  for (int total : totals) line += Padded(std::to_string(total), 8);
-  Print(line);
+  std::ostringstream out;
+  out << "    " << std::left << std::setw(20) << "totals" << std::right;
+  for (int total : totals) out << std::setw(8) << total;
+  Print(out.str());
 }
 
 } // namespace trix

@@ -12,7 +12,7 @@
 namespace trix {
 
 class GameTranscript final : public TableObserver {
-public:
+ public:
   explicit GameTranscript(std::FILE* out) : _out(out) {}
 
   // A new game begins (numbered from 1).
@@ -28,7 +28,7 @@ public:
   void OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) override;
   void OnGameEnded() override;
 
-private:
+ private:
   struct Contract {
     int chooser = -1;
     KingdomType kingdom = KingdomType::None;

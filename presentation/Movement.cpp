@@ -4,8 +4,6 @@
 
 namespace trix {
 
-void Movement::OnFrame() {
-  GetTransform().Translate(movementVector * static_cast<float>(GetTime().deltaTime));
-}
+void Movement::OnFrame() { GetTransform().Translate(movementVector * static_cast<float>(GetTime().deltaTime)); }
 
 } // namespace trix

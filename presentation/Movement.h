@@ -8,10 +8,10 @@
 namespace trix {
 
 class Movement final : public engine::Copyable<Movement> {
-public:
+ public:
   glm::vec3 movementVector{0.0f}; // world units per second
 
-protected:
+ protected:
   void OnFrame() override;
 };
 

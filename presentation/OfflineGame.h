@@ -21,7 +21,7 @@ struct OfflineGameOptions {
 };
 
 class OfflineGame {
-public:
+ public:
   // Registers "Main" and, unless something else did, a bare "Menu" on world's scenes.
   OfflineGame(engine::World& world, OfflineGameOptions options);
 
@@ -37,7 +37,7 @@ public:
   // Game time since the last StartGame.
   double GameSeconds() const;
 
-private:
+ private:
   engine::World& _world;
   OfflineGameOptions _options;
   bool _menuReached = false;

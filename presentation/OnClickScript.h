@@ -16,7 +16,7 @@ namespace trix {
 class GameManager;
 
 class OnClickScript final : public engine::Component, public engine::PointerHandler {
-public:
+ public:
   static constexpr double kHoldSeconds = 0.5;
   static constexpr float kLiftUnits = 0.5f;
 
@@ -36,11 +36,11 @@ public:
   void OnPointerHold() override;
   void OnPointerUp() override;
 
-protected:
+ protected:
   void OnCreate() override;
   void OnStart() override;
 
-private:
+ private:
   // The pointer at this press's depth, in world space.
   glm::vec3 PointerWorldPoint() const;
 

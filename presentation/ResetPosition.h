@@ -9,11 +9,11 @@
 namespace trix {
 
 class ResetPosition final : public engine::Copyable<ResetPosition> {
-public:
+ public:
   float distanceToReset = 5.0f;
   glm::vec3 startPosition{0.0f};
 
-protected:
+ protected:
   void OnStart() override;
   void OnFrame() override;
 };

@@ -9,13 +9,13 @@
 namespace trix {
 
 class SetArabicText final : public engine::Copyable<SetArabicText> {
-public:
+ public:
   SetArabicText() = default;
   explicit SetArabicText(std::string logicalText) : text(std::move(logicalText)) {}
 
   std::string text; // logical (typing) order
 
-protected:
+ protected:
   void OnStart() override;
 };
 

@@ -30,10 +30,23 @@ constexpr glm::vec2 kCardSize{0.4f, 0.6f};
 constexpr float kHandSpacing = 0.42f; // wider than a card, so a tap hits one card only
 constexpr glm::vec3 kCameraPosition{0.0f, 4.5f, -7.5f};
 constexpr glm::vec3 kCameraAngles{30.0f, 0.0f, 0.0f}; // looking down at the table
-constexpr glm::vec3 kFlat{90.0f, 0.0f, 0.0f};          // a card lying face up
+constexpr glm::vec3 kFlat{90.0f, 0.0f, 0.0f};         // a card lying face up
 
 // Seat s sits at kSeatDirection[s] * radius from the table's centre.
 constexpr std::array<glm::vec3, kSeats> kSeatDirection{{{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}}};
+
+// Name of the numbered object prefix + n (built by appending: GCC 12 misreports "lit" + string).
+std::string Numbered(std::string_view prefix, int n) {
+  std::string name(prefix);
+  name += std::to_string(n);
+  return name;
+}
+
+std::string Joined(std::string_view prefix, std::string_view text) {
+  std::string name(prefix);
+  name += text;
+  return name;
+}
 
 engine::SceneObject& Node(engine::Scene& scene, std::string name, engine::SceneObject* parent = nullptr,
                           glm::vec3 position = glm::vec3(0.0f), glm::vec3 angles = glm::vec3(0.0f),
@@ -61,11 +74,9 @@ engine::Button& ButtonNode(engine::Scene& scene, std::string name, engine::Scene
 // The 13 card objects of a seat, under parent.
 void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, TableSceneReferences& refs) {
   for (int i = 0; i < kCardsPerSeat; ++i) {
-    const glm::vec3 position = seat == 0 ? glm::vec3((i - 6) * kHandSpacing, 0.0f, -0.001f * i)
-                                         : glm::vec3(0.0f, 0.002f * i, 0.0f);
-    engine::SceneObject& card =
-        Node(scene, "Card_" + std::to_string(seat) + "_" + std::to_string(i), &parent, position);
-    Node(scene, "Frame", &card).AddComponent<engine::SpriteRenderer>("card_frame");
+    const glm::vec3 position =
+        seat == 0 ? glm::vec3((i - 6) * kHandSpacing, 0.0f, -0.001f * i) : glm::vec3(0.0f, 0.002f * i, 0.0f);
+    engine::SceneObject& card = Node(scene, Joined(Numbered("Card_", seat), Numbered("_", i)), &parent, position);
     auto& face = Node(scene, "Face", &card).AddComponent<engine::SpriteRenderer>();
     auto& tableCard = card.AddComponent<Card>(seat, &face);
     if (seat == 0) {
@@ -76,13 +87,13 @@ void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, Tabl
   }
 }
 
-std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneObject& table,
-                                  engine::SceneObject& hud, TableSceneReferences& refs) {
+std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneObject& table, engine::SceneObject& hud,
+                                  TableSceneReferences& refs) {
   auto player = std::make_unique<Player>();
   player->Index = seat;
   const glm::vec3 direction = kSeatDirection[static_cast<std::size_t>(seat)];
 
-  engine::SceneObject& seatObject = Node(scene, "Seat" + std::to_string(seat), &table, direction * 3.2f);
+  engine::SceneObject& seatObject = Node(scene, Numbered("Seat", seat), &table, direction * 3.2f);
   if (seat == 0) {
     engine::SceneObject& hand = Node(scene, "PlayerHand", nullptr, {0.0f, 2.6f, -5.0f});
     BuildHand(scene, hand, seat, refs);
@@ -93,29 +104,28 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     engine::SceneObject& back = Node(scene, "CardBack", &seatObject, {0.0f, 0.8f, 0.0f});
     back.AddComponent<engine::SpriteRenderer>("card_back_fan");
     player->CardBack = &back;
-    engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f),
-                                     glm::vec3(0.8f));
+    engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f), glm::vec3(0.8f));
     BuildHand(scene, hand, seat, refs);
   }
 
   // Reference points, in world space under the table's unrotated root.
   player->CardGroundTransformHelper =
-      &Node(scene, "Ground" + std::to_string(seat), &table, direction * 0.7f + glm::vec3(0, 0.02f, 0), kFlat);
-  player->CardLatchTransformHelper = &Node(scene, "Latch" + std::to_string(seat), &table,
-                                           direction * 3.0f + glm::vec3(0, 0.02f, 0), kFlat, glm::vec3(0.6f));
+      &Node(scene, Numbered("Ground", seat), &table, direction * 0.7f + glm::vec3(0, 0.02f, 0), kFlat);
+  player->CardLatchTransformHelper =
+      &Node(scene, Numbered("Latch", seat), &table, direction * 3.0f + glm::vec3(0, 0.02f, 0), kFlat, glm::vec3(0.6f));
   // Heads look at seat d - 1 when the table aims at seat object d (see the table's aim rule).
   const glm::vec3 aimed = kSeatDirection[static_cast<std::size_t>((seat + kSeats - 1) % kSeats)];
   player->AimTargetTransformHelper =
-      &Node(scene, "AimTarget" + std::to_string(seat), &table, aimed * 3.2f + glm::vec3(0, 1.4f, 0));
+      &Node(scene, Numbered("AimTarget", seat), &table, aimed * 3.2f + glm::vec3(0, 1.4f, 0));
   static constexpr std::array<glm::vec3, kSeats> kCameraTurns{
       {kCameraAngles, kCameraAngles, {30.0f, 12.0f, 0.0f}, {34.0f, 0.0f, 0.0f}}};
-  player->CameraRotationHelper = &Node(scene, "CameraRotation" + std::to_string(seat), &table, glm::vec3(0.0f),
+  player->CameraRotationHelper = &Node(scene, Numbered("CameraRotation", seat), &table, glm::vec3(0.0f),
                                        kCameraTurns[static_cast<std::size_t>(seat)]);
 
-  engine::SceneObject& seatHud = Node(scene, seat == 0 ? "LocalSeatHud" : "SeatHud" + std::to_string(seat),
-                                      seat == 0 ? nullptr : &hud);
+  engine::SceneObject& seatHud =
+      Node(scene, seat == 0 ? "LocalSeatHud" : Numbered("SeatHud", seat), seat == 0 ? nullptr : &hud);
   if (seat == 0) refs.localSeatTopObject = &seatHud;
-  const std::string name = seat == 0 ? GameConstatnts::AvatarDebugName : "Computer " + std::to_string(seat);
+  const std::string name = seat == 0 ? GameConstatnts::AvatarDebugName : Numbered("Computer ", seat);
   player->NameText = &LabelNode(scene, "NameLabel", &seatHud, "");
   player->ScoreText = &LabelNode(scene, "ScoreLabel", &seatHud, "0");
   player->SetName(name);
@@ -124,8 +134,8 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
   king.SetActive(false);
   std::array<engine::SceneObject*, 4> queens{};
   for (int q = 0; q < 4; ++q) {
-    engine::SceneObject& marker = Node(scene, "QueenMarker" + std::to_string(q), &seatHud);
-    marker.AddComponent<engine::Picture>("marker_queen_" + std::to_string(q));
+    engine::SceneObject& marker = Node(scene, Numbered("QueenMarker", q), &seatHud);
+    marker.AddComponent<engine::Picture>(Numbered("marker_queen_", q));
     marker.SetActive(false);
     queens[static_cast<std::size_t>(q)] = &marker;
   }
@@ -153,7 +163,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.headAimTarget = &Node(scene, "HeadAimTarget", nullptr, kCameraPosition);
   for (int suit = 0; suit < 4; ++suit) {
     refs.trixCardsOnGround[static_cast<std::size_t>(suit)] =
-        &Node(scene, "TrixRow" + std::to_string(suit), &table, {-1.5f + suit, 0.02f, 0.3f}, kFlat, glm::vec3(0.8f));
+        &Node(scene, Numbered("TrixRow", suit), &table, {-1.5f + suit, 0.02f, 0.3f}, kFlat, glm::vec3(0.8f));
   }
 
   engine::SceneObject& canvas = Node(scene, "Canvas");
@@ -173,7 +183,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   std::array<engine::Button*, 5> kingdomButtons{};
   for (std::size_t i = 0; i < AllKingdoms.size(); ++i) {
     const KingdomType kingdom = AllKingdoms[i];
-    engine::Button& button = ButtonNode(scene, "Kingdom_" + ToString(kingdom), &kingdoms, ToString(kingdom));
+    engine::Button& button = ButtonNode(scene, Joined("Kingdom_", ToString(kingdom)), &kingdoms, ToString(kingdom));
     button.AddListener([&gameManager, kingdom] { gameManager.SetKingDomType(static_cast<int>(kingdom)); });
     kingdomButtons[i] = &button;
   }
@@ -195,7 +205,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.kingHeartsDouble = selectable("KingHeartsDouble", "K");
   for (int q = 0; q < 4; ++q) {
     refs.queensDoubles[static_cast<std::size_t>(q)] =
-        selectable("QueenDouble" + std::to_string(q), "Q" + CardData::FromNumber(13 * q + 10).ToString());
+        selectable(Numbered("QueenDouble", q), CardData::FromNumber(13 * q + 10).ToString());
   }
   refs.submitDoubles = &ButtonNode(scene, "Submit", &doubles, "OK");
   refs.submitDoubles->AddListener([&gameManager] { gameManager.SubmitDoubles(); });
@@ -208,12 +218,12 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.doublesParent = &doubles;
 
   engine::SceneObject& results = Node(scene, "Results", &canvas);
-  for (int i = 0; i < 20; ++i) refs.roundTexts.push_back(&LabelNode(scene, "Result" + std::to_string(i), &results, "0"));
+  for (int i = 0; i < 20; ++i) refs.roundTexts.push_back(&LabelNode(scene, Numbered("Result", i), &results, "0"));
 
   refs.tableClip = {"table"};
   refs.roundClip = {"round"};
   refs.passClip = {"pass"};
-  for (int n = 0; n < 52; ++n) refs.sprites.push_back("card_" + CardData::FromNumber(n).ToString());
+  for (int n = 0; n < 52; ++n) refs.sprites.push_back(Joined("card_", CardData::FromNumber(n).ToString()));
 
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);

@@ -80,9 +80,7 @@ void GameManager::OnFrame() {
   }
 }
 
-const engine::Localization& GameManager::Texts() const {
-  return GetWorld().GetOrAddService<engine::Localization>();
-}
+const engine::Localization& GameManager::Texts() const { return GetWorld().GetOrAddService<engine::Localization>(); }
 
 bool GameManager::IsTrix() const { return _cardLogic && _cardLogic->KingdomType == KingdomType::Trix; }
 
@@ -183,8 +181,8 @@ std::vector<CardData*> GameManager::SeatCards(int playerIndex) const {
 }
 
 std::vector<CardData*> GameManager::GroundCards() const {
-  const std::size_t count = IsTrix() ? _playedCards.size()
-                                     : std::min(_playedCards.size(), static_cast<std::size_t>(_roundTurn));
+  const std::size_t count =
+      IsTrix() ? _playedCards.size() : std::min(_playedCards.size(), static_cast<std::size_t>(_roundTurn));
   std::vector<CardData*> ground;
   ground.reserve(count);
   for (std::size_t i = 0; i < count; ++i) ground.push_back(_playedCards[i]->Data);
@@ -275,9 +273,8 @@ bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool /*i
   DisableOnClickScriptForCard(card);
   _playedCards.insert(_playedCards.begin(), card);
   card->Data->IsAvailable = false;
-  if (_observer) _observer->OnCardPlayed(playerIndex, *card->Data);
-
   AddsTrixPlayersWhoFinishesByOrder(playerIndex);
+  if (_observer) _observer->OnCardPlayed(playerIndex, *card->Data);
   card->Throw();
   if (playerIndex == 0 && _thrownCardsParent) card->GetObject().SetParent(_thrownCardsParent);
   StartSequence(AnimateCardToGround(&card->GetObject(), playerIndex, 1.0f / 6.0f));

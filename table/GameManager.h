@@ -42,7 +42,7 @@ class TableObserver;
 struct TableSceneReferences {
   std::string backScene = "Brelm";
   engine::SceneObject* thrownCardsParent = nullptr;
-  std::vector<TableCard*> cards; // 52, seat blocks of 13
+  std::vector<TableCard*> cards;                // 52, seat blocks of 13
   std::vector<std::unique_ptr<Player>> players; // 4, list position = seat
   engine::SceneObject* kingdomsParent = nullptr;
   engine::Button* kingdomKingHearts = nullptr;
@@ -66,13 +66,13 @@ struct TableSceneReferences {
   std::array<engine::SceneObject*, 4> trixCardsOnGround{}; // list position = suit
   std::vector<engine::Label*> roundTexts;
   engine::Camera* camera = nullptr;
-  engine::Animator* cameraAnimation = nullptr; // the opening camera move
+  engine::Animator* cameraAnimation = nullptr;       // the opening camera move
   engine::SceneObject* localSeatTopObject = nullptr; // holds seat 0's name label
-  std::vector<std::string> sprites; // card faces by CardNumber
+  std::vector<std::string> sprites;                  // card faces by CardNumber
 };
 
 class GameManager final : public engine::Component {
-public:
+ public:
   GameManager();
   ~GameManager() override;
 
@@ -171,13 +171,13 @@ public:
   // The lead card of the trick in progress, null when none.
   CardData* LeadCard() const;
 
-protected:
+ protected:
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;
   void OnDestroy() override;
 
-private:
+ private:
   engine::Sequence TableStart();
   void PlayPass(int seat);
   std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;

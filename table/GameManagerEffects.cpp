@@ -40,7 +40,8 @@ void GameManager::highLightedCards(const std::optional<std::vector<TableCard*>>&
   for (TableCard* card : _cards) card->Dim();
   if (!highLightedCardsData) return;
   for (TableCard* card : *highLightedCardsData) {
-    if (card->Data) Debug::Log(std::to_string(card->Data->CardPrintedNumber) + " " + std::to_string(card->Data->PlayerIndex));
+    if (card->Data)
+      Debug::Log(std::to_string(card->Data->CardPrintedNumber) + " " + std::to_string(card->Data->PlayerIndex));
     Invoke("Whiten", 0.05, [card] { card->Whiten(); });
   }
 }

@@ -113,14 +113,12 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
       card->IsDoubled = true;
       doubled.push_back(card);
     }
-    const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(), [](const CardData* c) {
-      return c && c->Is(CardType::Hearts, kQueen);
-    });
+    const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
+                                           [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
     if (playerIndex < static_cast<int>(_players.size())) {
       _players[static_cast<std::size_t>(playerIndex)]->SetDoublee(
-          king != nullptr,
-          {HoldsSuit(doubles, CardType::Spades), queenOfHearts, HoldsSuit(doubles, CardType::Diamond),
-           HoldsSuit(doubles, CardType::Caro)});
+          king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts, HoldsSuit(doubles, CardType::Diamond),
+                            HoldsSuit(doubles, CardType::Caro)});
     }
     if (_observer) _observer->OnDoubled(playerIndex, doubled);
     return;

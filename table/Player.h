@@ -21,7 +21,7 @@ class SceneObject;
 namespace trix {
 
 class Player {
-public:
+ public:
   Player() = default;
   ~Player();
   Player(const Player&) = delete;
@@ -66,7 +66,7 @@ public:
   // The table goes away: a count-up still running stops touching this seat.
   void Detach();
 
-private:
+ private:
   struct Link {
     Player* player = nullptr;
   };

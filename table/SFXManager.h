@@ -12,18 +12,18 @@ class AudioSource;
 namespace trix {
 
 class SFXManager final : public engine::Component {
-public:
+ public:
   // On the registered player: replaces what is playing, pitch drawn from 0.8 to 1.15.
   // Does nothing while no player is registered.
   static void PlayClip(const engine::AudioClip& clip);
 
   engine::AudioSource* Source() const { return _src; }
 
-protected:
+ protected:
   void OnCreate() override;
   void OnDestroy() override;
 
-private:
+ private:
   engine::AudioSource* _src = nullptr;
 };
 

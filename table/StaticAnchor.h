@@ -8,7 +8,7 @@
 namespace trix {
 
 class StaticAnchor final : public engine::Component {
-protected:
+ protected:
   void OnCreate() override;
   void OnDestroy() override;
 };

@@ -14,7 +14,7 @@ namespace trix {
 struct CardData;
 
 class TableCard : public engine::Component {
-public:
+ public:
   // The deck's card shown by this object (not owned); set when the cards are dealt.
   CardData* Data = nullptr;
 

@@ -12,7 +12,7 @@ namespace trix {
 struct CardData;
 
 class TableObserver {
-public:
+ public:
   virtual ~TableObserver() = default;
   // The contract's cards are dealt from seed.
   virtual void OnDeal(int /*seed*/) {}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,16 @@ void PrintHelp() {
       "Exit codes: 0 done, 1 a game did not finish correctly, 2 bad options.");
 }
 
-int BadOption(const std::string& message) {
-  std::fprintf(stderr, "trix-sim play: %s; run trix-sim play --help for the options\n", message.c_str());
+int BadOption(std::string_view message) {
+  std::fprintf(stderr, "trix-sim play: %.*s; run trix-sim play --help for the options\n",
+               static_cast<int>(message.size()), message.data());
   return 2;
+}
+
+std::string Quote(std::string_view what, std::string_view text) {
+  std::ostringstream out;
+  out << what << '\'' << text << '\'';
+  return out.str();
 }
 
 template <class T>
@@ -67,7 +75,7 @@ bool ParseNumber(std::string_view text, T& value) {
 
 // Records each contract of a game and prints it as it ends.
 class JsonLines final : public trix::TableObserver {
-public:
+ public:
   void BeginGame(int game) {
     _game = game;
     _contract = 0;
@@ -81,17 +89,17 @@ public:
   }
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
     ++_contract;
-    std::string line = "{\"game\":" + std::to_string(_game) + ",\"contract\":" + std::to_string(_contract) +
-                       ",\"chooser\":" + std::to_string(_chooser) + ",\"kingdom\":\"" + trix::ToString(kingdom) +
-                       "\",\"deal\":" + std::to_string(_deal) + ",\"scores\":" + List(scores) + "}";
-    std::puts(line.c_str());
+    std::ostringstream line;
+    line << "{\"game\":" << _game << ",\"contract\":" << _contract << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
+         << trix::ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":" << List(scores) << "}";
+    std::puts(line.str().c_str());
     for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
     Record(kingdom);
   }
   void EndGame() {
-    std::puts(("{\"game\":" + std::to_string(_game) + ",\"totals\":" +
-               List(std::vector<int>(_totals.begin(), _totals.end())) + "}")
-                  .c_str());
+    std::ostringstream line;
+    line << "{\"game\":" << _game << ",\"totals\":" << List(std::vector<int>(_totals.begin(), _totals.end())) << "}";
+    std::puts(line.str().c_str());
   }
   int Contracts() const { return _contract; }
   // Every round chosen by one seat, each of the five contracts once.
@@ -112,16 +120,18 @@ public:
     round.choosers.insert(_chooser);
   }
 
-private:
+ private:
   struct Round {
     int count = 0;
     std::set<trix::KingdomType> kingdoms;
     std::set<int> choosers;
   };
   static std::string List(const std::vector<int>& values) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
-    return text + "]";
+    std::ostringstream text;
+    text << '[';
+    for (std::size_t i = 0; i < values.size(); ++i) text << (i ? "," : "") << values[i];
+    text << ']';
+    return text.str();
   }
   int _game = 0;
   int _contract = 0;
@@ -134,7 +144,7 @@ private:
 
 // Text for a person, with the same bookkeeping as the JSON lines to check each game.
 class TextAndCheck final : public trix::TableObserver {
-public:
+ public:
   TextAndCheck() : _text(stdout) {}
   void BeginGame(int game) {
     _text.BeginGame(game);
@@ -159,7 +169,7 @@ public:
   bool EveryContractOncePerRound() const { return _check.EveryContractOncePerRound(); }
   void ResetCount() { _checkContracts = 0; }
 
-private:
+ private:
   trix::GameTranscript _text;
   JsonLines _check;
   int _checkContracts = 0;
@@ -198,19 +208,20 @@ int RunPlayCommand(int argc, char** argv) {
       log = true;
     } else if (arg == "--games" || arg.starts_with("--games=")) {
       if (!value("--games", text)) return BadOption("--games needs a number");
-      if (!ParseNumber(text, games) || games < 1) return BadOption("--games must be a whole number of 1 or more, not '" + std::string(text) + "'");
+      if (!ParseNumber(text, games) || games < 1)
+        return BadOption(Quote("--games must be a whole number of 1 or more, not ", text));
     } else if (arg == "--seed" || arg.starts_with("--seed=")) {
       if (!value("--seed", text)) return BadOption("--seed needs a number");
-      if (!ParseNumber(text, seed)) return BadOption("--seed must be a whole number of 0 or more, not '" + std::string(text) + "'");
+      if (!ParseNumber(text, seed)) return BadOption(Quote("--seed must be a whole number of 0 or more, not ", text));
       seedGiven = true;
     } else if (arg == "--format=jsonl") {
       jsonl = true;
     } else if (arg == "--format=text") {
       jsonl = false;
     } else if (arg.starts_with("--format")) {
-      return BadOption("unknown format '" + std::string(arg) + "' (use --format=text or --format=jsonl)");
+      return BadOption(Quote("unknown format ", arg) + " (use --format=text or --format=jsonl)");
     } else {
-      return BadOption("unknown option '" + std::string(arg) + "'");
+      return BadOption(Quote("unknown option ", arg));
     }
   }
   if (!seedGiven) seed = std::random_device{}();

@@ -31,13 +31,13 @@ void PrintHelp() {
 }
 
 class QuitAtMenu final : public engine::LoopListener {
-public:
+ public:
   QuitAtMenu(engine::MainLoop& loop, const trix::OfflineGame& game) : _loop(loop), _game(game) {}
   void OnEndOfFrame() override {
     if (_game.MenuReached()) _loop.Quit(0);
   }
 
-private:
+ private:
   engine::MainLoop& _loop;
   const trix::OfflineGame& _game;
 };

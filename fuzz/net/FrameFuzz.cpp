@@ -19,13 +19,13 @@ namespace Corvane {
 namespace {
 
 class NullConnection final : public NetworkConnection {
-public:
+ public:
   NullConnection() : NetworkConnection(1, 0) {}
   bool IsConnected() const override { return true; }
   std::string Address() const override { return {}; }
   void Disconnect() override {}
 
-private:
+ private:
   bool SendFrame(std::vector<std::uint8_t>) override { return true; }
 };
 
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     covered += FrameHeaderBytes + frame.payload.size();
     FuzzPayload(frame.payload);
     // The types a peer may send reach the base server's own handlers.
-    if (!NetworkMessageType::IsLocalEvent(frame.msgType)) server.Server().Dispatch(frame.msgType, connection, frame.payload);
+    if (!NetworkMessageType::IsLocalEvent(frame.msgType))
+      server.Server().Dispatch(frame.msgType, connection, frame.payload);
   }
   if (parsed.complete != (covered == size)) std::abort();
   FuzzPayload(packet);

@@ -18,7 +18,7 @@
 namespace Corvane {
 
 class BaseNetworkClient {
-public:
+ public:
   BaseNetworkClient(std::unique_ptr<NetworkClient> client, std::string username);
   virtual ~BaseNetworkClient() = default;
   BaseNetworkClient(const BaseNetworkClient&) = delete;
@@ -34,7 +34,7 @@ public:
   virtual void OnDisconnected() {}
   virtual void OnError(int /*errorCode*/) {}
 
-private:
+ private:
   void HandleConnected(NetworkMessage& message);
   void HandleDisconnected(NetworkMessage& message);
   void HandleError(NetworkMessage& message);

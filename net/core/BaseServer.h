@@ -25,7 +25,7 @@
 namespace Corvane {
 
 class BaseServer {
-public:
+ public:
   explicit BaseServer(NetworkLoop& loop = NetworkLoop::Default());
   virtual ~BaseServer();
   BaseServer(const BaseServer&) = delete;
@@ -70,11 +70,11 @@ public:
   void SetLogger(std::unique_ptr<Logger> logger) { _logger = std::move(logger); }
   Logger* GetLogger() const { return _logger.get(); }
 
-protected:
+ protected:
   // False on the master server, whose players come from logins only.
   virtual bool AcceptsPlayerData() const { return true; }
 
-private:
+ private:
   void Attach(std::unique_ptr<ServerAddon> addon);
 
   NetworkLoop& _loop;

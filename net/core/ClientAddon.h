@@ -18,7 +18,7 @@ class ClientAPI;
 class BaseNetworkClient;
 
 class ClientAddonHost {
-public:
+ public:
   virtual ~ClientAddonHost() = default;
   virtual BaseNetworkClient* MasterServerConnection() = 0;
   // The current game server connection, null when there is none.
@@ -26,7 +26,7 @@ public:
 };
 
 class ClientAddon {
-public:
+ public:
   virtual ~ClientAddon() = default;
 
   ClientAddonType type = ClientAddonType::MasterServer;
@@ -42,7 +42,7 @@ public:
   virtual void RegisterNetworkHandlers() {}
   virtual void UnregisterNetworkHandlers() {}
 
-protected:
+ protected:
   ClientAddonHost* _host = nullptr;
 };
 

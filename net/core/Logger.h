@@ -11,7 +11,7 @@
 namespace Corvane {
 
 class Logger {
-public:
+ public:
   Logger(LogLevel level, std::string path);
 
   void Log(LogLevel level, const std::string& text);

@@ -9,7 +9,7 @@
 namespace Corvane {
 
 class AuthenticationNetworkProtocol {
-public:
+ public:
   static constexpr std::uint16_t RequestPlayerLogin = 100;
   static constexpr std::uint16_t ResponsePlayerLogin = 101;
   static constexpr std::uint16_t RequestPlayerRegistration = 102;
@@ -17,7 +17,7 @@ public:
 };
 
 class GameRoomsNetworkProtocol {
-public:
+ public:
   static constexpr std::uint16_t RequestPing = 110;
   static constexpr std::uint16_t ResponsePing = 111;
   static constexpr std::uint16_t RegisterZoneServer = 112;
@@ -38,25 +38,25 @@ public:
 };
 
 class ZoneServerNetworkProtocol {
-public:
+ public:
   // Reserved: never sent, no handler.
   static constexpr std::uint16_t RequestSpawnGameServer = 130;
   static constexpr std::uint16_t ResponseSpawnGameServer = 131;
 };
 
 class GameServerNetworkProtocol {
-public:
+ public:
   static constexpr std::uint16_t RequestGameServerRegistration = 140;
   static constexpr std::uint16_t ResponseGameServerRegistration = 141;
 };
 
 class BaseServerNetworkProtocol {
-public:
+ public:
   static constexpr std::uint16_t SendPlayerData = 150;
 };
 
 class DatabaseNetworkProtocol {
-public:
+ public:
   static constexpr std::uint16_t RequestIntProperty = 170;
   static constexpr std::uint16_t RequestStringProperty = 171;
   static constexpr std::uint16_t ResponseIntProperty = 172;

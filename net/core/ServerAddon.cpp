@@ -7,8 +7,10 @@ namespace Corvane {
 void ServerAddon::SetEnabled(bool enabled) {
   if (enabled == _enabled) return;
   _enabled = enabled;
-  if (enabled) OnEnable();
-  else OnDisable();
+  if (enabled)
+    OnEnable();
+  else
+    OnDisable();
 }
 
 NetworkServer& ServerAddon::Server() const { return baseServer->Server(); }

@@ -16,7 +16,7 @@ class BaseServer;
 class NetworkServer;
 
 class ServerAddon {
-public:
+ public:
   virtual ~ServerAddon() = default;
 
   // The server this addon is attached to (non-owning).
@@ -34,11 +34,11 @@ public:
   void SetEnabled(bool enabled);
   bool IsEnabled() const { return _enabled; }
 
-protected:
+ protected:
   // The server's message registry and connections.
   NetworkServer& Server() const;
 
-private:
+ private:
   bool _enabled = false;
 };
 

@@ -13,7 +13,7 @@
 namespace Corvane {
 
 class HandlerRegistry {
-public:
+ public:
   void Register(std::uint16_t msgType, NetworkMessageHandler handler);
   void Unregister(std::uint16_t msgType);
   bool Has(std::uint16_t msgType) const { return _handlers.count(msgType) != 0; }
@@ -23,7 +23,7 @@ public:
   // The registry itself may be destroyed by the handler: nothing of it is touched after.
   bool Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload) const;
 
-private:
+ private:
   std::unordered_map<std::uint16_t, std::shared_ptr<const NetworkMessageHandler>> _handlers;
 };
 

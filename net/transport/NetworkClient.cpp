@@ -14,7 +14,7 @@ namespace Corvane {
 namespace detail {
 
 class ClientCore final : public EnetEventSink, public std::enable_shared_from_this<ClientCore> {
-public:
+ public:
   explicit ClientCore(std::shared_ptr<LoopCore> loop) : _loop(std::move(loop)), _hostId(_loop->NextHostId()) {}
   ~ClientCore() override { Close(); }
 
@@ -22,7 +22,8 @@ public:
     Close();
     const int attempt = ++_attempt;
     const std::size_t peers = static_cast<std::size_t>(std::clamp(config.maxConnections, 1, 4095));
-    const std::size_t channels = std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
+    const std::size_t channels =
+        std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
 
     ENetAddress remote{};
     if (!ResolveEnetAddress(address, port, remote)) {
@@ -99,7 +100,7 @@ public:
   ConnectionConfig config;
   HandlerRegistry registry;
 
-private:
+ private:
   std::shared_ptr<EnetConnection> MakeConnection(ENetPeer* peer) {
     std::weak_ptr<ClientCore> weak = weak_from_this();
     return std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer, [weak] {
@@ -146,7 +147,8 @@ void NetworkClient::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler
   _core->registry.Register(msgType, std::move(handler));
 }
 void NetworkClient::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool NetworkClient::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload) {
+bool NetworkClient::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
+                             std::span<const std::uint8_t> payload) {
   const auto core = _core; // a handler may destroy this object
   return core->registry.Dispatch(msgType, connection, payload);
 }

@@ -19,8 +19,8 @@
 
 #include "net/transport/ConnectionConfig.h"
 #include "net/transport/NetworkConnection.h"
-#include "net/transport/NetworkMessage.h"
 #include "net/transport/NetworkLoop.h"
+#include "net/transport/NetworkMessage.h"
 
 namespace Corvane {
 
@@ -29,7 +29,7 @@ class ClientCore;
 }
 
 class NetworkClient {
-public:
+ public:
   explicit NetworkClient(NetworkLoop& loop = NetworkLoop::Default());
   ~NetworkClient();
   NetworkClient(const NetworkClient&) = delete;
@@ -59,7 +59,7 @@ public:
     return Send(msgType, writer);
   }
 
-private:
+ private:
   std::shared_ptr<detail::ClientCore> _core;
 };
 

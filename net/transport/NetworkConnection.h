@@ -26,7 +26,7 @@ class ServerCore;
 } // namespace detail
 
 class NetworkConnection {
-public:
+ public:
   virtual ~NetworkConnection() = default;
   NetworkConnection(const NetworkConnection&) = delete;
   NetworkConnection& operator=(const NetworkConnection&) = delete;
@@ -49,7 +49,7 @@ public:
     return Send(msgType, writer);
   }
 
-protected:
+ protected:
   NetworkConnection(int connectionId, int hostId) : _connectionId(connectionId), _hostId(hostId) {}
   // Queues one whole frame on channel 0; only called with a frame that passed the checks.
   virtual bool SendFrame(std::vector<std::uint8_t> frame) = 0;
@@ -59,7 +59,7 @@ protected:
   virtual bool HandOver(std::weak_ptr<detail::ConnectionSink> /*server*/) { return false; }
   virtual void TakeBack() {}
 
-private:
+ private:
   int _connectionId;
   int _hostId;
 };

@@ -23,7 +23,7 @@ class LoopCore;
 }
 
 class NetworkLoop final : public engine::LoopPoller {
-public:
+ public:
   static constexpr double MaxEnetWaitSeconds = 0.02;
 
   NetworkLoop();
@@ -38,7 +38,7 @@ public:
   // Transport plumbing.
   const std::shared_ptr<detail::LoopCore>& Core() const { return _core; }
 
-private:
+ private:
   std::shared_ptr<detail::LoopCore> _core;
 };
 

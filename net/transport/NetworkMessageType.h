@@ -8,7 +8,7 @@
 namespace Corvane {
 
 class NetworkMessageType {
-public:
+ public:
   static constexpr std::uint16_t Connected = 32;
   static constexpr std::uint16_t Disconnected = 33;
   static constexpr std::uint16_t Error = 34;
@@ -23,8 +23,8 @@ public:
 // Codes carried by an Error event.
 enum class NetworkError : std::int32_t {
   Ok = 0,
-  BadAddress = 1,   // the address could not be resolved
-  NoResources = 2,  // no socket or peer could be created
+  BadAddress = 1,  // the address could not be resolved
+  NoResources = 2, // no socket or peer could be created
   Timeout = 3,
 };
 

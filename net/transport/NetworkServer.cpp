@@ -22,7 +22,7 @@ constexpr std::size_t kMaxIncomingPacket = FrameHeaderBytes + 0xFFFF;
 } // namespace
 
 class ServerCore final : public EnetEventSink, public ConnectionSink, public std::enable_shared_from_this<ServerCore> {
-public:
+ public:
   explicit ServerCore(std::shared_ptr<LoopCore> loop) : _loop(std::move(loop)), _hostId(_loop->NextHostId()) {}
   ~ServerCore() override { Shutdown(); }
 
@@ -33,9 +33,10 @@ public:
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the address is not valid", address, port);
       return false;
     }
-    const std::size_t peers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(config.maxConnections, 1)), 1,
-                                                      kMaxEnetPeers);
-    const std::size_t channels = std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
+    const std::size_t peers =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(config.maxConnections, 1)), 1, kMaxEnetPeers);
+    const std::size_t channels =
+        std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
     ENetHost* host = enet_host_create(&bind, peers, channels, 0, 0);
     if (!host) {
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the port is taken or not allowed", address, port);
@@ -56,7 +57,10 @@ public:
     if (!_endpoint) return;
     for (auto& connection : _enet) {
       Erase(_order, connection);
-      if (ENetPeer* peer = connection->Peer()) enet_peer_disconnect_now(peer, 0);
+      if (ENetPeer* peer = connection->Peer()) {
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, 0);
+      }
       connection->Detach();
     }
     _enet.clear();
@@ -73,9 +77,8 @@ public:
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         ENetPeer* peer = event.peer;
-        auto connection = std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer, [peer] {
-          enet_peer_disconnect_later(peer, 0);
-        });
+        auto connection = std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer,
+                                                           [peer] { enet_peer_disconnect_later(peer, 0); });
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);
@@ -144,17 +147,16 @@ public:
   ConnectionConfig config;
   HandlerRegistry _registry;
 
-private:
+ private:
   template <class List, class Item>
   static void Erase(List& list, const Item& item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
   }
 
-  std::shared_ptr<EnetConnection> Find(ENetPeer* peer) const {
-    for (const auto& connection : _enet) {
-      if (connection->Peer() == peer) return connection;
-    }
-    return nullptr;
+  // Each live peer of the host carries its connection.
+  static std::shared_ptr<EnetConnection> Find(ENetPeer* peer) {
+    if (!peer || !peer->data) return nullptr;
+    return static_cast<EnetConnection*>(peer->data)->shared_from_this();
   }
 
   void DispatchFrames(const std::shared_ptr<EnetConnection>& connection, std::span<const std::uint8_t> packet) {
@@ -167,7 +169,8 @@ private:
       _registry.Dispatch(frame.msgType, connection, frame.payload);
     }
     if (!parsed.complete) {
-      engine::Debug::LogWarning("Dropped a cut-short frame from connection " + std::to_string(connection->ConnectionId()));
+      engine::Debug::LogWarning("Dropped a cut-short frame from connection " +
+                                std::to_string(connection->ConnectionId()));
     }
   }
 
@@ -198,7 +201,8 @@ void NetworkServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler
   _core->_registry.Register(msgType, std::move(handler));
 }
 void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->_registry.Unregister(msgType); }
-bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload) {
+bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
+                             std::span<const std::uint8_t> payload) {
   const auto core = _core; // a handler may destroy this object
   return core->_registry.Dispatch(msgType, connection, payload);
 }

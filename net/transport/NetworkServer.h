@@ -21,8 +21,8 @@
 
 #include "net/transport/ConnectionConfig.h"
 #include "net/transport/NetworkConnection.h"
-#include "net/transport/NetworkMessage.h"
 #include "net/transport/NetworkLoop.h"
+#include "net/transport/NetworkMessage.h"
 
 namespace Corvane {
 
@@ -31,7 +31,7 @@ class ServerCore;
 }
 
 class NetworkServer {
-public:
+ public:
   explicit NetworkServer(NetworkLoop& loop = NetworkLoop::Default());
   ~NetworkServer();
   NetworkServer(const NetworkServer&) = delete;
@@ -41,7 +41,8 @@ public:
   const ConnectionConfig& Config() const;
   // False (with a log line) when the address is bad or the port cannot be bound.
   bool Listen(const std::string& address, int port);
-  // Drops every connection at once, without events, and closes the listener.
+  // Drops every ENet connection at once, without events, gives handed-over connections
+  // back to their listener, and closes the listener.
   void Shutdown();
   bool IsListening() const;
   // Bound UDP port, 0 when not listening.
@@ -72,7 +73,7 @@ public:
   bool AddExternalConnection(const ConnectionPtr& connection);
   void RemoveExternalConnection(int connectionId);
 
-private:
+ private:
   std::shared_ptr<detail::ServerCore> _core;
 };
 

@@ -25,7 +25,7 @@ using tcp = boost::asio::ip::tcp;
 constexpr std::size_t kMaxIncomingMessage = FrameHeaderBytes + 0xFFFF;
 
 class WebSocketConnection final : public NetworkConnection, public std::enable_shared_from_this<WebSocketConnection> {
-public:
+ public:
   WebSocketConnection(int connectionId, int hostId, tcp::socket socket, std::weak_ptr<ConnectionSink> listener)
       : NetworkConnection(connectionId, hostId), _ws(std::move(socket)), _listener(std::move(listener)) {
     boost::system::error_code ec;
@@ -72,7 +72,7 @@ public:
     _server.reset();
   }
 
-private:
+ private:
   bool SendFrame(std::vector<std::uint8_t> frame) override {
     _outbox.push_back(std::move(frame));
     if (!_writing) WriteNext();
@@ -179,7 +179,7 @@ private:
 } // namespace
 
 class WebSocketCore final : public ConnectionSink, public std::enable_shared_from_this<WebSocketCore> {
-public:
+ public:
   explicit WebSocketCore(std::shared_ptr<LoopCore> loop)
       : _loop(std::move(loop)), _acceptor(_loop->Io()), _hostId(_loop->NextHostId()) {}
   ~WebSocketCore() override { Shutdown(); }
@@ -237,7 +237,7 @@ public:
 
   HandlerRegistry registry;
 
-private:
+ private:
   void Accept() {
     std::weak_ptr<WebSocketCore> weak = weak_from_this();
     _acceptor.async_accept([weak](boost::system::error_code ec, tcp::socket socket) {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "net/transport/NetworkConnection.h"
-#include "net/transport/NetworkMessage.h"
 #include "net/transport/NetworkLoop.h"
+#include "net/transport/NetworkMessage.h"
 
 namespace Corvane {
 
@@ -27,7 +27,7 @@ class WebSocketCore;
 }
 
 class WebSocketServer {
-public:
+ public:
   explicit WebSocketServer(NetworkLoop& loop = NetworkLoop::Default());
   ~WebSocketServer();
   WebSocketServer(const WebSocketServer&) = delete;
@@ -48,7 +48,7 @@ public:
 
   std::vector<ConnectionPtr> Connections() const;
 
-private:
+ private:
   std::shared_ptr<detail::WebSocketCore> _core;
 };
 

@@ -16,7 +16,7 @@
 namespace Corvane {
 
 class NetworkReader {
-public:
+ public:
   static constexpr bool IsReading = true;
   static constexpr std::size_t MaxStringBytes = 32767;
 
@@ -62,7 +62,7 @@ public:
   std::size_t Remaining() const { return _size - _pos; }
   std::size_t Position() const { return _pos; }
 
-private:
+ private:
   bool Element(std::int32_t& v) { return Packed(v); }
   bool Element(std::uint32_t& v) { return Packed(v); }
   bool Element(std::string& v) { return String(v); }

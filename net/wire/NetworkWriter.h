@@ -29,7 +29,7 @@
 namespace Corvane {
 
 class NetworkWriter {
-public:
+ public:
   static constexpr bool IsReading = false;
   static constexpr std::size_t MaxStringBytes = 32767;
   static constexpr std::size_t MaxArrayElements = 65535;
@@ -75,7 +75,7 @@ public:
     _ok = true;
   }
 
-private:
+ private:
   bool Element(std::int32_t& v) { return Packed(v); }
   bool Element(std::uint32_t& v) { return Packed(v); }
   bool Element(std::string& v) { return String(v); }

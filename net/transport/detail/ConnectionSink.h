@@ -10,9 +10,10 @@
 namespace Corvane::detail {
 
 class ConnectionSink {
-public:
+ public:
   virtual ~ConnectionSink() = default;
-  virtual void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) = 0;
+  virtual void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType,
+                       std::span<const std::uint8_t> payload) = 0;
   virtual void OnClosed(const ConnectionPtr& connection) = 0;
 };
 

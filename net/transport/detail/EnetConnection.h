@@ -4,13 +4,14 @@
 #include <enet/enet.h>
 
 #include <functional>
+#include <memory>
 
 #include "net/transport/NetworkConnection.h"
 
 namespace Corvane::detail {
 
-class EnetConnection final : public NetworkConnection {
-public:
+class EnetConnection final : public NetworkConnection, public std::enable_shared_from_this<EnetConnection> {
+ public:
   // onDisconnect: what Disconnect() does for the owner (server: end the peer; client: quiet close).
   EnetConnection(int connectionId, int hostId, ENetPeer* peer, std::function<void()> onDisconnect)
       : NetworkConnection(connectionId, hostId), _peer(peer), _onDisconnect(std::move(onDisconnect)) {}
@@ -28,7 +29,7 @@ public:
     _onDisconnect = nullptr;
   }
 
-private:
+ private:
   bool SendFrame(std::vector<std::uint8_t> frame) override;
 
   ENetPeer* _peer;

@@ -154,8 +154,8 @@ void LoopCore::Poll(double maxWaitSeconds) {
     if (AnyPeers()) wait = std::min(wait, NetworkLoop::MaxEnetWaitSeconds);
     // The ENet sockets are watched only while the loop sleeps.
     ArmAll();
-    _io.run_one_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(wait)));
+    _io.run_one_for(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
     ServiceHosts();
     if (_ioUsed) _io.poll();
   }

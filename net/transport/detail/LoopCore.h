@@ -17,7 +17,7 @@ namespace Corvane::detail {
 
 // Receives the events of one ENet host.
 class EnetEventSink {
-public:
+ public:
   virtual ~EnetEventSink() = default;
   virtual void OnEnetEvent(ENetEvent& event) = 0;
 };
@@ -35,7 +35,7 @@ struct EnetEndpoint {
 };
 
 class LoopCore : public std::enable_shared_from_this<LoopCore> {
-public:
+ public:
   LoopCore();
   ~LoopCore();
 
@@ -59,7 +59,7 @@ public:
 
   void Poll(double maxWaitSeconds);
 
-private:
+ private:
   bool ServiceHosts();
   bool RunPosted();
   void ArmAll();

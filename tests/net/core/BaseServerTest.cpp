@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ using testing::RecordingConnection;
 
 // Writes down what reaches it, under its name, into a shared journal.
 class JournalAddon : public ServerAddon {
-public:
+ public:
   JournalAddon(std::string name, std::vector<std::string>& journal, std::uint16_t msgType = 0)
       : _name(std::move(name)), _journal(journal), _msgType(msgType) {}
 
@@ -28,36 +29,37 @@ public:
   }
   void RegisterNetworkHandlers() override {
     _journal.push_back(_name + " registers");
-    if (_msgType) Server().RegisterHandler(_msgType, [this](NetworkMessage&) { _journal.push_back(_name + " handles"); });
+    if (_msgType)
+      Server().RegisterHandler(_msgType, [this](NetworkMessage&) { _journal.push_back(_name + " handles"); });
   }
   void UnregisterNetworkHandlers() override {
     _journal.push_back(_name + " unregisters");
     if (_msgType) Server().UnregisterHandler(_msgType);
   }
 
-private:
+ private:
   std::string _name;
   std::vector<std::string>& _journal;
   std::uint16_t _msgType;
 };
 
 class TwoAddonServer : public BaseServer {
-public:
+ public:
   TwoAddonServer(NetworkLoop& loop, std::vector<std::string>& journal) : BaseServer(loop), _journal(journal) {}
   void SetupDefaultAddons() override {
     AddAddon(std::make_unique<JournalAddon>("first", _journal, 160));
     AddAddon(std::make_unique<JournalAddon>("second", _journal));
   }
 
-private:
+ private:
   std::vector<std::string>& _journal;
 };
 
 class MasterLikeServer : public BaseServer {
-public:
+ public:
   using BaseServer::BaseServer;
 
-protected:
+ protected:
   bool AcceptsPlayerData() const override { return false; }
 };
 
@@ -68,7 +70,7 @@ std::vector<std::uint8_t> PlayerData(const std::string& username, const std::str
 }
 
 class BaseServerTest : public ::testing::Test {
-protected:
+ protected:
   NetworkLoop _loop;
   std::vector<std::string> _journal;
   std::shared_ptr<RecordingConnection> _a = std::make_shared<RecordingConnection>(1);
@@ -146,7 +148,8 @@ TEST_F(BaseServerTest, MasterLikeServerIgnoresPlayerData) {
 TEST_F(BaseServerTest, LogGoesToTheLoggerOnlyWhenThereIsOne) {
   BaseServer server(_loop);
   server.Log(LogLevel::Error, "dropped without a logger");
-  const auto path = std::filesystem::temp_directory_path() / "trix-baseserver-log" / "server.log";
+  const auto path =
+      std::filesystem::temp_directory_path() / ("trix-baseserver-" + std::to_string(::getpid())) / "server.log";
   std::filesystem::remove_all(path.parent_path());
   server.SetLogger(std::make_unique<Logger>(LogLevel::Error, path.string()));
   server.Log(LogLevel::Verbose, "too detailed");

@@ -7,9 +7,10 @@ namespace Corvane {
 namespace {
 
 class TwoConnections : public ClientAddonHost {
-public:
+ public:
   explicit TwoConnections(NetworkLoop& loop)
-      : master(std::make_unique<NetworkClient>(loop), "Anonymous"), game(std::make_unique<NetworkClient>(loop), "ali") {}
+      : master(std::make_unique<NetworkClient>(loop), "Anonymous"),
+        game(std::make_unique<NetworkClient>(loop), "ali") {}
   BaseNetworkClient* MasterServerConnection() override { return &master; }
   BaseNetworkClient* GameServerConnection() override { return &game; }
   BaseNetworkClient master;
@@ -17,7 +18,7 @@ public:
 };
 
 class CountingAddon : public ClientAddon {
-public:
+ public:
   void RegisterNetworkHandlers() override { ++registered; }
   void UnregisterNetworkHandlers() override { ++unregistered; }
   int registered = 0;

@@ -31,7 +31,7 @@ struct Text {
 
 // A server on a free loopback port and a client connected to it.
 class EnetLoopback : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     server.RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage& m) { serverSide = m.connection; });
     server.RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) { ++serverLost; });
@@ -187,7 +187,7 @@ TEST_F(EnetLoopback, BaseNetworkClientCallsItsVirtualThenItsCallbackAndMayBeDrop
 
 // A raw ENet peer that sends whatever bytes it likes.
 class RawPeer {
-public:
+ public:
   explicit RawPeer(int port) {
     _host = enet_host_create(nullptr, 1, 2, 0, 0);
     ENetAddress address{};
@@ -213,7 +213,7 @@ public:
     enet_host_flush(_host);
   }
 
-private:
+ private:
   ENetHost* _host;
   ENetPeer* _peer;
 };
@@ -234,11 +234,11 @@ TEST(EnetRobustness, BadBytesFromAPeerAreDroppedAndTheServerGoesOn) {
   const std::vector<std::vector<std::uint8_t>> garbage = {
       {},
       {0x01},
-      {5, 0, 150},                             // header cut short
-      {200, 0, 150, 0, 1, 0, 'a'},             // length beyond the packet
+      {5, 0, 150},                              // header cut short
+      {200, 0, 150, 0, 1, 0, 'a'},              // length beyond the packet
       {6, 0, 150, 0, 0xFF, 0xFF, 'a', 0, 0, 0}, // string count beyond the payload
-      {4, 0, 150, 0, 0x00, 0x90, 0, 0},        // string count above the limit
-      {2, 0, 0x39, 0x30, 0xFF, 0xFF},          // type without a handler
+      {4, 0, 150, 0, 0x00, 0x90, 0, 0},         // string count above the limit
+      {2, 0, 0x39, 0x30, 0xFF, 0xFF},           // type without a handler
   };
   for (const auto& bytes : garbage) peer.SendRaw(bytes);
   // Then a good one, on the unreliable channel for good measure.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,11 +21,10 @@ std::vector<std::string> ReadLines(const std::filesystem::path& path) {
 }
 
 class LoggerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    _root = std::filesystem::temp_directory_path() /
-            ("trix-logger-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    _root = std::filesystem::temp_directory_path() / ("trix-logger-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_root);
   }
   void TearDown() override { std::filesystem::remove_all(_root); }

@@ -14,7 +14,7 @@
 namespace Corvane::testing {
 
 class RecordingConnection final : public NetworkConnection {
-public:
+ public:
   explicit RecordingConnection(int id) : NetworkConnection(id, 0) {}
   bool IsConnected() const override { return up; }
   std::string Address() const override { return "127.0.0.1"; }
@@ -23,7 +23,7 @@ public:
   bool up = true;
   std::vector<std::vector<std::uint8_t>> frames;
 
-private:
+ private:
   bool SendFrame(std::vector<std::uint8_t> frame) override {
     frames.push_back(std::move(frame));
     return true;

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A browser stand-in: an asynchronous Beast client on the loop's own io_context.
 class BrowserClient {
-public:
+ public:
   BrowserClient(NetworkLoop& loop, int port) : _ws(loop.Core()->Io()) {
     const tcp::endpoint where(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
     beast::get_lowest_layer(_ws).async_connect(where, [this](beast::error_code ec) {
@@ -58,7 +58,7 @@ public:
   bool closed = false;
   std::vector<Bytes> received;
 
-private:
+ private:
   struct Out {
     Bytes bytes;
     bool binary;
@@ -109,7 +109,7 @@ Bytes Frame(std::uint16_t type, const std::string& text) {
 // The usual wiring: the WebSocket listener on the ENet server's port hands every
 // connection over to the server.
 class WebSocketLoopback : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(server.Listen("127.0.0.1", 0));
     ASSERT_TRUE(web.Listen("127.0.0.1", server.Port())) << "same port number over TCP";
@@ -121,7 +121,8 @@ protected:
       events.push_back("web lost");
       if (removeOnLoss) server.RemoveExternalConnection(m.connection->ConnectionId());
     });
-    server.RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) { events.push_back("server lost"); });
+    server.RegisterHandler(NetworkMessageType::Disconnected,
+                           [this](NetworkMessage&) { events.push_back("server lost"); });
     server.RegisterHandler(150, [this](NetworkMessage& m) {
       std::string text;
       if (!m.reader.String(text)) return;
@@ -156,8 +157,8 @@ TEST_F(WebSocketLoopback, HandedOverConnectionIsServedByTheServersHandlers) {
 
   browser.Close();
   ASSERT_TRUE(PollUntil(loop, [&] { return events.size() == 5; }));
-  EXPECT_EQ(events, (std::vector<std::string>{"web up", "server got hello", "server got again", "web lost",
-                                              "server lost"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"web up", "server got hello", "server got again", "web lost", "server lost"}));
   EXPECT_TRUE(server.Connections().empty());
   EXPECT_TRUE(web.Connections().empty());
 }

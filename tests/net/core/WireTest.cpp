@@ -28,8 +28,8 @@ struct Sample {
 
   template <class Stream>
   bool Serialize(Stream& s) {
-    return s.Packed(id) && s.String(name) && s.Bool(flag) && s.Int32(error) && s.UInt16(small) &&
-           s.Array(properties) && s.Array(numbers);
+    return s.Packed(id) && s.String(name) && s.Bool(flag) && s.Int32(error) && s.UInt16(small) && s.Array(properties) &&
+           s.Array(numbers);
   }
 };
 
@@ -71,7 +71,8 @@ TEST(Wire, PackedIntTakesTheWidthOfItsRangeAndReadsBack) {
 
 TEST(Wire, NegativePackedIntTravelsAsItsTwosComplementPattern) {
   EXPECT_EQ(Write(-1), (Bytes{251, 255, 255, 255, 255}));
-  for (std::int32_t value : {-1, -10, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+  for (std::int32_t value :
+       {-1, -10, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
     const Bytes bytes = Write(value);
     NetworkReader reader(bytes.data(), bytes.size());
     std::int32_t back = 0;
