@@ -171,7 +171,8 @@ SceneObject& SceneManager::CopyTree(const SceneObject& source, Scene& scene, Sce
     if (component->IsDestroyed()) continue;
     std::unique_ptr<Component> clone = component->Clone();
     if (!clone) {
-      Debug::LogError(std::string("A component of type ") + typeid(*component).name() + " of '" + source.Name() +
+      const Component& original = *component;
+      Debug::LogError(std::string("A component of type ") + typeid(original).name() + " of '" + source.Name() +
                       "' cannot be copied and was left out of the copy");
       continue;
     }

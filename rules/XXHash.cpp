@@ -9,7 +9,7 @@ namespace trix {
 namespace {
 
 // The hash is defined over little-endian bytes, whatever the host's order.
-std::uint32_t ToLittleEndian(std::int32_t value) {
+[[maybe_unused]] std::uint32_t ToLittleEndian(std::int32_t value) {
   auto bits = static_cast<std::uint32_t>(value);
   if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
   return bits;
