@@ -16,15 +16,22 @@ void BaseNetworkClient::RegisterHandlers() {
   client->RegisterHandler(NetworkMessageType::Error, [this](NetworkMessage& m) { HandleError(m); });
 }
 
+// The callbacks are read after the virtual has run, so one it set or cleared counts.
+// Copied before the call: a callback may replace itself or end this object.
 void BaseNetworkClient::HandleConnected(NetworkMessage& /*message*/) {
-  auto callback = onConnected;
+  const std::weak_ptr<const int> alive = _alive;
   OnConnected();
+  if (alive.expired()) return;
+  auto callback = onConnected;
   if (callback) callback();
 }
 
 void BaseNetworkClient::HandleDisconnected(NetworkMessage& /*message*/) {
+  const std::weak_ptr<const int> alive = _alive;
+  // Kept in case OnDisconnected ends this object (the facade dropping a lost connection).
   auto callback = onDisconnected;
   OnDisconnected();
+  if (!alive.expired()) callback = onDisconnected;
   if (callback) callback();
 }
 

@@ -4,9 +4,10 @@
 //
 // Construction stores the client and the name, then RegisterHandlers(): Connected (32)
 // -> OnConnected() then onConnected; Disconnected (33) -> OnDisconnected() then
-// onDisconnected; Error (34) -> OnError(code). The disconnected path may destroy this
-// object from inside OnDisconnected (the facade drops a lost game connection): the
-// callback is taken before, and nothing of the object is touched after.
+// onDisconnected; Error (34) -> OnError(code). The callback is the one set when the
+// virtual returns. The disconnected path may destroy this object from inside
+// OnDisconnected (the facade drops a lost game connection): then the callback set
+// before it runs, and nothing of the object is touched after.
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ class BaseNetworkClient {
   void HandleConnected(NetworkMessage& message);
   void HandleDisconnected(NetworkMessage& message);
   void HandleError(NetworkMessage& message);
+
+  // Expires with this object; tells a running handler whether it still exists.
+  std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 
 } // namespace Corvane

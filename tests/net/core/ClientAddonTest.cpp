@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/ClientAddon.h"
 
@@ -45,6 +49,49 @@ TEST(BaseNetworkClient, RegistersTheThreeLayerEventsOnItsConnection) {
   NetworkLoop loop;
   BaseNetworkClient client(std::make_unique<NetworkClient>(loop), "Anonymous");
   for (std::uint16_t type : {32, 33, 34}) EXPECT_TRUE(client.client->HasHandler(type)) << type;
+}
+
+// The callback that runs is the one in place once the virtual has returned.
+TEST(BaseNetworkClient, EventRunsTheVirtualThenTheCallbackItLeftInPlace) {
+  struct Rewiring : BaseNetworkClient {
+    explicit Rewiring(NetworkLoop& loop) : BaseNetworkClient(std::make_unique<NetworkClient>(loop), "ali") {}
+    void OnConnected() override {
+      journal.push_back("OnConnected");
+      rewire();
+    }
+    void OnDisconnected() override {
+      journal.push_back("OnDisconnected");
+      rewire();
+    }
+    std::vector<std::string> journal;
+    std::function<void()> rewire = [] {};
+  };
+  enum class Change { Keep, Replace, Clear };
+  struct Case {
+    std::uint16_t event;
+    Change change;
+    std::vector<std::string> journal;
+  };
+  const std::vector<Case> cases = {
+      {32, Change::Keep, {"OnConnected", "old"}},
+      {32, Change::Replace, {"OnConnected", "new"}},
+      {32, Change::Clear, {"OnConnected"}},
+      {33, Change::Keep, {"OnDisconnected", "old"}},
+      {33, Change::Replace, {"OnDisconnected", "new"}},
+      {33, Change::Clear, {"OnDisconnected"}},
+  };
+  NetworkLoop loop;
+  for (const auto& c : cases) {
+    Rewiring client(loop);
+    auto& callback = c.event == 32 ? client.onConnected : client.onDisconnected;
+    callback = [&] { client.journal.push_back("old"); };
+    client.rewire = [&] {
+      if (c.change == Change::Replace) callback = [&] { client.journal.push_back("new"); };
+      if (c.change == Change::Clear) callback = nullptr;
+    };
+    client.client->Dispatch(c.event, nullptr);
+    EXPECT_EQ(client.journal, c.journal) << "event " << c.event << " change " << static_cast<int>(c.change);
+  }
 }
 
 } // namespace
