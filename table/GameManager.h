@@ -163,6 +163,9 @@ class GameManager final : public engine::Component {
   engine::Button* CancelDoublesButton() const { return _cancelDoubles; }
   engine::Label* KingdomText() const { return _kingdomText; }
   const std::vector<engine::Label*>& RoundTexts() const { return _roundTexts; }
+  engine::Camera* TableCamera() const { return _camera; }
+  engine::SceneObject* HeadAimTarget() const { return _headAimTarget; }
+  const std::array<engine::SceneObject*, 4>& TrixRows() const { return _trixCardsOnGround; }
 
   // The cards a seat holds (played ones included), as the rules take them.
   std::vector<CardData*> SeatCards(int playerIndex) const;

@@ -79,9 +79,9 @@ void GameManager::ExecuteVIP(TableCard* card) {
 
 void GameManager::AnimateCardToPlayer(engine::SceneObject* card, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= _players.size()) return;
-  engine::SceneObject* latch = _players[static_cast<std::size_t>(index)]->CardLatchTransformHelper;
-  if (!latch) return;
-  FlyTo(*card, *latch, latch->GetTransform().Position(), 1.0f, engine::Ease::Default);
+  if (engine::SceneObject* latch = _players[static_cast<std::size_t>(index)]->CardLatchTransformHelper) {
+    FlyTo(*card, *latch, latch->GetTransform().Position(), 1.0f, engine::Ease::Default);
+  }
   StartSequence(DisableCard(card, Beat()));
 }
 

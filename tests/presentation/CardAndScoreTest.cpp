@@ -1,6 +1,10 @@
 // Card colour fades and throw, and a seat's score count-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "engine/Label.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -114,6 +118,36 @@ TEST_F(ScoreCountTest, CountsOnePointPerFrame) {
   EXPECT_EQ(shown.front(), "-1");
   EXPECT_EQ(shown.back(), "-150");
   EXPECT_EQ(player.ScoreOfAnimation(), -150);
+}
+
+struct CountCase {
+  int previous; // already shown
+  int added;
+  double frame;
+};
+
+TEST_F(ScoreCountTest, EachFrameShowsTheNextPointCountingFromThePreviousValue) {
+  const std::vector<CountCase> cases{
+      {-15, -75, 1.0 / 60.0}, {0, 26, 1.0 / 30.0}, {100, -130, 0.1}, {-2, 3, 1.0 / 120.0}};
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.previous) + " + " + std::to_string(c.added));
+    Player seat;
+    seat.ScoreText = &world.Scenes().CreateObject("Score").AddComponent<engine::Label>("0");
+    world.Loop().StepFrame(c.frame);
+    seat.AddScore(c.previous);
+    for (int i = 0; i <= std::abs(c.previous) + 1; ++i) world.Loop().StepFrame(c.frame);
+    ASSERT_EQ(seat.ScoreOfAnimation(), c.previous);
+
+    seat.AddScore(c.added);
+    const int step = c.added > 0 ? 1 : -1;
+    for (int k = 1; k <= std::abs(c.added); ++k) {
+      EXPECT_EQ(seat.ScoreText->Text(), std::to_string(c.previous + step * k)) << "frame " << k - 1;
+      world.Loop().StepFrame(c.frame);
+    }
+    EXPECT_EQ(seat.ScoreText->Text(), std::to_string(c.previous + c.added));
+    EXPECT_EQ(seat.ScoreOfAnimation(), c.previous + c.added);
+    EXPECT_EQ(seat.Score, c.previous + c.added);
+  }
 }
 
 TEST_F(ScoreCountTest, WithoutTheHostTheScoreShowsAtOnceAndACountOutlivesItsSeat) {
