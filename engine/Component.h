@@ -19,6 +19,9 @@
 //                when OnCreate ran)
 // Within a phase, components run scene by scene (kept objects first, then scenes in load
 // order), object by object in creation order, component by component in adding order.
+// The default OnFrame and OnFixedStep do nothing and take the component out of that phase, so
+// the loop only visits components that override them; an override need not (and should not)
+// call Component::OnFrame() or Component::OnFixedStep().
 //
 // Sequences: StartSequence(seq) runs a sequence owned by this component; it is stopped when
 // the object becomes inactive in the hierarchy or is destroyed, or by StopSequence(id) /
@@ -116,8 +119,8 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnFrame() {}
-  virtual void OnFixedStep() {}
+  virtual void OnFrame() { _defaultHooks |= kDefaultFrame; }
+  virtual void OnFixedStep() { _defaultHooks |= kDefaultFixedStep; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -125,7 +128,14 @@ class Component {
   friend class SceneObject;
   friend class SceneManager;
 
+  // Hooks found to be the empty defaults.
+  static constexpr unsigned char kDefaultFrame = 1;
+  static constexpr unsigned char kDefaultFixedStep = 2;
+
   SceneObject* _object = nullptr;
+  unsigned long long _serial = 0; // adding order among all components
+  unsigned char _defaultHooks = 0;
+  unsigned char _listed = 0; // which of the scene manager's hook lists hold it
   bool _enabled = true;
   bool _created = false;
   bool _live = false; // OnEnable ran and OnDisable has not yet

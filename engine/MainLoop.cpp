@@ -149,6 +149,13 @@ double MainLoop::SecondsUntilNextDue() const {
   return scaled / _time.timeScale;
 }
 
+double MainLoop::SecondsUntilNextTimedDue() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  double due = _timers->NextDueAfter(_time.time);
+  if (due == kNever || _time.timeScale <= 0.0) return kNever;
+  return (due - _time.time) / _time.timeScale;
+}
+
 void MainLoop::StepFrame(double seconds) {
   _clock.SleepUntil(_clock.Now() + std::max(0.0, seconds));
   RunFrame();

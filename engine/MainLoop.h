@@ -98,6 +98,10 @@ class MainLoop {
   // 0 when something waits for the next frame (a sequence, or a listener's WantsNextFrame),
   // +inf when nothing waits at all (or the time scale is 0 and only scaled waits are pending).
   double SecondsUntilNextDue() const;
+  // The same, but blind to what waits only for the next frame: unscaled seconds until the next
+  // delayed call or sequence wake-up due later than now (+inf if none). A driver that steps a
+  // frame for next-frame work steps no further than this, so timers still fire on time.
+  double SecondsUntilNextTimedDue() const;
 
   void StepFrame(double seconds);
   // Moves the clock to the next due time, clamped to [minSeconds, maxSeconds], and runs a frame.

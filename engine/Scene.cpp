@@ -6,7 +6,7 @@
 namespace engine {
 
 Scene::Scene(SceneManager& manager, std::string name, bool kept)
-    : _manager(manager), _name(std::move(name)), _kept(kept) {}
+    : _manager(manager), _name(std::move(name)), _kept(kept), _serial(kept ? 0 : ++manager._sceneSerial) {}
 
 Scene::~Scene() = default;
 
@@ -28,6 +28,7 @@ std::vector<SceneObject*> Scene::Objects() const {
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::unique_ptr<SceneObject>(new SceneObject(_manager, *this, std::move(name)));
   SceneObject& created = *object;
+  created._serial = ++_manager._objectSerial;
   _objects.push_back(std::move(object));
   if (parent && &parent->GetScene() == this) {
     created._parent = parent;

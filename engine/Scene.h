@@ -41,6 +41,7 @@ class Scene {
   SceneManager& _manager;
   std::string _name;
   bool _kept;
+  unsigned long long _serial; // load order; the kept scene comes first
   bool _valid = true;
   bool _unloading = false;
   std::vector<std::unique_ptr<SceneObject>> _objects;

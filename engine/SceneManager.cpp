@@ -18,6 +18,12 @@ void PreOrder(SceneObject& root, F&& visit) {
   std::vector<SceneObject*> children = root.Children();
   for (SceneObject* child : children) PreOrder(*child, visit);
 }
+// For walks that run no hooks: the tree cannot change under them.
+template <class F>
+void PreOrderNoHooks(SceneObject& root, F&& visit) {
+  visit(root);
+  for (SceneObject* child : root.Children()) PreOrderNoHooks(*child, visit);
+}
 } // namespace
 
 SceneManager::SceneManager(World& world)
@@ -213,12 +219,25 @@ void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
   Scene& from = *root._scene;
   if (&from == &scene) return;
   std::unordered_set<SceneObject*> moving;
-  PreOrder(root, [&](SceneObject& object) { moving.insert(&object); });
+  PreOrderNoHooks(root, [&](SceneObject& object) { moving.insert(&object); });
   // Keep creation order among the moved objects.
   std::vector<std::unique_ptr<SceneObject>> stay;
   for (auto& owned : from._objects) {
     if (moving.contains(owned.get())) {
+      // The object's place in the phase order changes: relist its components under it.
+      std::vector<std::pair<Component*, unsigned char>> listed;
+      for (auto& component : owned->_components) {
+        if (!component->_listed) continue;
+        listed.emplace_back(component.get(), component->_listed);
+        Untrack(*component);
+      }
       owned->_scene = &scene;
+      owned->_serial = ++_objectSerial;
+      for (auto [component, lists] : listed) {
+        for (int list = 0; list < kHookListCount; ++list) {
+          if (lists & (1u << list)) List(static_cast<HookList>(list), *component);
+        }
+      }
       scene._objects.push_back(std::move(owned));
     } else {
       stay.push_back(std::move(owned));
@@ -264,9 +283,11 @@ void SceneManager::Sync(Component& component) {
   if (live && !component._live) {
     component._live = true;
     if (!component._started) _startPending = true;
+    Track(component);
     component.OnEnable();
   } else if (!live && component._live) {
     component._live = false;
+    Untrack(component);
     component.OnDisable();
   }
 }
@@ -284,7 +305,7 @@ void SceneManager::SyncObject(SceneObject& object) {
 
 void SceneManager::RefreshHierarchy(SceneObject& root) {
   std::vector<SceneObject*> changed;
-  PreOrder(root, [&](SceneObject& object) {
+  PreOrderNoHooks(root, [&](SceneObject& object) {
     bool active = object._activeSelf && (!object._parent || object._parent->_activeInHierarchy);
     if (active != object._activeInHierarchy) {
       object._activeInHierarchy = active;
@@ -304,21 +325,27 @@ void SceneManager::RefreshHierarchy(SceneObject& root) {
 
 void SceneManager::Silence(Component& component) {
   component._destroyed = true;
+  Untrack(component);
   _world.Loop().GetSequences().StopAll(&component);
   _world.Loop().GetDelayedCalls().CancelAll(&component);
 }
 
 void SceneManager::Destroy(SceneObject& object) {
   if (object._destroyed) return;
-  std::unordered_set<const SceneObject*> subtree;
+  bool coversEarlier = false;
   PreOrder(object, [&](SceneObject& each) {
+    coversEarlier = coversEarlier || each._destroyed;
     each._destroyed = true;
-    subtree.insert(&each);
-    for (auto& component : each._components) Silence(*component);
+    for (auto& component : each._components) {
+      coversEarlier = coversEarlier || component->_destroyed;
+      Silence(*component);
+    }
   });
   // Earlier destroyed descendants are now covered by this root.
-  std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return subtree.contains(queued); });
-  std::erase_if(_destroyedComponents, [&](Component* queued) { return subtree.contains(&queued->GetObject()); });
+  if (coversEarlier) {
+    std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return queued->IsChildOf(object); });
+    std::erase_if(_destroyedComponents, [&](Component* queued) { return queued->GetObject().IsChildOf(object); });
+  }
   _destroyedObjects.push_back(&object);
 }
 
@@ -332,6 +359,7 @@ void SceneManager::FlushDestroyed() {
   auto finish = [this](Component& component) {
     if (component._live) {
       component._live = false;
+      Untrack(component);
       component.OnDisable();
     }
     if (component._created && !component._hooksDone) {
@@ -363,17 +391,87 @@ void SceneManager::FlushDestroyed() {
     }
     for (SceneObject* root : objects) {
       if (std::find(_destroyedObjects.begin(), _destroyedObjects.end(), root) != _destroyedObjects.end()) continue;
-      std::unordered_set<const SceneObject*> subtree;
-      PreOrder(*root, [&](SceneObject& object) { subtree.insert(&object); });
+      PreOrderNoHooks(*root, [&](SceneObject& object) { object._freeing = true; });
       // Descendants queued again by a hook are freed now with their root.
-      std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return subtree.contains(queued); });
+      std::erase_if(_destroyedObjects, [&](SceneObject* queued) { return queued->_freeing; });
       if (root->_parent) std::erase(root->_parent->_children, root);
       root->_parent = nullptr;
       Scene& scene = *root->_scene;
-      std::erase_if(scene._objects, [&](const auto& owned) { return subtree.contains(owned.get()); });
+      std::erase_if(scene._objects, [&](const auto& owned) { return owned->_freeing; });
     }
   }
   std::erase_if(_dying, [](const auto& scene) { return scene->_objects.empty(); });
+}
+
+// ---- hook lists ----
+
+bool SceneManager::Before(const Component& a, const Component& b) {
+  const SceneObject& x = *a._object;
+  const SceneObject& y = *b._object;
+  if (x._scene->_serial != y._scene->_serial) return x._scene->_serial < y._scene->_serial;
+  if (x._serial != y._serial) return x._serial < y._serial;
+  return a._serial < b._serial;
+}
+
+void SceneManager::List(HookList list, Component& component) {
+  const unsigned char bit = static_cast<unsigned char>(1u << list);
+  if (component._listed & bit) return;
+  component._listed |= bit;
+  std::vector<Component*>& items = _hooks[list];
+  // Mostly appended: new objects and components come last.
+  if (items.empty() || Before(*items.back(), component)) {
+    items.push_back(&component);
+    return;
+  }
+  auto at = std::lower_bound(items.begin(), items.end(), &component,
+                             [](const Component* a, const Component* b) { return Before(*a, *b); });
+  items.insert(at, &component);
+}
+
+void SceneManager::Unlist(HookList list, Component& component) {
+  const unsigned char bit = static_cast<unsigned char>(1u << list);
+  if (!(component._listed & bit)) return;
+  component._listed &= static_cast<unsigned char>(~bit);
+  std::vector<Component*>& items = _hooks[list];
+  auto at = std::lower_bound(items.begin(), items.end(), &component,
+                             [](const Component* a, const Component* b) { return Before(*a, *b); });
+  if (at != items.end() && *at == &component) items.erase(at);
+}
+
+void SceneManager::Track(Component& component) {
+  if (!component._started) {
+    List(kStarting, component);
+    return;
+  }
+  if (!(component._defaultHooks & Component::kDefaultFrame)) List(kFrameHooks, component);
+  if (!(component._defaultHooks & Component::kDefaultFixedStep)) List(kFixedStepHooks, component);
+}
+
+void SceneManager::Untrack(Component& component) {
+  if (!component._listed) return;
+  for (int list = 0; list < kHookListCount; ++list) Unlist(static_cast<HookList>(list), component);
+}
+
+std::vector<Component*> SceneManager::Snapshot(HookList list) {
+  std::vector<Component*> buffer;
+  if (!_spareBuffers.empty()) {
+    buffer = std::move(_spareBuffers.back());
+    _spareBuffers.pop_back();
+  }
+  for (Component* component : _hooks[list]) {
+    // As the object walk would see it: an object deactivated inside a held build batch, or
+    // one left in a scene that is gone, keeps its components listed until they are synced.
+    const SceneObject& object = *component->_object;
+    if (component->_live && !component->_destroyed && object._activeInHierarchy && object._scene->_valid) {
+      buffer.push_back(component);
+    }
+  }
+  return buffer;
+}
+
+void SceneManager::Recycle(std::vector<Component*>&& buffer) {
+  buffer.clear();
+  _spareBuffers.push_back(std::move(buffer));
 }
 
 // ---- finding and per-frame ----
@@ -386,6 +484,7 @@ std::vector<Scene*> SceneManager::SearchOrder() const {
 
 void SceneManager::ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive) const {
   for (Scene* scene : SearchOrder()) {
+    // Copied: the visitor may create or move objects.
     for (SceneObject* object : scene->Objects()) {
       if (object->IsDestroyed() || (!includeInactive && !object->ActiveInHierarchy())) continue;
       visit(*object);
@@ -395,9 +494,10 @@ void SceneManager::ForEachObject(const std::function<void(SceneObject&)>& visit,
 
 SceneObject* SceneManager::FindObject(std::string_view name, bool includeInactive) const {
   SceneObject* found = nullptr;
-  ForEachObject(
+  VisitObjects(
       [&](SceneObject& object) {
-        if (!found && object.Name() == name) found = &object;
+        if (object.Name() == name) found = &object;
+        return found != nullptr;
       },
       includeInactive);
   return found;
@@ -405,49 +505,59 @@ SceneObject* SceneManager::FindObject(std::string_view name, bool includeInactiv
 
 SceneObject* SceneManager::FindWithTag(std::string_view tag) const {
   SceneObject* found = nullptr;
-  ForEachObject([&](SceneObject& object) {
-    if (!found && object.CompareTag(tag)) found = &object;
-  });
+  VisitObjects(
+      [&](SceneObject& object) {
+        if (object.CompareTag(tag)) found = &object;
+        return found != nullptr;
+      },
+      false);
   return found;
 }
 
 std::vector<SceneObject*> SceneManager::FindObjectsWithTag(std::string_view tag) const {
   std::vector<SceneObject*> found;
-  ForEachObject([&](SceneObject& object) {
-    if (object.CompareTag(tag)) found.push_back(&object);
-  });
+  VisitObjects(
+      [&](SceneObject& object) {
+        if (object.CompareTag(tag)) found.push_back(&object);
+        return false;
+      },
+      false);
   return found;
-}
-
-std::vector<Component*> SceneManager::LiveComponents(bool startedOnly) const {
-  std::vector<Component*> live;
-  ForEachObject([&](SceneObject& object) {
-    for (auto& component : object._components) {
-      if (component->_live && !component->_destroyed && (!startedOnly || component->_started)) {
-        live.push_back(component.get());
-      }
-    }
-  });
-  return live;
 }
 
 void SceneManager::OnFrame() {
   ProcessRequests();
   _startPending = false;
-  for (Component* component : LiveComponents(false)) {
-    if (component->_started || !component->_live || component->_destroyed) continue;
-    component->_started = true;
-    component->OnStart();
+  if (!_hooks[kStarting].empty()) {
+    std::vector<Component*> starting = Snapshot(kStarting);
+    for (Component* component : starting) {
+      if (component->_started || !component->_live || component->_destroyed) continue;
+      component->_started = true;
+      Unlist(kStarting, *component);
+      Track(*component);
+      component->OnStart();
+    }
+    Recycle(std::move(starting));
   }
-  for (Component* component : LiveComponents(true)) {
-    if (component->_live && !component->_destroyed) component->OnFrame();
+  if (_hooks[kFrameHooks].empty()) return;
+  std::vector<Component*> framed = Snapshot(kFrameHooks);
+  for (Component* component : framed) {
+    if (!component->_live || component->_destroyed) continue;
+    component->OnFrame();
+    if (component->_defaultHooks & Component::kDefaultFrame) Unlist(kFrameHooks, *component);
   }
+  Recycle(std::move(framed));
 }
 
 void SceneManager::OnFixedStep() {
-  for (Component* component : LiveComponents(true)) {
-    if (component->_live && !component->_destroyed) component->OnFixedStep();
+  if (_hooks[kFixedStepHooks].empty()) return;
+  std::vector<Component*> stepped = Snapshot(kFixedStepHooks);
+  for (Component* component : stepped) {
+    if (!component->_live || component->_destroyed) continue;
+    component->OnFixedStep();
+    if (component->_defaultHooks & Component::kDefaultFixedStep) Unlist(kFixedStepHooks, *component);
   }
+  Recycle(std::move(stepped));
 }
 
 void SceneManager::OnEndOfFrame() { FlushDestroyed(); }

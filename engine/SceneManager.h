@@ -39,6 +39,7 @@
 //   FindObject(name), FindWithTag(tag), FindObjectsWithTag(tag),
 //   FindObjectOfType<T>(includeInactive = false), FindObjectsOfType<T>(includeInactive = false)
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -124,8 +125,13 @@ class SceneManager final : public LoopListener {
   void Shutdown();
 
  private:
+  friend class Scene;
   friend class SceneObject;
   friend class Component;
+
+  // Live components by the phase that calls them, each list in phase order (see Component.h):
+  // not yet started; started, with a non-default OnFrame; started, with a non-default OnFixedStep.
+  enum HookList { kStarting, kFrameHooks, kFixedStepHooks, kHookListCount };
 
   struct Request {
     enum class Kind { Load, Unload } kind;
@@ -149,8 +155,18 @@ class SceneManager final : public LoopListener {
   SceneObject& CopyTree(const SceneObject& source, Scene& scene, SceneObject* parent, CloneMap& map,
                         std::vector<std::pair<const Component*, Component*>>& copies);
   void FlushDestroyed();
-  std::vector<Component*> LiveComponents(bool startedOnly) const;
   std::vector<Scene*> SearchOrder() const;
+  template <class F>
+  void VisitObjects(F&& visit, bool includeInactive) const;
+
+  static bool Before(const Component& a, const Component& b);
+  void Track(Component& component);
+  void Untrack(Component& component);
+  void List(HookList list, Component& component);
+  void Unlist(HookList list, Component& component);
+  // The components of a list that may run now, copied so hooks can change the list.
+  std::vector<Component*> Snapshot(HookList list);
+  void Recycle(std::vector<Component*>&& buffer);
 
   World& _world;
   std::map<std::string, SceneBuilder, std::less<>> _builders;
@@ -165,14 +181,36 @@ class SceneManager final : public LoopListener {
   std::vector<Component*> _destroyedComponents;
   bool _shuttingDown = false;
   bool _startPending = false;
+  std::array<std::vector<Component*>, kHookListCount> _hooks;
+  std::vector<std::vector<Component*>> _spareBuffers;
+  unsigned long long _sceneSerial = 0;
+  unsigned long long _objectSerial = 0;
+  unsigned long long _componentSerial = 0;
 };
+
+// Stops early when visit returns true.
+template <class F>
+void SceneManager::VisitObjects(F&& visit, bool includeInactive) const {
+  auto walk = [&](const Scene& scene) {
+    for (const auto& object : scene._objects) {
+      if (object->IsDestroyed() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+      if (visit(*object)) return true;
+    }
+    return false;
+  };
+  if (walk(*_kept)) return;
+  for (const auto& scene : _scenes) {
+    if (walk(*scene)) return;
+  }
+}
 
 template <class T>
 T* SceneManager::FindObjectOfType(bool includeInactive) const {
   T* found = nullptr;
-  ForEachObject(
+  VisitObjects(
       [&](SceneObject& object) {
-        if (!found) found = object.GetComponent<T>();
+        found = object.GetComponent<T>();
+        return found != nullptr;
       },
       includeInactive);
   return found;
@@ -181,9 +219,13 @@ T* SceneManager::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneManager::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> found;
-  ForEachObject(
+  VisitObjects(
       [&](SceneObject& object) {
-        for (T* component : object.GetComponents<T>()) found.push_back(component);
+        for (const auto& component : object.Components()) {
+          if (component->IsDestroyed()) continue;
+          if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+        }
+        return false;
       },
       includeInactive);
   return found;

@@ -68,6 +68,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldTransform) {
   glm::vec3 scale = _transform.LossyScale();
   if (_parent) std::erase(_parent->_children, this);
   _parent = parent;
+  _transform.Changed();
   if (parent) {
     parent->_children.push_back(this);
     if (parent->_scene != _scene) _manager->MoveToScene(*this, *parent->_scene);
@@ -108,6 +109,7 @@ void SceneObject::SetAsLastSibling() {
 Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& attached = *component;
   attached._object = this;
+  attached._serial = ++_manager->_componentSerial;
   _components.push_back(std::move(component));
   if (_destroyed) {
     attached._destroyed = true;

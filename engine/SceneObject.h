@@ -107,6 +107,8 @@ class SceneObject {
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _destroyed = false;
+  bool _freeing = false;          // its memory goes in this round of the end-of-frame flush
+  unsigned long long _serial = 0; // order of joining its scene
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   Transform _transform{*this};

@@ -96,7 +96,7 @@ Sequences::Id Sequences::Start(Owner owner, Sequence sequence) {
   record->current = record->root;
   record->root.promise().record = record.get();
   _records.emplace(id, std::move(record));
-  _byOwner[owner].insert(id);
+  _byOwner[owner].push_back(id);
   Resume(id);
   return id;
 }
@@ -131,8 +131,9 @@ void Sequences::Finish(Id id) {
   CancelWait(*record);
   auto owned = _byOwner.find(record->owner);
   if (owned != _byOwner.end()) {
-    owned->second.erase(id);
-    if (owned->second.empty()) _byOwner.erase(owned);
+    std::vector<Id>& ids = owned->second;
+    if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end()) ids.erase(at);
+    if (ids.empty()) _byOwner.erase(owned);
   }
   // Destroying the root also destroys every nested sequence it is awaiting.
   record->root.destroy();

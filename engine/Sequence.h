@@ -155,7 +155,7 @@ class Sequences {
   MainLoop& _loop;
   TimerQueue& _timers;
   std::unordered_map<Id, std::unique_ptr<detail::SequenceRecord>> _records;
-  std::unordered_map<Owner, std::set<Id>> _byOwner;
+  std::unordered_map<Owner, std::vector<Id>> _byOwner; // ids ascending: starting order
   std::vector<Id> _endOfFrame;
   Id _nextId = 1;
 };

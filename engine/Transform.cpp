@@ -21,9 +21,37 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(matrix, _localScale);
 }
 
-glm::mat4 Transform::LocalToWorldMatrix() const {
-  Transform* parent = Parent();
-  return parent ? parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+void Transform::Changed() {
+  if (_kept == 0) return;
+  _kept = 0;
+  for (SceneObject* child : _owner.Children()) child->GetTransform().Changed();
+}
+
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+  if (!(_kept & kMatrixKept)) {
+    Transform* parent = Parent();
+    _world = parent ? parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+    _kept = static_cast<unsigned char>((_kept | kMatrixKept) & ~kInverseKept);
+  }
+  return _world;
+}
+
+const glm::mat4& Transform::WorldToLocalMatrix() const {
+  const glm::mat4& world = LocalToWorldMatrix();
+  if (!(_kept & kInverseKept)) {
+    _worldInverse = glm::inverse(world);
+    _kept |= kInverseKept;
+  }
+  return _worldInverse;
+}
+
+const glm::quat& Transform::WorldRotation() const {
+  if (!(_kept & kRotationKept)) {
+    Transform* parent = Parent();
+    _worldRotation = parent ? glm::normalize(parent->WorldRotation() * _localRotation) : _localRotation;
+    _kept |= kRotationKept;
+  }
+  return _worldRotation;
 }
 
 glm::vec3 Transform::Position() const {
@@ -33,17 +61,14 @@ glm::vec3 Transform::Position() const {
 
 void Transform::SetPosition(const glm::vec3& position) {
   Transform* parent = Parent();
-  _localPosition = parent ? parent->InverseTransformPoint(position) : position;
+  SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
 }
 
-glm::quat Transform::Rotation() const {
-  Transform* parent = Parent();
-  return parent ? glm::normalize(parent->Rotation() * _localRotation) : _localRotation;
-}
+glm::quat Transform::Rotation() const { return WorldRotation(); }
 
 void Transform::SetRotation(const glm::quat& rotation) {
   Transform* parent = Parent();
-  SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+  SetLocalRotation(parent ? glm::inverse(parent->WorldRotation()) * rotation : rotation);
 }
 
 glm::vec3 Transform::LossyScale() const {
@@ -60,7 +85,7 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& point) const {
 }
 
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& direction) const {
-  return glm::inverse(Rotation()) * direction;
+  return glm::inverse(WorldRotation()) * direction;
 }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& up) {
@@ -74,6 +99,7 @@ void Transform::CopyLocalFrom(const Transform& other) {
   _localPosition = other._localPosition;
   _localRotation = other._localRotation;
   _localScale = other._localScale;
+  Changed();
 }
 
 } // namespace engine

@@ -13,6 +13,8 @@
 //   LocalToWorldMatrix(), WorldToLocalMatrix()
 //   TransformPoint/InverseTransformPoint, TransformDirection/InverseTransformDirection
 //   Translate(world delta), Rotate(local quaternion), LookAt(world point, up)
+//
+// World values are kept once computed, until this transform, an ancestor or the parent changes.
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -32,11 +34,20 @@ class Transform {
   Transform* Parent() const;
 
   const glm::vec3& LocalPosition() const { return _localPosition; }
-  void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
+  void SetLocalPosition(const glm::vec3& position) {
+    _localPosition = position;
+    Changed();
+  }
   const glm::quat& LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(const glm::quat& rotation) { _localRotation = glm::normalize(rotation); }
+  void SetLocalRotation(const glm::quat& rotation) {
+    _localRotation = glm::normalize(rotation);
+    Changed();
+  }
   const glm::vec3& LocalScale() const { return _localScale; }
-  void SetLocalScale(const glm::vec3& scale) { _localScale = scale; }
+  void SetLocalScale(const glm::vec3& scale) {
+    _localScale = scale;
+    Changed();
+  }
   glm::vec3 LocalEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -51,8 +62,8 @@ class Transform {
   glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
 
   glm::mat4 LocalMatrix() const;
-  glm::mat4 LocalToWorldMatrix() const;
-  glm::mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+  const glm::mat4& LocalToWorldMatrix() const;
+  const glm::mat4& WorldToLocalMatrix() const;
   glm::vec3 TransformPoint(const glm::vec3& point) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
   glm::vec3 TransformDirection(const glm::vec3& direction) const { return Rotation() * direction; }
@@ -65,11 +76,27 @@ class Transform {
   // Copies the local values (used when objects are copied).
   void CopyLocalFrom(const Transform& other);
 
+  // The world values of this transform and its descendants are out of date (the local values
+  // or the parent changed).
+  void Changed();
+
  private:
+  static constexpr unsigned char kMatrixKept = 1;
+  static constexpr unsigned char kInverseKept = 2;
+  static constexpr unsigned char kRotationKept = 4;
+
+  const glm::quat& WorldRotation() const;
+
   SceneObject& _owner;
   glm::vec3 _localPosition{0.0f};
   glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 _localScale{1.0f};
+  // A kept world value implies kept values at the parent, so Changed stops at a node that
+  // keeps nothing.
+  mutable unsigned char _kept = 0;
+  mutable glm::mat4 _world{1.0f};
+  mutable glm::mat4 _worldInverse{1.0f};
+  mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace engine

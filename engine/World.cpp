@@ -10,9 +10,20 @@ World::World(std::unique_ptr<Clock> clock)
 World::~World() {
   _scenes->Shutdown();
   // Later services may use earlier ones: release in reverse order of adding.
-  for (auto it = _serviceOrder.rbegin(); it != _serviceOrder.rend(); ++it) _services.erase(*it);
+  while (!_services.empty()) {
+    std::unique_ptr<ServiceBase> last = std::move(_services.back().second);
+    _services.pop_back();
+    last.reset();
+  }
   _scenes.reset();
   _loop.reset();
+}
+
+World::ServiceBase* World::FindService(Key key) const {
+  for (const auto& [existing, owned] : _services) {
+    if (existing == key) return owned.get();
+  }
+  return nullptr;
 }
 
 Preferences& World::GetPreferences() {

@@ -20,8 +20,7 @@
 // scenes, the loop, and the clock.
 
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -67,24 +66,35 @@ class World {
   std::unique_ptr<Clock> _clock;
   std::unique_ptr<MainLoop> _loop;
   std::unique_ptr<SceneManager> _scenes;
+  // One address per service type: a lookup compares pointers (services are asked for every frame).
+  template <class T>
+  static constexpr char kServiceKey = 0;
+  using Key = const void*;
+  ServiceBase* FindService(Key key) const;
+
   std::unique_ptr<Preferences> _preferences;
-  std::unordered_map<std::type_index, std::unique_ptr<ServiceBase>> _services;
-  std::vector<std::type_index> _serviceOrder;
+  std::vector<std::pair<Key, std::unique_ptr<ServiceBase>>> _services; // in order of adding
 };
 
 template <class T>
 T& World::AddService(std::unique_ptr<T> service) {
   T& added = *service;
-  std::type_index key(typeid(T));
-  if (!_services.contains(key)) _serviceOrder.push_back(key);
-  _services[key] = std::make_unique<ServiceHolder<T>>(std::move(service));
+  auto holder = std::make_unique<ServiceHolder<T>>(std::move(service));
+  const Key key = &kServiceKey<T>;
+  for (auto& [existing, owned] : _services) {
+    if (existing == key) {
+      owned = std::move(holder);
+      return added;
+    }
+  }
+  _services.emplace_back(key, std::move(holder));
   return added;
 }
 
 template <class T>
 T* World::GetService() const {
-  auto it = _services.find(std::type_index(typeid(T)));
-  return it == _services.end() ? nullptr : static_cast<ServiceHolder<T>*>(it->second.get())->service.get();
+  ServiceBase* found = FindService(&kServiceKey<T>);
+  return found ? static_cast<ServiceHolder<T>*>(found)->service.get() : nullptr;
 }
 
 template <class T, class... Args>

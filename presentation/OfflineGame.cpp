@@ -1,5 +1,6 @@
 #include "presentation/OfflineGame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Input.h"
@@ -38,7 +39,10 @@ void OfflineGame::Step() {
   const bool inputWaiting = engine::Input::Of(_world).HasPendingEvents();
   if (inputWaiting) {
     loop.StepFrame(0.0);
-  } else if (wait <= 0.0 || std::isinf(wait)) {
+  } else if (wait <= 0.0) {
+    // Work waits for the next frame; a frame of it must not step over a timer due sooner.
+    loop.StepFrame(std::min(_options.frameSeconds, loop.SecondsUntilNextTimedDue()));
+  } else if (std::isinf(wait)) {
     loop.StepFrame(_options.frameSeconds);
   } else {
     loop.StepFrame(wait);

@@ -6,7 +6,8 @@
 // Driving: with a manual clock, Step() either moves time by one frame, or (fast) jumps
 // straight to the next due timer. Frames in which something waits for the next frame
 // (colour fades, count-ups, the wait for the opening camera move) are one frame long,
-// since time would not move otherwise.
+// since time would not move otherwise, but end early at a timer due within that frame, so
+// every timer fires at its own time.
 
 #include "engine/World.h"
 #include "presentation/TableScene.h"

@@ -43,6 +43,41 @@ void BM_JumpToNextDue(benchmark::State& state) {
 }
 BENCHMARK(BM_JumpToNextDue);
 
+// A table-sized scene: 250 objects with a component each, a few of them stepping every frame
+// and one following another every fixed step. Frames of 1/60 s.
+class Stepping : public Component {
+ public:
+  int frames = 0;
+
+ protected:
+  void OnFrame() override { ++frames; }
+};
+class Following : public Component {
+ public:
+  int steps = 0;
+
+ protected:
+  void OnFixedStep() override { ++steps; }
+};
+class Idle : public Component {};
+
+void BM_FrameOfATableScene(benchmark::State& state) {
+  World world(std::make_unique<ManualClock>());
+  SceneObject& table = world.Scenes().CreateObject("Table");
+  for (int i = 0; i < 250; ++i) {
+    SceneObject& object = world.Scenes().CreateObject("Object", i % 5 == 0 ? nullptr : &table);
+    if (i % 25 == 0) {
+      object.AddComponent<Stepping>();
+    } else {
+      object.AddComponent<Idle>();
+    }
+  }
+  table.AddComponent<Following>();
+  for (auto _ : state) world.Loop().StepFrame(1.0 / 60.0);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameOfATableScene);
+
 void BM_ManyPendingCalls(benchmark::State& state) {
   World world(std::make_unique<ManualClock>());
   int owner = 0;
