@@ -34,8 +34,10 @@ std::string Debug::Format(std::string_view format, const std::vector<std::string
         std::size_t index = 0;
         bool digits = true;
         for (std::size_t k = i + 1; k < close; ++k) {
-          if (format[k] < '0' || format[k] > '9') digits = false;
-          else index = index * 10 + static_cast<std::size_t>(format[k] - '0');
+          if (format[k] < '0' || format[k] > '9')
+            digits = false;
+          else
+            index = index * 10 + static_cast<std::size_t>(format[k] - '0');
         }
         if (digits && index < args.size()) {
           out += args[index];

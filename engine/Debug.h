@@ -3,8 +3,8 @@
 // the game logic goes through here, unchanged, to one pluggable sink.
 // The servers' own file log (net/Logger) is separate.
 
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +14,7 @@ namespace engine {
 enum class LogType { Log, Warning, Error };
 
 class Debug {
-public:
+ public:
   using Sink = std::function<void(LogType, std::string_view)>;
 
   static void Log(std::string_view message);
@@ -32,7 +32,7 @@ public:
   // Replaces the sink; an empty function restores the default (stderr).
   static void SetSink(Sink sink);
 
-private:
+ private:
   template <class T>
   static std::string ToText(const T& value) {
     std::ostringstream out;
@@ -44,7 +44,7 @@ private:
 
 // Captures every line while alive (tests); restores the previous sink after.
 class LogCapture {
-public:
+ public:
   struct Line {
     LogType type;
     std::string text;
@@ -60,7 +60,7 @@ public:
   int Count(std::string_view text) const;
   void Clear() { _lines.clear(); }
 
-private:
+ private:
   std::vector<Line> _lines;
   Debug::Sink _previous;
 };
