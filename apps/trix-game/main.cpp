@@ -51,11 +51,9 @@ int main(int argc, char** argv) {
   settings.Read(process.Config());
   if (auto exit = process.FinishConfig()) return *exit;
   settings.ApplyCommandLine(process.GetArguments());
-  for (auto [option, port] :
-       {std::pair{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}}) {
-    if (port < 0 || port > 65535) {
-      return process.Fail(std::string(option) + " " + std::to_string(port) + " is not a port number (0 to 65535)");
-    }
+  if (auto exit =
+          process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
+    return *exit;
   }
   if (settings.gameServerIp.empty()) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");

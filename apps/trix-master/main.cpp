@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
   process.Config().ReadPath("databasePath", databasePath);
   if (auto exit = process.FinishConfig()) return *exit;
   settings.ApplyCommandLine(process.GetArguments());
-  if (settings.port < 0 || settings.port > 65535) {
-    return process.Fail("-port " + std::to_string(settings.port) + " is not a port number (0 to 65535)");
-  }
+  if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
   if (!databasePath.empty()) trix::DatabaseService::SetDatabaseFile(databasePath);
   if (settings.gameServerRegistrationId.empty()) {
     std::cerr << "trix-master: gameServerRegistrationId is not set, so any game server may register rooms; "

@@ -39,11 +39,9 @@ int main(int argc, char** argv) {
   settings.Read(process.Config());
   if (auto exit = process.FinishConfig()) return *exit;
   settings.ApplyCommandLine(process.GetArguments());
-  for (auto [option, port] :
-       {std::pair{"-port", settings.zoneServerPort}, {"-master-port", settings.masterServerPort}}) {
-    if (port < 0 || port > 65535) {
-      return process.Fail(std::string(option) + " " + std::to_string(port) + " is not a port number (0 to 65535)");
-    }
+  if (auto exit =
+          process.CheckPorts({{"-port", settings.zoneServerPort}, {"-master-port", settings.masterServerPort}})) {
+    return *exit;
   }
   if (settings.zoneServerPort + settings.maxGameServers > 65535) {
     return process.Fail("the game server ports " + std::to_string(settings.zoneServerPort + 1) + " to " +

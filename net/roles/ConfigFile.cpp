@@ -165,12 +165,11 @@ void ConfigFile::ReadRows(std::string_view key, const std::vector<std::string>& 
                           std::vector<std::vector<std::string>>& rows) {
   const toml::value* v = Find(key);
   if (v == nullptr) return;
-  auto shape = [&] {
-    std::string text = "an array of tables with the keys";
-    for (const auto& field : fields) text += " '" + field + "'";
-    return text;
-  };
-  if (!v->is_array()) return AddError(v, key, "expected " + shape() + ", found " + TypeName(*v));
+  std::string keys;
+  for (const auto& field : fields) keys += " '" + field + "'";
+  if (!v->is_array()) {
+    return AddError(v, key, "expected an array of tables with the keys" + keys + ", found " + TypeName(*v));
+  }
   std::vector<std::vector<std::string>> result;
   const auto& array = v->as_array();
   for (std::size_t i = 0; i < array.size(); ++i) {
@@ -195,7 +194,7 @@ void ConfigFile::ReadRows(std::string_view key, const std::vector<std::string>& 
     }
     for (const auto& [name, item] : element.as_table()) {
       if (std::find(fields.begin(), fields.end(), name) == fields.end()) {
-        AddError(&item, where + "." + name, "unknown key; expected only" + shape().substr(shape().find(" keys") + 5));
+        AddError(&item, where + "." + name, "unknown key; expected only" + keys);
         return;
       }
     }

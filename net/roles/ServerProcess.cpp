@@ -83,10 +83,6 @@ std::optional<int> ServerProcess::ReadOptions() {
   return std::nullopt;
 }
 
-void ServerProcess::RefuseSetting(const std::string& key, const std::string& problem) {
-  _config.AddError(key, problem);
-}
-
 std::optional<int> ServerProcess::FinishConfig() {
   _config.RejectUnknownKeys();
   if (_config.Ok()) return std::nullopt;
@@ -98,6 +94,15 @@ std::optional<int> ServerProcess::FinishConfig() {
 int ServerProcess::Fail(const std::string& problem) {
   std::cerr << _info.program << ": " << problem << '\n';
   return 2;
+}
+
+std::optional<int> ServerProcess::CheckPorts(std::initializer_list<std::pair<const char*, int>> ports) {
+  for (const auto& [option, port] : ports) {
+    if (port < 0 || port > 65535) {
+      return Fail(std::string(option) + " " + std::to_string(port) + " is not a port number (0 to 65535)");
+    }
+  }
+  return std::nullopt;
 }
 
 int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::string& stoppedLine) {

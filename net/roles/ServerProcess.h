@@ -7,12 +7,16 @@
 //   if (auto exit = process.ReadOptions()) return *exit;
 //   MasterServerSettings settings;
 //   settings.Read(process.Config());
-//   if (auto exit = process.FinishSettings(settings.log, settings...)) return *exit;
+//   if (auto exit = process.FinishConfig()) return *exit;
+//   settings.ApplyCommandLine(process.GetArguments());
+//   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
 //   ...
-//   return process.Run(server, "Master server stopped");
+//   return process.Run(server, settings.log, "Master server stopped");
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -39,12 +43,12 @@ class ServerProcess {
   std::optional<int> ReadOptions();
   // The configuration file (empty without one); the role reads its settings from it.
   ConfigFile& Config() { return _config; }
-  // A setting the role refuses after reading, with its reason.
-  void RefuseSetting(const std::string& key, const std::string& problem);
   // Refuses unknown keys; prints every problem and gives exit code 2 if there is one.
   std::optional<int> FinishConfig();
   // A problem of the command line that stops the process (exit code 2).
   int Fail(const std::string& problem);
+  // Fails on the first (option, value) whose value is no port number.
+  std::optional<int> CheckPorts(std::initializer_list<std::pair<const char*, int>> ports);
 
   const Arguments& GetArguments() const { return CommandLineUtils::GetArguments(); }
   engine::MainLoop& GetMainLoop() { return _mainLoop; }

@@ -1,12 +1,11 @@
 #include "net/transport/NetworkClient.h"
 
-#include <algorithm>
-
 #include "engine/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/AddressText.h"
 #include "net/transport/detail/EnetConnection.h"
+#include "net/transport/detail/EnetHost.h"
 #include "net/transport/detail/LoopCore.h"
 #include "net/wire/MessageFrame.h"
 
@@ -21,25 +20,20 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
   void Connect(const std::string& address, int port) {
     Close();
     const int attempt = ++_attempt;
-    const std::size_t peers = static_cast<std::size_t>(std::clamp(config.maxConnections, 1, 4095));
-    const std::size_t channels =
-        std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
-
     ENetAddress remote{};
     if (!ResolveEnetAddress(address, port, remote)) {
       _connection = MakeConnection(nullptr);
       Fail(attempt, NetworkError::BadAddress);
       return;
     }
-    ENetHost* host = enet_host_create(nullptr, peers, channels, 0, 0);
-    ENetPeer* peer = host ? enet_host_connect(host, &remote, channels, 0) : nullptr;
+    ENetHost* host = CreateEnetHost(nullptr, config);
+    ENetPeer* peer = host ? enet_host_connect(host, &remote, EnetChannelCount(config), 0) : nullptr;
     if (!peer) {
       if (host) enet_host_destroy(host);
       _connection = MakeConnection(nullptr);
       Fail(attempt, NetworkError::NoResources);
       return;
     }
-    host->maximumPacketSize = FrameHeaderBytes + 0xFFFF;
     _connection = MakeConnection(peer);
     _endpoint = _loop->AddHost(host, weak_from_this());
   }

@@ -8,18 +8,12 @@
 #include "net/transport/detail/AddressText.h"
 #include "net/transport/detail/ConnectionSink.h"
 #include "net/transport/detail/EnetConnection.h"
+#include "net/transport/detail/EnetHost.h"
 #include "net/transport/detail/LoopCore.h"
 #include "net/wire/MessageFrame.h"
 
 namespace Corvane {
 namespace detail {
-namespace {
-
-constexpr std::size_t kMaxEnetPeers = 4095;
-// Largest packet a peer may send us: one frame of the largest payload the header can name.
-constexpr std::size_t kMaxIncomingPacket = FrameHeaderBytes + 0xFFFF;
-
-} // namespace
 
 class ServerCore final : public EnetEventSink, public ConnectionSink, public std::enable_shared_from_this<ServerCore> {
  public:
@@ -33,16 +27,11 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the address is not valid", address, port);
       return false;
     }
-    const std::size_t peers =
-        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(config.maxConnections, 1)), 1, kMaxEnetPeers);
-    const std::size_t channels =
-        std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
-    ENetHost* host = enet_host_create(&bind, peers, channels, 0, 0);
+    ENetHost* host = CreateEnetHost(&bind, config);
     if (!host) {
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the port is taken or not allowed", address, port);
       return false;
     }
-    host->maximumPacketSize = kMaxIncomingPacket;
     ENetAddress bound{};
     _port = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : port;
     _endpoint = _loop->AddHost(host, weak_from_this());
@@ -82,7 +71,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);
-        _registry.Dispatch(NetworkMessageType::Connected, connection, {});
+        registry.Dispatch(NetworkMessageType::Connected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -100,7 +89,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         connection->Detach();
         Erase(_enet, connection);
         Erase(_order, connection);
-        _registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+        registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_NONE:
@@ -111,7 +100,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   // External connections.
   void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
     if (NetworkMessageType::IsLocalEvent(msgType)) return;
-    _registry.Dispatch(msgType, connection, payload);
+    registry.Dispatch(msgType, connection, payload);
   }
 
   void OnClosed(const ConnectionPtr& connection) override { RemoveExternal(connection->ConnectionId()); }
@@ -132,7 +121,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _external.erase(it);
     Erase(_order, connection);
     connection->TakeBack();
-    _registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+    registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
   }
 
   ConnectionPtr Find(int connectionId) const {
@@ -145,7 +134,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<ConnectionPtr> Connections() const { return _order; }
 
   ConnectionConfig config;
-  HandlerRegistry _registry;
+  HandlerRegistry registry;
 
  private:
   template <class List, class Item>
@@ -166,7 +155,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       // A handler may have shut the server down or dropped this connection.
       if (!_endpoint || !connection->Peer()) return;
       if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-      _registry.Dispatch(frame.msgType, connection, frame.payload);
+      registry.Dispatch(frame.msgType, connection, frame.payload);
     }
     if (!parsed.complete) {
       engine::Debug::LogWarning("Dropped a cut-short frame from connection " +
@@ -198,15 +187,15 @@ int NetworkServer::Port() const { return _core->Port(); }
 int NetworkServer::HostId() const { return _core->HostId(); }
 
 void NetworkServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->_registry.Register(msgType, std::move(handler));
+  _core->registry.Register(msgType, std::move(handler));
 }
-void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->_registry.Unregister(msgType); }
+void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
 bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
                              std::span<const std::uint8_t> payload) {
   const auto core = _core; // a handler may destroy this object
-  return core->_registry.Dispatch(msgType, connection, payload);
+  return core->registry.Dispatch(msgType, connection, payload);
 }
-bool NetworkServer::HasHandler(std::uint16_t msgType) const { return _core->_registry.Has(msgType); }
+bool NetworkServer::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 
 std::vector<ConnectionPtr> NetworkServer::Connections() const { return _core->Connections(); }
 ConnectionPtr NetworkServer::FindConnection(int connectionId) const { return _core->Find(connectionId); }

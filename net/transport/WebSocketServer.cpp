@@ -21,9 +21,6 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
-// Largest message a browser may send: one frame of the largest payload the header can name.
-constexpr std::size_t kMaxIncomingMessage = FrameHeaderBytes + 0xFFFF;
-
 class WebSocketConnection final : public NetworkConnection, public std::enable_shared_from_this<WebSocketConnection> {
  public:
   WebSocketConnection(int connectionId, int hostId, tcp::socket socket, std::weak_ptr<ConnectionSink> listener)
@@ -36,7 +33,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
   // onOpen runs once the handshake is done.
   void Start(std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen) {
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    _ws.read_message_max(kMaxIncomingMessage);
+    _ws.read_message_max(MaxReceivedFrameBytes);
     _ws.binary(true);
     auto self = shared_from_this();
     _ws.async_accept([self, onOpen = std::move(onOpen)](beast::error_code ec) {

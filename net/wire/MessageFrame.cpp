@@ -3,7 +3,7 @@
 namespace Corvane {
 
 std::optional<std::vector<std::uint8_t>> BuildFrame(std::uint16_t msgType, std::span<const std::uint8_t> payload) {
-  if (payload.size() > 0xFFFF) return std::nullopt;
+  if (payload.size() > MaxPayloadBytes) return std::nullopt;
   std::vector<std::uint8_t> frame;
   frame.reserve(FrameHeaderBytes + payload.size());
   const auto length = static_cast<std::uint16_t>(payload.size());

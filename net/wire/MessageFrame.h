@@ -17,6 +17,9 @@ namespace Corvane {
 
 inline constexpr std::size_t FrameHeaderBytes = 4;
 inline constexpr std::size_t MaxFrameBytes = 1440;
+// The largest payload the header can name, and so the largest frame a receiver takes.
+inline constexpr std::size_t MaxPayloadBytes = 0xFFFF;
+inline constexpr std::size_t MaxReceivedFrameBytes = FrameHeaderBytes + MaxPayloadBytes;
 
 struct MessageFrame {
   std::uint16_t msgType = 0;

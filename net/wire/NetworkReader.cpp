@@ -2,6 +2,16 @@
 
 namespace Corvane {
 
+namespace {
+
+std::uint32_t LittleEndian(const std::uint8_t* p, std::size_t width) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+  return v;
+}
+
+} // namespace
+
 bool NetworkReader::Take(std::size_t n, const std::uint8_t*& at) {
   if (!_ok || Remaining() < n) return Fail();
   at = _data + _pos;
@@ -33,9 +43,7 @@ bool NetworkReader::Packed(std::uint32_t& value) {
   if (width == 0) return Fail();
   const std::uint8_t* p = nullptr;
   if (!Take(width, p)) return false;
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  value = v;
+  value = LittleEndian(p, width);
   return true;
 }
 
@@ -49,9 +57,7 @@ bool NetworkReader::Packed(std::int32_t& value) {
 bool NetworkReader::Int32(std::int32_t& value) {
   const std::uint8_t* p = nullptr;
   if (!Take(4, p)) return false;
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  value = static_cast<std::int32_t>(v);
+  value = static_cast<std::int32_t>(LittleEndian(p, 4));
   return true;
 }
 
@@ -65,7 +71,7 @@ bool NetworkReader::Bool(bool& value) {
 bool NetworkReader::UInt16(std::uint16_t& value) {
   const std::uint8_t* p = nullptr;
   if (!Take(2, p)) return false;
-  value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  value = static_cast<std::uint16_t>(LittleEndian(p, 2));
   return true;
 }
 

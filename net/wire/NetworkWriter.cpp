@@ -16,18 +16,17 @@ bool NetworkWriter::Packed(const std::uint32_t& value) {
     Put(static_cast<std::uint8_t>((v - 2288) % 256));
   } else if (v <= 16777215) {
     Put(250);
-    for (int i = 0; i < 3; ++i) Put(static_cast<std::uint8_t>(v >> (8 * i)));
+    PutLittleEndian(v, 3);
   } else {
     Put(251);
-    for (int i = 0; i < 4; ++i) Put(static_cast<std::uint8_t>(v >> (8 * i)));
+    PutLittleEndian(v, 4);
   }
   return true;
 }
 
 bool NetworkWriter::Int32(const std::int32_t& value) {
   if (!_ok) return false;
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) Put(static_cast<std::uint8_t>(v >> (8 * i)));
+  PutLittleEndian(static_cast<std::uint32_t>(value), 4);
   return true;
 }
 
@@ -39,8 +38,7 @@ bool NetworkWriter::Bool(const bool& value) {
 
 bool NetworkWriter::UInt16(const std::uint16_t& value) {
   if (!_ok) return false;
-  Put(static_cast<std::uint8_t>(value & 0xFF));
-  Put(static_cast<std::uint8_t>(value >> 8));
+  PutLittleEndian(value, 2);
   return true;
 }
 

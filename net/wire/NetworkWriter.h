@@ -88,6 +88,9 @@ class NetworkWriter {
     return false;
   }
   void Put(std::uint8_t byte) { _data.push_back(byte); }
+  void PutLittleEndian(std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) Put(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
 
   std::vector<std::uint8_t> _data;
   bool _ok = true;
