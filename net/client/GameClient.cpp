@@ -16,7 +16,7 @@ std::string GameClient::AvatarEntry() const {
   const std::string name = preferences ? preferences->GetString("AvatarName", "Guest") : "Guest";
   // A missing index is drawn anew every time.
   const int index = preferences && preferences->HasKey("AvatarIndex")
-                        ? preferences->GetInt("AvatarIndex", engine::Random::Range(0, 5))
+                        ? preferences->GetInt("AvatarIndex", 0)
                         : engine::Random::Range(0, 5);
   return name + "," + std::to_string(index) + ",";
 }
