@@ -82,9 +82,12 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
   for (const auto& [seat, card] : _trickCards) out << ' ' << seat << ':' << std::setw(3) << card;
   _trickCards.clear();
   if (!actions.empty()) {
-    out << "  -> " << Seat(actions.front().LatcheIndex);
+    out << "  -> " << Seat(actions.front().LatcheIndex) << " takes it";
+    const char* separator = ": ";
     for (const CardAction& action : actions) {
-      if (action.Score != 0) out << ", " << Seat(action.LatcheIndex) << ' ' << action.Score;
+      if (action.Score == 0) continue;
+      out << separator << Seat(action.LatcheIndex) << ' ' << std::showpos << action.Score << std::noshowpos;
+      separator = ", ";
     }
   }
   Print(out.str());
