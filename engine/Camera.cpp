@@ -6,6 +6,7 @@
 
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/World.h"
 
 namespace engine {
 
@@ -19,17 +20,26 @@ glm::mat4 Camera::ViewToWorld() const {
   return glm::translate(glm::mat4(1.0f), transform.Position()) * glm::mat4_cast(transform.Rotation());
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-  const glm::vec3 view = glm::vec3(glm::inverse(ViewToWorld()) * glm::vec4(world, 1.0f));
-  const float halfHeight = std::tan(glm::radians(_fieldOfView) * 0.5f);
-  const float halfWidth = halfHeight * Aspect();
+Camera::Projection Camera::Project() const {
+  Projection projection;
+  projection._worldToView = glm::inverse(ViewToWorld());
+  projection._halfHeight = std::tan(glm::radians(_fieldOfView) * 0.5f);
+  projection._halfWidth = projection._halfHeight * Aspect();
+  projection._pixelWidth = static_cast<float>(_pixelWidth);
+  projection._pixelHeight = static_cast<float>(_pixelHeight);
+  return projection;
+}
+
+glm::vec3 Camera::Projection::ToScreen(const glm::vec3& world) const {
+  const glm::vec3 view = glm::vec3(_worldToView * glm::vec4(world, 1.0f));
   // A point on the camera plane has no screen position; keep it finite.
   const float depth = std::abs(view.z) < 1e-6f ? 1e-6f : view.z;
-  const float nx = view.x / (depth * halfWidth);
-  const float ny = view.y / (depth * halfHeight);
-  return {(nx + 1.0f) * 0.5f * static_cast<float>(_pixelWidth), (ny + 1.0f) * 0.5f * static_cast<float>(_pixelHeight),
-          view.z};
+  const float nx = view.x / (depth * _halfWidth);
+  const float ny = view.y / (depth * _halfHeight);
+  return {(nx + 1.0f) * 0.5f * _pixelWidth, (ny + 1.0f) * 0.5f * _pixelHeight, view.z};
 }
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const { return Project().ToScreen(world); }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
   const float halfHeight = std::tan(glm::radians(_fieldOfView) * 0.5f);
@@ -40,15 +50,37 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
   return glm::vec3(ViewToWorld() * glm::vec4(view, 1.0f));
 }
 
-} // namespace engine
+void Camera::OnEnable() { GetWorld().GetOrAddService<LiveCameras>().Add(this); }
 
-namespace engine {
+void Camera::OnDisable() {
+  if (LiveCameras* live = GetWorld().GetService<LiveCameras>()) live->Remove(this);
+}
 
-Camera* Camera::Main(SceneManager& scenes) {
-  for (SceneObject* object : scenes.FindObjectsWithTag(kMainCameraTag)) {
+namespace {
+
+Camera* MainByWalk(SceneManager& scenes) {
+  for (SceneObject* object : scenes.FindObjectsWithTag(Camera::kMainCameraTag)) {
     if (Camera* camera = object->GetComponent<Camera>(); camera && camera->IsActiveAndEnabled()) return camera;
   }
   return nullptr;
+}
+
+} // namespace
+
+Camera* Camera::Main(SceneManager& scenes) {
+  const LiveCameras* live = scenes.GetWorld().GetService<LiveCameras>();
+  if (!live) return nullptr;
+  Camera* found = nullptr;
+  for (Camera* camera : live->Cameras()) {
+    const SceneObject& object = camera->GetObject();
+    if (!camera->IsActiveAndEnabled() || object.IsDestroyed() || !object.CompareTag(kMainCameraTag)) continue;
+    // Only an object's first camera counts, as in the walk.
+    if (object.GetComponent<Camera>() != camera) continue;
+    // Several candidates: the scenes' order decides.
+    if (found) return MainByWalk(scenes);
+    found = camera;
+  }
+  return found;
 }
 
 } // namespace engine

@@ -41,27 +41,61 @@ void Input::MovePointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Mov
 void Input::ReleasePointer() { _pending.push_back({Event::Kind::Release, _position}); }
 void Input::PressBackKey() { _pending.push_back({Event::Kind::Back, _position}); }
 
+namespace {
+
+// Whether the screen point lies on the area; depth is how far in front of the camera its centre is.
+bool Hits(const Camera::Projection& projection, const PointerArea& area, glm::vec2 screen, float& depth) {
+  const Transform& transform = area.GetTransform();
+  const glm::vec2 half = area.Size() * 0.5f;
+  std::array<glm::vec2, 4> quad;
+  const std::array<glm::vec2, 4> corners{{{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}}};
+  bool inFront = true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const glm::vec3 onScreen = projection.ToScreen(transform.TransformPoint({corners[i], 0.0f}));
+    if (onScreen.z <= 0.0f) inFront = false;
+    quad[i] = {onScreen.x, onScreen.y};
+  }
+  if (!inFront || !InsideQuad(quad, screen)) return false;
+  depth = projection.ToScreen(transform.Position()).z;
+  return true;
+}
+
+} // namespace
+
 SceneObject* Input::HitTest(glm::vec2 screen) const {
   Camera* camera = Camera::Main(_world.Scenes());
+  const LivePointerAreas* live = _world.GetService<LivePointerAreas>();
+  if (!camera || !live) return nullptr;
+  const Camera::Projection projection = camera->Project();
+  SceneObject* best = nullptr;
+  float bestDepth = std::numeric_limits<float>::infinity();
+  bool tied = false;
+  for (PointerArea* area : live->Areas()) {
+    if (!area->IsActiveAndEnabled() || area->GetObject().IsDestroyed()) continue;
+    float depth = 0.0f;
+    if (!Hits(projection, *area, screen, depth)) continue;
+    if (depth < bestDepth) {
+      bestDepth = depth;
+      best = &area->GetObject();
+      tied = false;
+    } else if (depth == bestDepth) {
+      tied = true;
+    }
+  }
+  // Equally near areas go by the scenes' order, which the list does not keep.
+  return tied ? HitTestByWalk(screen) : best;
+}
+
+SceneObject* Input::HitTestByWalk(glm::vec2 screen) const {
+  Camera* camera = Camera::Main(_world.Scenes());
   if (!camera) return nullptr;
+  const Camera::Projection projection = camera->Project();
   SceneObject* best = nullptr;
   float bestDepth = std::numeric_limits<float>::infinity();
   for (PointerArea* area : _world.Scenes().FindObjectsOfType<PointerArea>()) {
     if (!area->IsActiveAndEnabled()) continue;
-    const Transform& transform = area->GetTransform();
-    const glm::vec2 half = area->Size() * 0.5f;
-    std::array<glm::vec2, 4> quad;
-    const std::array<glm::vec2, 4> corners{
-        {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}}};
-    bool inFront = true;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const glm::vec3 onScreen = camera->WorldToScreenPoint(transform.TransformPoint({corners[i], 0.0f}));
-      if (onScreen.z <= 0.0f) inFront = false;
-      quad[i] = {onScreen.x, onScreen.y};
-    }
-    if (!inFront || !InsideQuad(quad, screen)) continue;
-    const float depth = camera->WorldToScreenPoint(transform.Position()).z;
-    if (depth < bestDepth) {
+    float depth = 0.0f;
+    if (Hits(projection, *area, screen, depth) && depth < bestDepth) {
       bestDepth = depth;
       best = &area->GetObject();
     }
@@ -73,12 +107,14 @@ template <class F>
 void Input::Deliver(F&& call) {
   if (!_pressed || _pressed->IsDestroyed()) return;
   // A handler may destroy or switch off others; take the list first.
-  std::vector<Component*> components;
+  std::vector<Component*> components = std::move(_spareComponents);
+  components.clear();
   for (const auto& component : _pressed->Components()) components.push_back(component.get());
   for (Component* component : components) {
     if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
     if (auto* handler = dynamic_cast<PointerHandler*>(component)) call(*handler);
   }
+  _spareComponents = std::move(components);
 }
 
 void Input::OnInput() {
@@ -114,6 +150,12 @@ void Input::OnInput() {
 
 void Input::Forget(const SceneObject& object) {
   if (_pressed == &object) _pressed = nullptr;
+}
+
+void PointerArea::OnEnable() { GetWorld().GetOrAddService<LivePointerAreas>().Add(this); }
+
+void PointerArea::OnDisable() {
+  if (LivePointerAreas* live = GetWorld().GetService<LivePointerAreas>()) live->Remove(this);
 }
 
 void PointerArea::OnDestroy() {

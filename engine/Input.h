@@ -15,6 +15,7 @@
 // Screen positions are pixels of the main camera (see Camera.h).
 
 #include <deque>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -45,11 +46,24 @@ class PointerArea : public Copyable<PointerArea> {
   void SetSize(glm::vec2 size) { _size = size; }
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   // The press must not outlive the object it belongs to.
   void OnDestroy() override;
 
  private:
   glm::vec2 _size{1.0f, 1.0f};
+};
+
+// The pointer areas that are enabled and active, so that a press need not walk the scenes.
+class LivePointerAreas {
+ public:
+  const std::vector<PointerArea*>& Areas() const { return _areas; }
+  void Add(PointerArea* area) { _areas.push_back(area); }
+  void Remove(PointerArea* area) { std::erase(_areas, area); }
+
+ private:
+  std::vector<PointerArea*> _areas;
 };
 
 class Input final : public LoopListener {
@@ -88,6 +102,7 @@ class Input final : public LoopListener {
   };
   template <class F>
   void Deliver(F&& call);
+  SceneObject* HitTestByWalk(glm::vec2 screen) const;
 
   World& _world;
   std::deque<Event> _pending;
@@ -96,6 +111,7 @@ class Input final : public LoopListener {
   bool _pressedThisFrame = false;
   bool _backKeyDown = false;
   SceneObject* _pressed = nullptr;
+  std::vector<Component*> _spareComponents; // reused by Deliver
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
@@ -30,7 +31,10 @@ glm::vec3 Stray(const glm::vec3& direction, float maxDegrees) {
 } // namespace
 
 Tweener& Tweener::Of(SceneObject& object) {
-  if (Tweener* existing = object.GetComponent<Tweener>()) return *existing;
+  // Asked for on every flight: with the class final, the type check needs no cast walk.
+  for (const auto& component : object.Components()) {
+    if (!component->IsDestroyed() && typeid(*component) == typeid(Tweener)) return static_cast<Tweener&>(*component);
+  }
   return object.AddComponent<Tweener>();
 }
 

@@ -31,7 +31,7 @@ struct ShakeSettings {
   bool fadeOut = true;      // offsets shrink to nothing by the end
 };
 
-class Tweener : public Component {
+class Tweener final : public Component {
  public:
   // The object's tweener, added on first use.
   static Tweener& Of(SceneObject& object);

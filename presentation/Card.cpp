@@ -1,7 +1,6 @@
 #include "presentation/Card.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "engine/SceneObject.h"
@@ -12,8 +11,10 @@
 namespace trix {
 namespace {
 
+// Rounds half away from zero like lround: the sum is exact in double for 0..255.
 std::uint8_t To8Bit(float channel) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+  const float scaled = std::clamp(channel, 0.0f, 1.0f) * 255.0f;
+  return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(scaled) + 0.5));
 }
 
 std::uint8_t Lerp8Bit(std::uint8_t from, std::uint8_t to, float t) {
@@ -21,8 +22,16 @@ std::uint8_t Lerp8Bit(std::uint8_t from, std::uint8_t to, float t) {
   return static_cast<std::uint8_t>(static_cast<float>(from) + static_cast<float>(to - from) * t);
 }
 
-engine::Color Lerp8Bit(const engine::Color& from, const engine::Color& to, float t) {
-  auto channel = [&](float a, float b) { return static_cast<float>(Lerp8Bit(To8Bit(a), To8Bit(b), t)) / 255.0f; };
+struct Color8 {
+  std::uint8_t r, g, b, a;
+};
+
+Color8 To8Bit(const engine::Color& color) {
+  return {To8Bit(color.r), To8Bit(color.g), To8Bit(color.b), To8Bit(color.a)};
+}
+
+engine::Color Lerp8Bit(const engine::Color& from, const Color8& to, float t) {
+  auto channel = [&](float a, std::uint8_t b) { return static_cast<float>(Lerp8Bit(To8Bit(a), b, t)) / 255.0f; };
   return {channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
 
@@ -70,12 +79,13 @@ void Card::StartFade(engine::Color target, float duration) {
 }
 
 engine::Sequence Card::ColorTo(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration) {
+  const Color8 target8 = To8Bit(targetColor);
   double remaining = duration;
   while (remaining > 0.0) {
     remaining -= GetTime().deltaTime;
     co_await engine::NextFrame{};
     const double fraction = duration > 0.0f ? GetTime().deltaTime / duration : 1.0;
-    renderer->SetColor(Lerp8Bit(renderer->Color(), targetColor, static_cast<float>(fraction)));
+    renderer->SetColor(Lerp8Bit(renderer->Color(), target8, static_cast<float>(fraction)));
   }
   renderer->SetColor(targetColor);
 }

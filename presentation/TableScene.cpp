@@ -52,10 +52,11 @@ engine::SceneObject& Node(engine::Scene& scene, std::string name, engine::SceneO
                           glm::vec3 position = glm::vec3(0.0f), glm::vec3 angles = glm::vec3(0.0f),
                           glm::vec3 scale = glm::vec3(1.0f)) {
   engine::SceneObject& object = scene.CreateObject(std::move(name), parent);
+  // A new object already stands at the origin, unturned and unscaled.
   engine::Transform& transform = object.GetTransform();
-  transform.SetLocalPosition(position);
-  transform.SetLocalEulerAngles(angles);
-  transform.SetLocalScale(scale);
+  if (position != glm::vec3(0.0f)) transform.SetLocalPosition(position);
+  if (angles != glm::vec3(0.0f)) transform.SetLocalEulerAngles(angles);
+  if (scale != glm::vec3(1.0f)) transform.SetLocalScale(scale);
   return object;
 }
 
@@ -223,7 +224,13 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.tableClip = {"table"};
   refs.roundClip = {"round"};
   refs.passClip = {"pass"};
-  for (int n = 0; n < 52; ++n) refs.sprites.push_back(Joined("card_", CardData::FromNumber(n).ToString()));
+  // Every table built has the same names; make them once.
+  static const std::vector<std::string> kCardSprites = [] {
+    std::vector<std::string> sprites;
+    for (int n = 0; n < 52; ++n) sprites.push_back(Joined("card_", CardData::FromNumber(n).ToString()));
+    return sprites;
+  }();
+  refs.sprites = kCardSprites;
 
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
