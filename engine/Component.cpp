@@ -39,6 +39,11 @@ void Component::SetEnabled(bool enabled) {
   if (_object) _object->GetScenes().Sync(*this);
 }
 
+std::weak_ptr<const void> Component::Lifetime() const {
+  if (!_lifetime) _lifetime = std::make_shared<const int>(0);
+  return _lifetime;
+}
+
 bool Component::IsActiveAndEnabled() const {
   return _enabled && !_destroyed && _object && _object->ActiveInHierarchy();
 }

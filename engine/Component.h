@@ -93,7 +93,7 @@ class Component {
   bool IsDestroyed() const { return _destroyed; }
   bool HasStarted() const { return _started; }
   // Expires when the component's memory is freed (see Ref.h).
-  std::weak_ptr<const void> Lifetime() const { return _lifetime; }
+  std::weak_ptr<const void> Lifetime() const;
 
   // Convenience forwarding to the object.
   template <class T>
@@ -134,6 +134,10 @@ class Component {
 
   SceneObject* _object = nullptr;
   unsigned long long _serial = 0; // adding order among all components
+  // Place in the scene manager's index of components by type.
+  static constexpr unsigned kNotIndexed = ~0u;
+  unsigned _typeBucket = kNotIndexed;
+  unsigned _typeSlot = 0;
   unsigned char _defaultHooks = 0;
   unsigned char _listed = 0; // which of the scene manager's hook lists hold it
   bool _enabled = true;
@@ -142,7 +146,8 @@ class Component {
   bool _started = false;
   bool _destroyed = false;
   bool _hooksDone = false; // OnDestroy ran
-  std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
+  // Made on first use: most components are never linked by a Ref.
+  mutable std::shared_ptr<const int> _lifetime;
 };
 
 template <class Derived, class Base = Component>

@@ -11,7 +11,7 @@ void DelayedCalls::Schedule(Owner owner, std::string name, double delaySeconds, 
   CallId id = _nextId++;
   double due = _loop.GetTime().time + std::max(0.0, delaySeconds);
   _calls.emplace(id, Call{owner, std::move(name), due, std::max(0.0, repeatSeconds), std::move(call)});
-  _byOwner[owner].insert(id);
+  _byOwner[owner].push_back(id);
   Arm(id);
 }
 
@@ -46,8 +46,8 @@ void DelayedCalls::Forget(CallId id) {
   if (it->second.timer != 0) _timers.Remove(it->second.timer);
   auto owned = _byOwner.find(it->second.owner);
   if (owned != _byOwner.end()) {
-    owned->second.erase(id);
-    if (owned->second.empty()) _byOwner.erase(owned);
+    std::vector<CallId>& ids = owned->second;
+    if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end()) ids.erase(at);
   }
   _calls.erase(it);
 }
@@ -66,7 +66,8 @@ int DelayedCalls::Cancel(Owner owner, std::string_view name) {
 int DelayedCalls::CancelAll(Owner owner) {
   auto owned = _byOwner.find(owner);
   if (owned == _byOwner.end()) return 0;
-  std::vector<CallId> ids(owned->second.begin(), owned->second.end());
+  std::vector<CallId> ids = std::move(owned->second);
+  _byOwner.erase(owned);
   for (CallId id : ids) Forget(id);
   return static_cast<int>(ids.size());
 }

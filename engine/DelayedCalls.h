@@ -61,7 +61,9 @@ class DelayedCalls {
   MainLoop& _loop;
   TimerQueue& _timers;
   std::map<CallId, Call> _calls;
-  std::unordered_map<Owner, std::set<CallId>> _byOwner;
+  // Ids ascending (they only grow). An owner's entry stays while it lives (CancelAll drops it),
+  // so an owner scheduling one call after another reuses it.
+  std::unordered_map<Owner, std::vector<CallId>> _byOwner;
   CallId _nextId = 1;
 };
 

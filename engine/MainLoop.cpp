@@ -16,11 +16,12 @@ void AddUnique(std::vector<T*>& items, T* item) {
 }
 // Removal leaves a hole while a phase may be walking the list; holes are swept between phases.
 template <class T>
-void RemoveItem(std::vector<T*>& items, T* item, bool walking) {
+void RemoveItem(std::vector<T*>& items, T* item, bool walking, bool& holes) {
   auto it = std::find(items.begin(), items.end(), item);
   if (it == items.end()) return;
   if (walking) {
     *it = nullptr;
+    holes = true;
   } else {
     items.erase(it);
   }
@@ -41,9 +42,9 @@ MainLoop::~MainLoop() {
 }
 
 void MainLoop::AddPoller(LoopPoller* poller) { AddUnique(_pollers, poller); }
-void MainLoop::RemovePoller(LoopPoller* poller) { RemoveItem(_pollers, poller, _walking > 0); }
+void MainLoop::RemovePoller(LoopPoller* poller) { RemoveItem(_pollers, poller, _walking > 0, _holes); }
 void MainLoop::AddListener(LoopListener* listener) { AddUnique(_listeners, listener); }
-void MainLoop::RemoveListener(LoopListener* listener) { RemoveItem(_listeners, listener, _walking > 0); }
+void MainLoop::RemoveListener(LoopListener* listener) { RemoveItem(_listeners, listener, _walking > 0, _holes); }
 
 void MainLoop::SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
 
@@ -80,7 +81,14 @@ void MainLoop::ForEachListener(F&& call) {
     if (_listeners[i]) call(*_listeners[i]);
   }
   --_walking;
-  if (_walking == 0) std::erase(_listeners, nullptr);
+  SweepHoles();
+}
+
+void MainLoop::SweepHoles() {
+  if (_walking > 0 || !_holes) return;
+  _holes = false;
+  std::erase(_listeners, nullptr);
+  std::erase(_pollers, nullptr);
 }
 
 void MainLoop::RunFrame() {
@@ -96,7 +104,7 @@ void MainLoop::RunFrame() {
     if (_pollers[i]) _pollers[i]->Poll(maxWait);
   }
   --_walking;
-  if (_walking == 0) std::erase(_pollers, nullptr);
+  SweepHoles();
   if (maxWait > 0.0) ReadTime(false);
 
   ForEachListener([](LoopListener& listener) { listener.OnFrame(); });

@@ -120,6 +120,7 @@ class MainLoop {
   void RunTimers();
   template <class F>
   void ForEachListener(F&& call);
+  void SweepHoles();
 
   Clock& _clock;
   Time _time;
@@ -128,6 +129,7 @@ class MainLoop {
   int _targetFrameRate = 60;
   bool _quit = false;
   int _walking = 0;
+  bool _holes = false; // a removal during a walk left a null in a list
   int _exitCode = 0;
   std::vector<LoopPoller*> _pollers;
   std::vector<LoopListener*> _listeners;

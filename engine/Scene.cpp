@@ -32,6 +32,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
   _objects.push_back(std::move(object));
   if (parent && &parent->GetScene() == this) {
     created._parent = parent;
+    if (parent->_children.capacity() == 0) parent->_children.reserve(4);
     parent->_children.push_back(&created);
     created._activeInHierarchy = parent->ActiveInHierarchy();
   }

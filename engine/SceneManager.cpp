@@ -220,6 +220,8 @@ void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
   if (&from == &scene) return;
   std::unordered_set<SceneObject*> moving;
   PreOrderNoHooks(root, [&](SceneObject& object) { moving.insert(&object); });
+  // Serials change below: entries waiting to leave a list must not break its order.
+  CompactAll();
   // Keep creation order among the moved objects.
   std::vector<std::unique_ptr<SceneObject>> stay;
   for (auto& owned : from._objects) {
@@ -253,17 +255,28 @@ void SceneManager::EndBuild() {
   // Hooks may build more objects, which join the list.
   for (std::size_t i = 0; i < _pendingSync.size(); ++i) {
     SceneObject* object = _pendingSync[i];
-    if (!object->IsDestroyed()) SyncObject(*object);
+    if (object && !object->IsDestroyed()) SyncObject(*object);
+  }
+  for (SceneObject* object : _pendingSync) {
+    if (object) object->_pendingSync = false;
   }
   _pendingSync.clear();
 }
 
+void SceneManager::QueueSync(SceneObject& object) {
+  if (object._pendingSync) return;
+  object._pendingSync = true;
+  _pendingSync.push_back(&object);
+}
+
+// An object freed while a batch is held must not be synced at its end.
+void SceneManager::ForgetPendingSync(SceneObject& object) {
+  std::replace(_pendingSync.begin(), _pendingSync.end(), &object, static_cast<SceneObject*>(nullptr));
+}
+
 void SceneManager::Attached(Component& component) {
   if (_buildDepth > 0) {
-    SceneObject* object = &component.GetObject();
-    if (std::find(_pendingSync.begin(), _pendingSync.end(), object) == _pendingSync.end()) {
-      _pendingSync.push_back(object);
-    }
+    QueueSync(component.GetObject());
     return;
   }
   Sync(component);
@@ -304,7 +317,12 @@ void SceneManager::SyncObject(SceneObject& object) {
 }
 
 void SceneManager::RefreshHierarchy(SceneObject& root) {
+  // A buffer of its own: hooks below may refresh other hierarchies meanwhile.
   std::vector<SceneObject*> changed;
+  if (!_spareObjectLists.empty()) {
+    changed = std::move(_spareObjectLists.back());
+    _spareObjectLists.pop_back();
+  }
   PreOrderNoHooks(root, [&](SceneObject& object) {
     bool active = object._activeSelf && (!object._parent || object._parent->_activeInHierarchy);
     if (active != object._activeInHierarchy) {
@@ -314,13 +332,13 @@ void SceneManager::RefreshHierarchy(SceneObject& root) {
   });
   for (SceneObject* object : changed) {
     if (_buildDepth > 0) {
-      if (std::find(_pendingSync.begin(), _pendingSync.end(), object) == _pendingSync.end()) {
-        _pendingSync.push_back(object);
-      }
+      QueueSync(*object);
     } else if (!object->IsDestroyed()) {
       SyncObject(*object);
     }
   }
+  changed.clear();
+  _spareObjectLists.push_back(std::move(changed));
 }
 
 void SceneManager::Silence(Component& component) {
@@ -387,6 +405,7 @@ void SceneManager::FlushDestroyed() {
       // Its object may have been destroyed by a hook meanwhile: then it goes with it.
       SceneObject& object = component->GetObject();
       if (object.IsDestroyed()) continue;
+      Unindex(*component);
       std::erase_if(object._components, [&](const auto& owned) { return owned.get() == component; });
     }
     for (SceneObject* root : objects) {
@@ -411,6 +430,25 @@ bool SceneManager::Before(const Component& a, const Component& b) {
   if (x._scene->_serial != y._scene->_serial) return x._scene->_serial < y._scene->_serial;
   if (x._serial != y._serial) return x._serial < y._serial;
   return a._serial < b._serial;
+}
+
+void SceneManager::Index(Component& component) {
+  auto [at, added] = _typeBucketOf.try_emplace(&typeid(component), static_cast<unsigned>(_typeBuckets.size()));
+  if (added) _typeBuckets.emplace_back();
+  std::vector<Component*>& bucket = _typeBuckets[at->second];
+  component._typeBucket = at->second;
+  component._typeSlot = static_cast<unsigned>(bucket.size());
+  bucket.push_back(&component);
+}
+
+void SceneManager::Unindex(Component& component) {
+  if (component._typeBucket == Component::kNotIndexed) return;
+  std::vector<Component*>& bucket = _typeBuckets[component._typeBucket];
+  Component* last = bucket.back();
+  bucket[component._typeSlot] = last;
+  last->_typeSlot = component._typeSlot;
+  bucket.pop_back();
+  component._typeBucket = Component::kNotIndexed;
 }
 
 void SceneManager::List(HookList list, Component& component) {
@@ -438,6 +476,24 @@ void SceneManager::Unlist(HookList list, Component& component) {
   if (at != items.end() && *at == &component) items.erase(at);
 }
 
+void SceneManager::UnlistLater(HookList list, Component& component) {
+  const unsigned char bit = static_cast<unsigned char>(1u << list);
+  if (!(component._listed & bit)) return;
+  component._listed &= static_cast<unsigned char>(~bit);
+  _unlistedLater[list] = true;
+}
+
+void SceneManager::Compact(HookList list) {
+  if (!_unlistedLater[list]) return;
+  _unlistedLater[list] = false;
+  const unsigned char bit = static_cast<unsigned char>(1u << list);
+  std::erase_if(_hooks[list], [bit](const Component* component) { return !(component->_listed & bit); });
+}
+
+void SceneManager::CompactAll() {
+  for (int list = 0; list < kHookListCount; ++list) Compact(static_cast<HookList>(list));
+}
+
 void SceneManager::Track(Component& component) {
   if (!component._started) {
     List(kStarting, component);
@@ -458,7 +514,9 @@ std::vector<Component*> SceneManager::Snapshot(HookList list) {
     buffer = std::move(_spareBuffers.back());
     _spareBuffers.pop_back();
   }
+  const unsigned char bit = static_cast<unsigned char>(1u << list);
   for (Component* component : _hooks[list]) {
+    if (!(component->_listed & bit)) continue; // unlisted later
     // As the object walk would see it: an object deactivated inside a held build batch, or
     // one left in a scene that is gone, keeps its components listed until they are synced.
     const SceneObject& object = *component->_object;
@@ -533,10 +591,11 @@ void SceneManager::OnFrame() {
     for (Component* component : starting) {
       if (component->_started || !component->_live || component->_destroyed) continue;
       component->_started = true;
-      Unlist(kStarting, *component);
+      UnlistLater(kStarting, *component);
       Track(*component);
       component->OnStart();
     }
+    Compact(kStarting);
     Recycle(std::move(starting));
   }
   if (_hooks[kFrameHooks].empty()) return;
@@ -544,8 +603,9 @@ void SceneManager::OnFrame() {
   for (Component* component : framed) {
     if (!component->_live || component->_destroyed) continue;
     component->OnFrame();
-    if (component->_defaultHooks & Component::kDefaultFrame) Unlist(kFrameHooks, *component);
+    if (component->_defaultHooks & Component::kDefaultFrame) UnlistLater(kFrameHooks, *component);
   }
+  Compact(kFrameHooks);
   Recycle(std::move(framed));
 }
 
@@ -555,8 +615,9 @@ void SceneManager::OnFixedStep() {
   for (Component* component : stepped) {
     if (!component->_live || component->_destroyed) continue;
     component->OnFixedStep();
-    if (component->_defaultHooks & Component::kDefaultFixedStep) Unlist(kFixedStepHooks, *component);
+    if (component->_defaultHooks & Component::kDefaultFixedStep) UnlistLater(kFixedStepHooks, *component);
   }
+  Compact(kFixedStepHooks);
   Recycle(std::move(stepped));
 }
 

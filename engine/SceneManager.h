@@ -39,6 +39,7 @@
 //   FindObject(name), FindWithTag(tag), FindObjectsWithTag(tag),
 //   FindObjectOfType<T>(includeInactive = false), FindObjectsOfType<T>(includeInactive = false)
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -46,6 +47,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/AsyncOperation.h"
@@ -146,6 +149,8 @@ class SceneManager final : public LoopListener {
   void RemoveScene(Scene& scene);
   void ProcessRequests();
   void EndBuild();
+  void QueueSync(SceneObject& object);
+  void ForgetPendingSync(SceneObject& object);
   void Attached(Component& component);
   void RefreshHierarchy(SceneObject& root);
   void Sync(Component& component);
@@ -160,16 +165,31 @@ class SceneManager final : public LoopListener {
   void VisitObjects(F&& visit, bool includeInactive) const;
 
   static bool Before(const Component& a, const Component& b);
+  void Index(Component& component);
+  void Unindex(Component& component);
+  // Indexed components that dynamic_cast to T and the finding order would visit, in that order.
+  template <class T>
+  std::vector<Component*> IndexedOfType(bool includeInactive) const;
   void Track(Component& component);
   void Untrack(Component& component);
   void List(HookList list, Component& component);
   void Unlist(HookList list, Component& component);
+  // Unlist for a phase walking the list: the entry goes at once from the phase's view and
+  // leaves the list in one pass at Compact, not one erase per component.
+  void UnlistLater(HookList list, Component& component);
+  void Compact(HookList list);
+  void CompactAll();
   // The components of a list that may run now, copied so hooks can change the list.
   std::vector<Component*> Snapshot(HookList list);
   void Recycle(std::vector<Component*>&& buffer);
 
   World& _world;
   std::map<std::string, SceneBuilder, std::less<>> _builders;
+  // Every attached component whose memory is not yet freed, grouped by its exact type, so the
+  // type finders skip the object walk. Declared before the scenes: freeing objects updates it.
+  // Keyed by address: a type seen under two addresses just gets two buckets, which is still right.
+  std::unordered_map<const std::type_info*, unsigned> _typeBucketOf;
+  std::vector<std::vector<Component*>> _typeBuckets;
   std::unique_ptr<Scene> _kept;
   std::vector<std::unique_ptr<Scene>> _scenes;
   std::vector<std::unique_ptr<Scene>> _dying;
@@ -182,7 +202,9 @@ class SceneManager final : public LoopListener {
   bool _shuttingDown = false;
   bool _startPending = false;
   std::array<std::vector<Component*>, kHookListCount> _hooks;
+  std::array<bool, kHookListCount> _unlistedLater{};
   std::vector<std::vector<Component*>> _spareBuffers;
+  std::vector<std::vector<SceneObject*>> _spareObjectLists;
   unsigned long long _sceneSerial = 0;
   unsigned long long _objectSerial = 0;
   unsigned long long _componentSerial = 0;
@@ -205,29 +227,32 @@ void SceneManager::VisitObjects(F&& visit, bool includeInactive) const {
 }
 
 template <class T>
+std::vector<Component*> SceneManager::IndexedOfType(bool includeInactive) const {
+  std::vector<Component*> hits;
+  for (const std::vector<Component*>& bucket : _typeBuckets) {
+    // One exact type per bucket: the first member answers for all.
+    if (bucket.empty() || !dynamic_cast<T*>(bucket.front())) continue;
+    for (Component* component : bucket) {
+      const SceneObject& object = *component->_object;
+      if (component->_destroyed || object._destroyed || !object._scene->_valid) continue;
+      if (!includeInactive && !object._activeInHierarchy) continue;
+      hits.push_back(component);
+    }
+  }
+  std::sort(hits.begin(), hits.end(), [](const Component* a, const Component* b) { return Before(*a, *b); });
+  return hits;
+}
+
+template <class T>
 T* SceneManager::FindObjectOfType(bool includeInactive) const {
-  T* found = nullptr;
-  VisitObjects(
-      [&](SceneObject& object) {
-        found = object.GetComponent<T>();
-        return found != nullptr;
-      },
-      includeInactive);
-  return found;
+  std::vector<Component*> hits = IndexedOfType<T>(includeInactive);
+  return hits.empty() ? nullptr : dynamic_cast<T*>(hits.front());
 }
 
 template <class T>
 std::vector<T*> SceneManager::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> found;
-  VisitObjects(
-      [&](SceneObject& object) {
-        for (const auto& component : object.Components()) {
-          if (component->IsDestroyed()) continue;
-          if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
-        }
-        return false;
-      },
-      includeInactive);
+  for (Component* component : IndexedOfType<T>(includeInactive)) found.push_back(dynamic_cast<T*>(component));
   return found;
 }
 

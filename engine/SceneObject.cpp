@@ -11,7 +11,15 @@ namespace engine {
 SceneObject::SceneObject(SceneManager& manager, Scene& scene, std::string name)
     : _manager(&manager), _scene(&scene), _name(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  if (_pendingSync) _manager->ForgetPendingSync(*this);
+  for (const auto& component : _components) _manager->Unindex(*component);
+}
+
+std::weak_ptr<const void> SceneObject::Lifetime() const {
+  if (!_lifetime) _lifetime = std::make_shared<const int>(0);
+  return _lifetime;
+}
 
 World& SceneObject::GetWorld() const { return _manager->GetWorld(); }
 
@@ -110,6 +118,9 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& attached = *component;
   attached._object = this;
   attached._serial = ++_manager->_componentSerial;
+  _manager->Index(attached);
+  // Objects mostly carry a few components: skip the first regrowths.
+  if (_components.capacity() == 0) _components.reserve(4);
   _components.push_back(std::move(component));
   if (_destroyed) {
     attached._destroyed = true;

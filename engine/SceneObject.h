@@ -90,7 +90,7 @@ class SceneObject {
   bool IsDestroyed() const { return _destroyed; }
   void KeepAcrossScenes();
   // Expires when the object's memory is freed (see Ref.h).
-  std::weak_ptr<const void> Lifetime() const { return _lifetime; }
+  std::weak_ptr<const void> Lifetime() const;
 
  private:
   friend class SceneManager;
@@ -108,12 +108,14 @@ class SceneObject {
   bool _activeInHierarchy = true;
   bool _destroyed = false;
   bool _freeing = false;          // its memory goes in this round of the end-of-frame flush
+  bool _pendingSync = false;      // queued for its hooks at the end of the build batch
   unsigned long long _serial = 0; // order of joining its scene
   SceneObject* _parent = nullptr;
   std::vector<SceneObject*> _children;
   Transform _transform{*this};
   std::vector<std::unique_ptr<Component>> _components;
-  std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
+  // Made on first use: most objects are never linked by a Ref.
+  mutable std::shared_ptr<const int> _lifetime;
 };
 
 template <class T, class... Args>

@@ -80,22 +80,21 @@ Sequences::Sequences(MainLoop& loop, TimerQueue& timers) : _loop(loop), _timers(
 Sequences::~Sequences() {
   auto records = std::move(_records);
   for (auto& [id, record] : records) {
-    if (record->timer != 0) _timers.Remove(record->timer);
-    record->root.destroy();
+    if (record.timer != 0) _timers.Remove(record.timer);
+    record.root.destroy();
   }
 }
 
 Sequences::Id Sequences::Start(Owner owner, Sequence sequence) {
   if (!sequence.Valid()) return 0;
   Id id = _nextId++;
-  auto record = std::make_unique<detail::SequenceRecord>();
-  record->runner = this;
-  record->id = id;
-  record->owner = owner;
-  record->root = sequence.Release();
-  record->current = record->root;
-  record->root.promise().record = record.get();
-  _records.emplace(id, std::move(record));
+  detail::SequenceRecord& record = _records.try_emplace(id).first->second;
+  record.runner = this;
+  record.id = id;
+  record.owner = owner;
+  record.root = sequence.Release();
+  record.current = record.root;
+  record.root.promise().record = &record;
   _byOwner[owner].push_back(id);
   Resume(id);
   return id;
@@ -104,7 +103,7 @@ Sequences::Id Sequences::Start(Owner owner, Sequence sequence) {
 void Sequences::Resume(Id id) {
   auto it = _records.find(id);
   if (it == _records.end()) return;
-  detail::SequenceRecord& record = *it->second;
+  detail::SequenceRecord& record = it->second;
   record.running = true;
   record.current.resume();
   record.running = false;
@@ -126,24 +125,24 @@ void Sequences::CancelWait(detail::SequenceRecord& record) {
 void Sequences::Finish(Id id) {
   auto it = _records.find(id);
   if (it == _records.end()) return;
-  std::unique_ptr<detail::SequenceRecord> record = std::move(it->second);
-  _records.erase(it);
-  CancelWait(*record);
-  auto owned = _byOwner.find(record->owner);
+  // Out of the map but alive until its frame is gone.
+  auto node = _records.extract(it);
+  detail::SequenceRecord& record = node.mapped();
+  CancelWait(record);
+  auto owned = _byOwner.find(record.owner);
   if (owned != _byOwner.end()) {
     std::vector<Id>& ids = owned->second;
     if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end()) ids.erase(at);
-    if (ids.empty()) _byOwner.erase(owned);
   }
   // Destroying the root also destroys every nested sequence it is awaiting.
-  record->root.destroy();
+  record.root.destroy();
 }
 
 bool Sequences::Stop(Id id) {
   auto it = _records.find(id);
   if (it == _records.end()) return false;
-  if (it->second->running) {
-    it->second->stopRequested = true;
+  if (it->second.running) {
+    it->second.stopRequested = true;
   } else {
     Finish(id);
   }
@@ -153,9 +152,16 @@ bool Sequences::Stop(Id id) {
 int Sequences::StopAll(Owner owner) {
   auto owned = _byOwner.find(owner);
   if (owned == _byOwner.end()) return 0;
+  if (owned->second.empty()) {
+    _byOwner.erase(owned);
+    return 0;
+  }
   std::vector<Id> ids(owned->second.begin(), owned->second.end());
   int stopped = 0;
   for (Id id : ids) stopped += Stop(id) ? 1 : 0;
+  // Usually the owner is going away: drop its entry (the stops may have changed the map).
+  owned = _byOwner.find(owner);
+  if (owned != _byOwner.end() && owned->second.empty()) _byOwner.erase(owned);
   return stopped;
 }
 
@@ -163,7 +169,7 @@ int Sequences::Count(Owner owner) const {
   auto owned = _byOwner.find(owner);
   if (owned == _byOwner.end()) return 0;
   int count = 0;
-  for (Id id : owned->second) count += _records.at(id)->stopRequested ? 0 : 1;
+  for (Id id : owned->second) count += _records.at(id).stopRequested ? 0 : 1;
   return count;
 }
 
@@ -173,7 +179,7 @@ void Sequences::WaitFor(detail::SequenceRecord& record, double seconds) {
   record.timer = _timers.Add(time.time + std::max(0.0, seconds), time.frameCount, [this, id] {
     auto it = _records.find(id);
     if (it == _records.end()) return;
-    it->second->timer = 0;
+    it->second.timer = 0;
     Resume(id);
   });
 }
@@ -185,17 +191,17 @@ void Sequences::WaitPredicate(detail::SequenceRecord& record, const std::functio
   record.timer = _timers.Add(time.time, time.frameCount, [this, id] {
     auto it = _records.find(id);
     if (it == _records.end()) return;
-    it->second->timer = 0;
-    const std::function<bool()>* waitingFor = it->second->predicate;
+    it->second.timer = 0;
+    const std::function<bool()>* waitingFor = it->second.predicate;
     bool ready = (*waitingFor)();
     // The predicate may have stopped this very sequence.
     it = _records.find(id);
     if (it == _records.end()) return;
     if (ready) {
-      it->second->predicate = nullptr;
+      it->second.predicate = nullptr;
       Resume(id);
     } else {
-      WaitPredicate(*it->second, waitingFor);
+      WaitPredicate(it->second, waitingFor);
     }
   });
 }
@@ -211,8 +217,8 @@ void Sequences::RunEndOfFrame() {
   _endOfFrame.clear();
   for (Id id : waiting) {
     auto it = _records.find(id);
-    if (it == _records.end() || !it->second->atEndOfFrame) continue;
-    it->second->atEndOfFrame = false;
+    if (it == _records.end() || !it->second.atEndOfFrame) continue;
+    it->second.atEndOfFrame = false;
     Resume(id);
   }
 }

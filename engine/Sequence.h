@@ -118,6 +118,22 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
+namespace detail {
+struct SequenceRecord {
+  Sequences* runner = nullptr;
+  std::uint64_t id = 0;
+  const void* owner = nullptr;
+  Sequence::Handle root;
+  std::coroutine_handle<> current;
+  TimerQueue::Id timer = 0;
+  const std::function<bool()>* predicate = nullptr;
+  bool atEndOfFrame = false;
+  bool running = false;
+  bool stopRequested = false;
+  bool failed = false;
+};
+} // namespace detail
+
 class Sequences {
  public:
   using Owner = const void*;
@@ -154,26 +170,13 @@ class Sequences {
 
   MainLoop& _loop;
   TimerQueue& _timers;
-  std::unordered_map<Id, std::unique_ptr<detail::SequenceRecord>> _records;
-  std::unordered_map<Owner, std::vector<Id>> _byOwner; // ids ascending: starting order
+  // Records sit in the map's nodes: their addresses hold until they are erased.
+  std::unordered_map<Id, detail::SequenceRecord> _records;
+  // Ids ascending: starting order. An owner's entry stays while it lives (StopAll drops it), so
+  // an owner starting one sequence after another reuses it.
+  std::unordered_map<Owner, std::vector<Id>> _byOwner;
   std::vector<Id> _endOfFrame;
   Id _nextId = 1;
 };
-
-namespace detail {
-struct SequenceRecord {
-  Sequences* runner = nullptr;
-  Sequences::Id id = 0;
-  Sequences::Owner owner = nullptr;
-  Sequence::Handle root;
-  std::coroutine_handle<> current;
-  TimerQueue::Id timer = 0;
-  const std::function<bool()>* predicate = nullptr;
-  bool atEndOfFrame = false;
-  bool running = false;
-  bool stopRequested = false;
-  bool failed = false;
-};
-} // namespace detail
 
 } // namespace engine
