@@ -311,11 +311,7 @@ void GameManager::ExecuteRoundLogic() {
     }
     int winner = actions.empty() ? lead->PlayerIndex : actions.front().LatcheIndex;
     _playerTurn = winner - 1;
-    for (const CardAction& action : actions) {
-      if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
-        _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
-      }
-    }
+    AddScores(actions);
     if (_observer) _observer->OnTrickScored(actions);
     for (std::size_t i = 0; i < 4; ++i) AnimateCardToPlayer(&_playedCards[i]->GetObject(), winner);
     SFXManager::PlayClip(_roundClip);
@@ -324,13 +320,17 @@ void GameManager::ExecuteRoundLogic() {
     Debug::Log("GaurdEnd");
     CancelInvoke();
     if (IsTrix()) {
-      for (const CardAction& action : _cardLogic->CalculateTrixScore(_trixFinishedOrder)) {
-        if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
-          _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
-        }
-      }
+      AddScores(_cardLogic->CalculateTrixScore(_trixFinishedOrder));
     }
     Invoke("EndGame", 3.0, [this] { EndGame(); });
+  }
+}
+
+void GameManager::AddScores(const std::vector<CardAction>& actions) {
+  for (const CardAction& action : actions) {
+    if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
+      _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
+    }
   }
 }
 

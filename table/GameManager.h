@@ -183,6 +183,7 @@ class GameManager final : public engine::Component {
  private:
   engine::Sequence TableStart();
   void PlayPass(int seat);
+  void AddScores(const std::vector<CardAction>& actions);
   std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;
   void SetKingdomText(KingdomType kingdom);
   const engine::Localization& Texts() const;
@@ -221,11 +222,6 @@ class GameManager final : public engine::Component {
   engine::Animator* _cameraAnimation = nullptr;
   engine::SceneObject* _localSeatTopObject = nullptr;
   std::vector<std::string> _sprites;
-
-  // The networked table keeps its connection state here (sender, match, own seat, and
-  // whether the contract and the doubles were sent); offline it stays unused.
-  bool _isSyncKingdom = false;
-  bool _isSyncDoubles = false;
 
   bool _isInputLocked = false;
   std::unique_ptr<TrixLogic> _cardLogic;

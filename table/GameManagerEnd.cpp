@@ -29,9 +29,8 @@ void GameManager::EndGame() {
 
 std::vector<Player*> GameManager::DetermineWinner() const {
   if (_players.empty()) return {};
-  std::vector<Player*> sorted = _players;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Player* a, const Player* b) { return a->Score < b->Score; });
-  const int mark = sorted.back()->Score;
+  int mark = _players.front()->Score;
+  for (const Player* player : _players) mark = std::max(mark, player->Score);
   std::vector<Player*> winners;
   for (Player* player : _players) {
     if (player->Score == mark) winners.push_back(player);

@@ -40,6 +40,17 @@ bool HoldsSuit(const std::vector<CardData*>& cards, CardType suit) {
   return std::any_of(cards.begin(), cards.end(), [&](const CardData* c) { return c && c->CardType == suit; });
 }
 
+// Marks the cards as doubled and returns them, for the observer.
+std::vector<const CardData*> MarkDoubled(const std::vector<CardData*>& doubles) {
+  std::vector<const CardData*> doubled;
+  for (CardData* card : doubles) {
+    if (!card) continue;
+    card->IsDoubled = true;
+    doubled.push_back(card);
+  }
+  return doubled;
+}
+
 } // namespace
 
 std::array<engine::Button*, 5> GameManager::KingdomButtons() const {
@@ -107,12 +118,7 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
   }
 
   if (playerIndex != 0) {
-    std::vector<const CardData*> doubled;
-    for (CardData* card : doubles) {
-      if (!card) continue;
-      card->IsDoubled = true;
-      doubled.push_back(card);
-    }
+    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
     const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
                                            [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
     if (playerIndex < static_cast<int>(_players.size())) {
@@ -166,12 +172,7 @@ void GameManager::SubmitDoubles() {
     remove(queens[2], CardType::Diamond, kQueen);
     remove(queens[3], CardType::Caro, kQueen);
     // Online the doubles are sent to the other seats here.
-    std::vector<const CardData*> doubled;
-    for (CardData* card : doubles) {
-      if (!card) continue;
-      card->IsDoubled = true;
-      doubled.push_back(card);
-    }
+    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
     if (_observer && !doubled.empty()) _observer->OnDoubled(0, doubled);
   }
   _isInputLocked = false;

@@ -88,13 +88,12 @@ class JsonLines final : public trix::TableObserver {
     _kingdom = kingdom;
   }
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
-    ++_contract;
+    Record(kingdom);
     std::ostringstream line;
     line << "{\"game\":" << _game << ",\"contract\":" << _contract << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
          << trix::ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":" << List(scores) << "}";
     std::puts(line.str().c_str());
     for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
-    Record(kingdom);
   }
   void EndGame() {
     std::ostringstream line;
@@ -111,8 +110,9 @@ class JsonLines final : public trix::TableObserver {
     return true;
   }
 
-  // The same record for the text format, which has no lines of its own for it.
+  // Counts the contract for the checks; the text format calls it without the JSON line.
   void Record(trix::KingdomType kingdom) {
+    ++_contract;
     if (_rounds.empty() || _rounds.back().count == kContractsPerRound) _rounds.push_back({});
     Round& round = _rounds.back();
     ++round.count;
@@ -150,7 +150,10 @@ class TextAndCheck final : public trix::TableObserver {
     _text.BeginGame(game);
     _check.BeginGame(game);
   }
-  void OnDeal(int seed) override { _text.OnDeal(seed), _check.OnDeal(seed); }
+  void OnDeal(int seed) override {
+    _text.OnDeal(seed);
+    _check.OnDeal(seed);
+  }
   void OnContractChosen(int chooser, trix::KingdomType kingdom) override {
     _text.OnContractChosen(chooser, kingdom);
     _check.OnContractChosen(chooser, kingdom);
@@ -161,18 +164,15 @@ class TextAndCheck final : public trix::TableObserver {
   void OnTrickScored(const std::vector<trix::CardAction>& actions) override { _text.OnTrickScored(actions); }
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
     _text.OnContractEnded(kingdom, scores);
-    _checkContracts++;
     _check.Record(kingdom);
   }
   void OnGameEnded() override { _text.OnGameEnded(); }
-  int Contracts() const { return _checkContracts; }
+  int Contracts() const { return _check.Contracts(); }
   bool EveryContractOncePerRound() const { return _check.EveryContractOncePerRound(); }
-  void ResetCount() { _checkContracts = 0; }
 
  private:
   trix::GameTranscript _text;
   JsonLines _check;
-  int _checkContracts = 0;
 };
 
 } // namespace
@@ -242,7 +242,6 @@ int RunPlayCommand(int argc, char** argv) {
       if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, games);
       json.BeginGame(static_cast<int>(game));
       if (!jsonl) text.BeginGame(static_cast<int>(game));
-      text.ResetCount();
       table.StartGame();
       const bool finished = table.RunToMenu(kMaxGameSeconds);
       const int contracts = jsonl ? json.Contracts() : text.Contracts();
