@@ -46,11 +46,8 @@ int main(int argc, char** argv) {
                                   kHelp,
                                   {{"-ip", "-port", "-master-ip", "-master-port"}, {"-batchmode", "-nographics"}},
                                   {"-port", "-master-port"}});
-  if (auto exit = process.ReadOptions()) return *exit;
   Corvane::GameServerSettings settings;
-  settings.Read(process.Config());
-  if (auto exit = process.FinishConfig()) return *exit;
-  settings.ApplyCommandLine(process.GetArguments());
+  if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit =
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
     return *exit;

@@ -46,15 +46,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "admin") == 0) return RunAdminCommand(argc - 1, argv + 1);
 
   Corvane::ServerProcess process(argc, argv, {"trix-master", kHelp, {{"-ip", "-port"}, {}}, {"-port"}});
-  if (auto exit = process.ReadOptions()) return *exit;
   Corvane::MasterServerSettings settings;
-  settings.Read(process.Config());
-  std::string databasePath;
-  process.Config().ReadPath("databasePath", databasePath);
-  if (auto exit = process.FinishConfig()) return *exit;
-  settings.ApplyCommandLine(process.GetArguments());
+  if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
-  if (!databasePath.empty()) trix::DatabaseService::SetDatabaseFile(databasePath);
+  if (!settings.databasePath.empty()) trix::DatabaseService::SetDatabaseFile(settings.databasePath);
   if (settings.gameServerRegistrationId.empty()) {
     std::cerr << "trix-master: gameServerRegistrationId is not set, so any game server may register rooms; "
                  "set it in the configuration file (and the same in the game servers')\n";

@@ -34,11 +34,8 @@ int main(int argc, char** argv) {
   Corvane::ServerProcess process(
       argc, argv,
       {"trix-zone", kHelp, {{"-ip", "-port", "-master-ip", "-master-port"}, {}}, {"-port", "-master-port"}});
-  if (auto exit = process.ReadOptions()) return *exit;
   Corvane::ZoneServerSettings settings;
-  settings.Read(process.Config());
-  if (auto exit = process.FinishConfig()) return *exit;
-  settings.ApplyCommandLine(process.GetArguments());
+  if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit =
           process.CheckPorts({{"-port", settings.zoneServerPort}, {"-master-port", settings.masterServerPort}})) {
     return *exit;

@@ -11,6 +11,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("guestName", guestName);
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
+  file.ReadPath("databasePath", databasePath);
 }
 
 void MasterServerSettings::ApplyCommandLine(const Arguments& arguments) {

@@ -17,6 +17,7 @@ struct MasterServerSettings {
   int maxPlayers = 0;
   std::string guestName;                // no built-in value
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
+  std::string databasePath;             // account database; empty: the per-user default
   LogSettings log;
 
   void Read(ConfigFile& file);

@@ -4,11 +4,8 @@
 // server-mode main loop waiting on the network, and a clean stop on SIGINT or SIGTERM.
 //
 //   ServerProcess process(argc, argv, info);
-//   if (auto exit = process.ReadOptions()) return *exit;
 //   MasterServerSettings settings;
-//   settings.Read(process.Config());
-//   if (auto exit = process.FinishConfig()) return *exit;
-//   settings.ApplyCommandLine(process.GetArguments());
+//   if (auto exit = process.LoadSettings(settings)) return *exit;
 //   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
 //   ...
 //   return process.Run(server, settings.log, "Master server stopped");
@@ -45,6 +42,16 @@ class ServerProcess {
   ConfigFile& Config() { return _config; }
   // Refuses unknown keys; prints every problem and gives exit code 2 if there is one.
   std::optional<int> FinishConfig();
+  // The whole order for a role's settings: options, the file, its check, then the
+  // command line over the file.
+  template <class Settings>
+  std::optional<int> LoadSettings(Settings& settings) {
+    if (auto exit = ReadOptions()) return exit;
+    settings.Read(_config);
+    if (auto exit = FinishConfig()) return exit;
+    settings.ApplyCommandLine(GetArguments());
+    return std::nullopt;
+  }
   // A problem of the command line that stops the process (exit code 2).
   int Fail(const std::string& problem);
   // Fails on the first (option, value) whose value is no port number.
