@@ -43,6 +43,7 @@ void Input::MovePointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Mov
 void Input::ReleasePointer() { _pending.push_back({Event::Kind::Release, _position}); }
 void Input::PressBackKey() { _pending.push_back({Event::Kind::Back, _position}); }
 void Input::TypeText(std::string utf8) { _pending.push_back({Event::Kind::Text, _position, std::move(utf8)}); }
+void Input::Scroll(glm::vec2 steps) { _pending.push_back({Event::Kind::Scroll, steps}); }
 void Input::PressKey(Key key) { _pending.push_back({Event::Kind::Key, _position, {}, key}); }
 
 glm::vec2 Input::PointerTopLeft() const {
@@ -138,6 +139,7 @@ void Input::OnInput() {
   _backKeyDown = false;
   _submitDown = false;
   _typed.clear();
+  _scroll = glm::vec2(0.0f);
   _keys.clear();
   _pressedThisFrame = false;
   while (!_pending.empty()) {
@@ -162,6 +164,9 @@ void Input::OnInput() {
         break;
       case Event::Kind::Back:
         _backKeyDown = true;
+        break;
+      case Event::Kind::Scroll:
+        _scroll += event.position;
         break;
       case Event::Kind::Text:
         _typed += event.text;

@@ -9,6 +9,7 @@
 //   ReleasePointer()        the owner of the press gets OnPointerUp
 //   PressBackKey()          GetBackKeyDown() is true during the next frame
 //   TypeText(utf8)          text typed (to the focused text field); TypedText() during the next frame
+//   Scroll(steps)           wheel steps; ScrollDelta() during the next frame
 //   PressKey(key)           an editing key; KeysDown() during the next frame; Key::Submit
 //                           (Enter) also makes GetSubmitDown() true
 // Presses on the interface (engine/ui) come first: the frontmost interface element under
@@ -90,6 +91,8 @@ class Input final : public LoopListener {
   void ReleasePointer();
   void PressBackKey();
   void TypeText(std::string utf8);
+  // The mouse wheel or a two-finger swipe, in wheel steps (positive: content moves up / left).
+  void Scroll(glm::vec2 steps);
   void PressKey(Key key);
   // Moves the current press to another object (a scroll area taking over a drag that began on
   // a button in it): that object gets OnPointerDown now and the rest of the press.
@@ -99,6 +102,9 @@ class Input final : public LoopListener {
   bool PointerHeld() const { return _held; }
   bool GetBackKeyDown() const { return _backKeyDown; }
   bool GetSubmitDown() const { return _submitDown; }
+  // A press went down during this frame's input phase.
+  bool GetPointerDown() const { return _pressedThisFrame; }
+  glm::vec2 ScrollDelta() const { return _scroll; }
   const std::string& TypedText() const { return _typed; }
   const std::vector<Key>& KeysDown() const { return _keys; }
   // The pointer in window pixels, top-left origin (the interface's drawing space).
@@ -117,7 +123,7 @@ class Input final : public LoopListener {
 
  private:
   struct Event {
-    enum class Kind { Press, Move, Release, Back, Text, Key } kind;
+    enum class Kind { Press, Move, Release, Back, Text, Key, Scroll } kind;
     glm::vec2 position{0.0f};
     std::string text{};
     engine::Key key = engine::Key::Submit;
@@ -133,6 +139,7 @@ class Input final : public LoopListener {
   bool _pressedThisFrame = false;
   bool _backKeyDown = false;
   bool _submitDown = false;
+  glm::vec2 _scroll{0.0f};
   std::string _typed;
   std::vector<Key> _keys;
   SceneObject* _pressed = nullptr;
