@@ -35,6 +35,7 @@ class HandView final : public engine::Component {
  public:
   static constexpr float kPlayableLift = 0.06f;
   static constexpr float kHoverLift = 0.1f;
+  static constexpr float kTrixStep = 0.24f; // world units between ranks in the layout
 
  protected:
   void OnStart() override;

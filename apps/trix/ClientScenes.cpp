@@ -7,7 +7,8 @@
 namespace trix {
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
-  RegisterTableScene(world.Scenes(), {.computerStandsIn = options.computerStandsIn});
+  RegisterTableScene(world.Scenes(), {.computerStandsIn = options.computerStandsIn,
+                                      .standInThinkSeconds = options.standInThinkSeconds});
   if (!world.Scenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.
     world.Scenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {

@@ -9,6 +9,7 @@
 #include "apps/trix/ClientScenes.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
 #include "presentation/TableScene.h"
 #include "presentation/art/GameArt.h"
@@ -42,8 +43,47 @@ bool StepUntil(engine::World& world, engine::sdl::Backend& backend, const std::f
   return true;
 }
 
+namespace {
+
+// A table shot: the offline game is played until ready, then held for settle seconds.
+Shot TableShot(std::string name, std::function<bool(GameManager&)> ready, double settle, double maxSeconds = 1500.0) {
+  return {std::move(name),
+          [ready = std::move(ready), settle, maxSeconds](engine::World& world, engine::sdl::Backend& backend) {
+            OpenOfflineTable(world);
+            const bool reached = StepUntil(
+                world, backend,
+                [&] {
+                  GameManager* table = Table(world);
+                  return table && table->IsGameStarted() && ready(*table);
+                },
+                maxSeconds);
+            StepUntil(
+                world, backend, [] { return false; }, settle);
+            return reached;
+          }};
+}
+
+bool IsContract(const GameManager& table, KingdomType kingdom) {
+  return table.CardLogic() && table.CardLogic()->KingdomType == kingdom;
+}
+
+} // namespace
+
 std::vector<Shot> ClientShots() {
   std::vector<Shot> shots;
+  shots.push_back(TableShot(
+      "Main_Contract", [](GameManager& t) { return t.KingdomsPanel() && t.KingdomsPanel()->ActiveInHierarchy(); },
+      0.3));
+  shots.push_back(TableShot(
+      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->ActiveInHierarchy(); }, 0.3));
+  shots.push_back(TableShot(
+      "Main_Trix",
+      [](GameManager& t) {
+        return IsContract(t, KingdomType::Trix) && t.IsLocalTurn() && t.PlayedCards().size() >= 18;
+      },
+      0.8));
+  shots.push_back(TableShot(
+      "Main_Results", [](GameManager& t) { return t.HasEnded(); }, 1.5));
   shots.push_back({"Main", [](engine::World& world, engine::sdl::Backend& backend) {
                      OpenOfflineTable(world);
                      // Mid-trick at the local seat's turn, its playable cards lit.
@@ -76,7 +116,8 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
       error = backend.Error();
       return false;
     }
-    RegisterClientScenes(world, {.computerStandsIn = true});
+    backend.SetDrawEveryFrame(false);
+    RegisterClientScenes(world, {.computerStandsIn = true, .standInThinkSeconds = 2.5});
     if (!shot.prepare(world, backend)) {
       error = shot.name + ": the screen did not reach the state to show";
     }
@@ -85,6 +126,15 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
     ok = backend.Capture(rgba, w, h) && w == width && h == height;
     if (!ok && error.empty()) error = shot.name + ": the frame could not be read";
     if (layout) *layout = backend.GetDrawer().Layout();
+    if (std::getenv("TRIX_SHOT_DEBUG")) {
+      for (const auto& item : backend.GetDrawer().Layout()) {
+        auto* r = item.object->GetComponent<engine::SpriteRenderer>();
+        std::printf("%s/%s %s %.0f %.0f %.0f %.0f order %d\n",
+                    item.object->Parent() ? item.object->Parent()->Name().c_str() : "", item.object->Name().c_str(),
+                    r ? r->Sprite().c_str() : "-", item.bounds.x, item.bounds.y, item.bounds.w, item.bounds.h,
+                    r ? r->SortingOrder() : 0);
+      }
+    }
   }
   return ok;
 }
