@@ -177,26 +177,21 @@ void SeatCharacter::OnFrame() {
 // --- FadeFromBlack ---
 
 void FadeFromBlack::OnEnable() {
-  if (auto* picture = GetComponent<engine::Picture>()) {
-    engine::Color black = engine::Color::Black();
-    picture->SetColor(black);
-  }
-  StartSequence(Fade());
+  _shownAt = GetTime().time;
+  if (auto* picture = GetComponent<engine::Picture>()) picture->SetColor(engine::Color::Black());
 }
 
-engine::Sequence FadeFromBlack::Fade() {
-  auto* picture = GetComponent<engine::Picture>();
-  double elapsed = 0.0;
-  while (elapsed < kSeconds) {
-    co_await engine::NextFrame{};
-    elapsed += GetTime().deltaTime;
-    if (picture) {
-      engine::Color colour = engine::Color::Black();
-      colour.a = static_cast<float>(std::max(0.0, 1.0 - elapsed / kSeconds));
-      picture->SetColor(colour);
-    }
+void FadeFromBlack::OnFrame() {
+  const double elapsed = GetTime().time - _shownAt;
+  if (elapsed >= kSeconds) {
+    GetObject().SetActive(false);
+    return;
   }
-  GetObject().SetActive(false);
+  if (auto* picture = GetComponent<engine::Picture>()) {
+    engine::Color colour = engine::Color::Black();
+    colour.a = static_cast<float>(1.0 - elapsed / kSeconds);
+    picture->SetColor(colour);
+  }
 }
 
 } // namespace trix
