@@ -128,7 +128,7 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
   }};
   for (std::size_t seat = 0; seat < refs.players.size() && seat < kSpots.size(); ++seat) {
     Player& player = *refs.players[seat];
-    engine::SceneObject* hud = player.NameText ? player.NameText->GetObject().Parent() : nullptr;
+    engine::SceneObject* hud = player.NameText ? player.NameText->GetObject().GetParent() : nullptr;
     if (!hud) continue;
     if (seat == 0) {
       // Not under the table's canvas (the table switches it on and off): a canvas of its own.
@@ -136,7 +136,7 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
       hud->AddComponent<engine::Canvas>().SetSortingOrder(1);
       engine::SceneObject& box = scene.CreateObject("Box", hud);
       Rect(box).Place(kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200});
-      for (engine::SceneObject* child : std::vector<engine::SceneObject*>(hud->Children())) {
+      for (engine::SceneObject* child : std::vector<engine::SceneObject*>(hud->GetChildren())) {
         if (child != &box) child->SetParent(&box, false);
       }
       hud = &box;
@@ -277,15 +277,15 @@ void SeatTurnRing::OnFrame() {
   if (!_table || !_ring) return;
   const bool lit = _table->IsGameStarted() && !_table->HasEnded() && _table->CardLogic() &&
                    _table->CardLogic()->KingdomType != KingdomType::None && _table->PlayerTurn() == _seat;
-  if (_ring->ActiveSelf() != lit) _ring->SetActive(lit);
+  if (_ring->IsActiveSelf() != lit) _ring->SetActive(lit);
 }
 
 // --- StackChildren ---
 
 void StackChildren::OnFrame() {
   float y = -_top;
-  for (engine::SceneObject* child : GetObject().Children()) {
-    if (!child->ActiveSelf() || !child->GetComponent<engine::Button>()) continue;
+  for (engine::SceneObject* child : GetObject().GetChildren()) {
+    if (!child->IsActiveSelf() || !child->GetComponent<engine::Button>()) continue;
     if (RectTransform* rect = child->GetComponent<RectTransform>()) {
       rect->SetAnchor({0.5f, 1}).SetPivot({0.5f, 1}).SetAnchoredPosition({0, y});
     }
@@ -302,9 +302,9 @@ void ResultsView::OnStart() {
 
 void ResultsView::OnFrame() {
   if (!_panel) return;
-  const bool choosing = _table && _table->KingdomsPanel() && _table->KingdomsPanel()->ActiveInHierarchy();
+  const bool choosing = _table && _table->KingdomsPanel() && _table->KingdomsPanel()->IsActiveInHierarchy();
   const bool shown = _table && (choosing || _table->HasEnded());
-  if (_panel->ActiveSelf() != shown) _panel->SetActive(shown);
+  if (_panel->IsActiveSelf() != shown) _panel->SetActive(shown);
   if (!shown) return;
   std::array<int, 4> sums{};
   for (std::size_t i = 0; i < _cells.size(); ++i) {
@@ -320,7 +320,7 @@ void ResultsView::OnFrame() {
     }
     if (_highlights[seat]) {
       const bool lit = any && sums[seat] == best;
-      if (_highlights[seat]->ActiveSelf() != lit) _highlights[seat]->SetActive(lit);
+      if (_highlights[seat]->IsActiveSelf() != lit) _highlights[seat]->SetActive(lit);
     }
   }
 }

@@ -7,14 +7,14 @@
 namespace trix {
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
-  RegisterTableScene(world.Scenes(), {.computerStandsIn = options.computerStandsIn,
+  RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                       .standInThinkSeconds = options.standInThinkSeconds});
-  if (!world.Scenes().IsRegistered(GameManager::kMenuScene)) {
+  if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.
-    world.Scenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
+    world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
       GameConstatnts::IsNetwork = false;
       GameManager::InitializeGameOrder();
-      world.Scenes().LoadSceneAsync(kTableSceneName);
+      world.GetScenes().LoadSceneAsync(kTableSceneName);
     });
   }
 }

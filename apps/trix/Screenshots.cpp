@@ -20,14 +20,14 @@ namespace trix {
 namespace {
 
 GameManager* Table(engine::World& world) {
-  engine::SceneObject* object = world.Scenes().FindWithTag(GameManager::kTag);
+  engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
   return object ? object->GetComponent<GameManager>() : nullptr;
 }
 
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.Scenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(kTableSceneName);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ bool StepUntil(engine::World& world, engine::sdl::Backend& backend, const std::f
   const double start = world.GetTime().time;
   while (!done()) {
     if (world.GetTime().time - start > maxSeconds) return false;
-    world.Loop().StepFrame(1.0 / 60.0);
+    world.GetLoop().StepFrame(1.0 / 60.0);
     backend.PumpEvents();
   }
   return true;
@@ -72,10 +72,10 @@ bool IsContract(const GameManager& table, KingdomType kingdom) {
 std::vector<Shot> ClientShots() {
   std::vector<Shot> shots;
   shots.push_back(TableShot(
-      "Main_Contract", [](GameManager& t) { return t.KingdomsPanel() && t.KingdomsPanel()->ActiveInHierarchy(); },
+      "Main_Contract", [](GameManager& t) { return t.KingdomsPanel() && t.KingdomsPanel()->IsActiveInHierarchy(); },
       0.3));
   shots.push_back(TableShot(
-      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->ActiveInHierarchy(); }, 0.3));
+      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->IsActiveInHierarchy(); }, 0.3));
   shots.push_back(TableShot(
       "Main_Trix",
       [](GameManager& t) {
@@ -130,7 +130,7 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
       for (const auto& item : backend.GetDrawer().Layout()) {
         auto* r = item.object->GetComponent<engine::SpriteRenderer>();
         std::printf("%s/%s %s %.0f %.0f %.0f %.0f order %d\n",
-                    item.object->Parent() ? item.object->Parent()->Name().c_str() : "", item.object->Name().c_str(),
+                    item.object->GetParent() ? item.object->GetParent()->GetName().c_str() : "", item.object->GetName().c_str(),
                     r ? r->Sprite().c_str() : "-", item.bounds.x, item.bounds.y, item.bounds.w, item.bounds.h,
                     r ? r->SortingOrder() : 0);
       }

@@ -27,7 +27,7 @@ int RunWindowed(const WindowedOptions& options) {
   int status = 0;
   {
     engine::World world;
-    world.Loop().SetTimeScale(options.speed);
+    world.GetLoop().SetTimeScale(options.speed);
     engine::sdl::Backend backend(
         world, {.width = options.width, .height = options.height, .software = options.software, .art = &art});
     if (!backend.Ok()) {
@@ -37,8 +37,8 @@ int RunWindowed(const WindowedOptions& options) {
     }
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
     RegisterClientScenes(world, {});
-    world.Scenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
-    status = world.Loop().Run();
+    world.GetScenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
+    status = world.GetLoop().Run();
   }
   SDL_Quit();
   return status;

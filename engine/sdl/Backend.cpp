@@ -46,11 +46,11 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
   SDL_StopTextInput();
   UpdateSize();
   Input::Of(_world);
-  _world.Loop().AddListener(this);
+  _world.GetLoop().AddListener(this);
 }
 
 Backend::~Backend() {
-  if (_renderer) _world.Loop().RemoveListener(this);
+  if (_renderer) _world.GetLoop().RemoveListener(this);
   if (_audio) _audio->SetMuted(true);
   _drawer.reset();
   _textures.reset();
@@ -111,7 +111,7 @@ void Backend::PointerAt(glm::vec2 pixels, int kind) {
 void Backend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      _world.Loop().Quit(0);
+      _world.GetLoop().Quit(0);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
@@ -224,7 +224,7 @@ void Backend::OnDraw() {
     return;
   }
   UpdateSize();
-  if (Camera* camera = Camera::Main(_world.Scenes())) camera->SetPixelSize(_pixelWidth, _pixelHeight);
+  if (Camera* camera = Camera::Main(_world.GetScenes())) camera->SetPixelSize(_pixelWidth, _pixelHeight);
 }
 
 bool Backend::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -4,7 +4,7 @@
 // sound, and the window's mouse, touch and keys fed to the platform's input.
 //
 //   Backend backend(world, {.art = &art});   // opens the window; check Ok()
-//   world.Loop().Run();                      // frames draw themselves (OnDraw)
+//   world.GetLoop().Run();                      // frames draw themselves (OnDraw)
 //
 // Input: a mouse button or a finger presses the pointer, motion moves it, release releases;
 // Escape and the Android back key press the back key; Enter is "Submit"; typed text, the

@@ -70,7 +70,7 @@ void Drawer::Draw(World& world, int width, int height) {
 }
 
 void Drawer::CollectWorld(World& world, int width, int height) {
-  Camera* camera = Camera::Main(world.Scenes());
+  Camera* camera = Camera::Main(world.GetScenes());
   const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
   if (!camera || !live) return;
   camera->SetPixelSize(width, height);
