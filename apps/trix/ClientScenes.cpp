@@ -8,7 +8,7 @@ namespace trix {
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
-                                      .standInThinkSeconds = options.standInThinkSeconds});
+                                         .standInThinkSeconds = options.standInThinkSeconds});
   if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.
     world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {

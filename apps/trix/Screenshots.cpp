@@ -75,7 +75,8 @@ std::vector<Shot> ClientShots() {
       "Main_Contract", [](GameManager& t) { return t.KingdomsPanel() && t.KingdomsPanel()->IsActiveInHierarchy(); },
       0.3));
   shots.push_back(TableShot(
-      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->IsActiveInHierarchy(); }, 0.3));
+      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->IsActiveInHierarchy(); },
+      0.3));
   shots.push_back(TableShot(
       "Main_Trix",
       [](GameManager& t) {
@@ -130,9 +131,9 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
       for (const auto& item : backend.GetDrawer().Layout()) {
         auto* r = item.object->GetComponent<engine::SpriteRenderer>();
         std::printf("%s/%s %s %.0f %.0f %.0f %.0f order %d\n",
-                    item.object->GetParent() ? item.object->GetParent()->GetName().c_str() : "", item.object->GetName().c_str(),
-                    r ? r->Sprite().c_str() : "-", item.bounds.x, item.bounds.y, item.bounds.w, item.bounds.h,
-                    r ? r->SortingOrder() : 0);
+                    item.object->GetParent() ? item.object->GetParent()->GetName().c_str() : "",
+                    item.object->GetName().c_str(), r ? r->Sprite().c_str() : "-", item.bounds.x, item.bounds.y,
+                    item.bounds.w, item.bounds.h, r ? r->SortingOrder() : 0);
       }
     }
   }
