@@ -35,7 +35,8 @@ Shot FullHandShot() {
                   return std::all_of(cards.begin(), cards.end(), [](const CardData* c) { return c->IsAvailable; });
                 },
                 600.0);
-            StepUntil(world, backend, [] { return false; }, 0.6);
+            StepUntil(
+                world, backend, [] { return false; }, 0.6);
             return ready;
           }};
 }
@@ -57,7 +58,8 @@ std::vector<float> IndexThumb(const std::vector<std::uint8_t>& rgba, const Size&
     for (int tx = 0; tx < 8; ++tx) {
       const int x = std::clamp(static_cast<int>(x0 + w * (static_cast<float>(tx) + 0.5f) / 8.0f), 0, s.width - 1);
       const int y = std::clamp(static_cast<int>(y0 + h * (static_cast<float>(ty) + 0.5f) / 8.0f), 0, s.height - 1);
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
       thumb[static_cast<std::size_t>(ty * 8 + tx)] = (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 765.0f;
     }
   }
@@ -119,8 +121,8 @@ TEST(ScreenshotTest, NothingOfTheInterfaceIsCutByTheWindow) {
         if (item.world && !hand) continue; // the room and the table may run past the edges
         if (!item.world) ++interface;
         // Full-window backdrops are allowed to fill it exactly.
-        EXPECT_TRUE(Inside(item.bounds, size)) << item.name << " at " << item.bounds.x << ","
-                                               << item.bounds.y << " " << item.bounds.w << "x" << item.bounds.h;
+        EXPECT_TRUE(Inside(item.bounds, size)) << item.name << " at " << item.bounds.x << "," << item.bounds.y << " "
+                                               << item.bounds.w << "x" << item.bounds.h;
       }
       EXPECT_GT(interface, 0);
     }
