@@ -23,7 +23,7 @@ const std::vector<std::string>& AvatarSprites() {
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.Scenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(kTableSceneName);
 }
 
 void RegisterClientScenes(engine::SceneManager& scenes, ClientScenesOptions options) {

@@ -139,13 +139,13 @@ void TextField::OnFrame() {
   const bool fresh = _focusedThisFrame;
   _focusedThisFrame = false;
   if (!_focused || !input) return;
-  if (!fresh && input->GetPointerDown() && input->PressedObject() != &GetObject()) {
+  if (!fresh && input->GetPointerDown() && input->GetPressedObject() != &GetObject()) {
     EndEdit(false);
     return;
   }
   const std::string before = _text;
-  if (!input->TypedText().empty()) Insert(input->TypedText());
-  for (Key key : input->KeysDown()) {
+  if (!input->GetTypedText().empty()) Insert(input->GetTypedText());
+  for (Key key : input->GetKeysDown()) {
     switch (key) {
       case Key::Backspace:
         if (_caret > 0) {
