@@ -8,9 +8,9 @@
 //   MovePointer(screen)     the pointer moves (held or not)
 //   ReleasePointer()        the owner of the press gets OnPointerUp
 //   PressBackKey()          GetBackKeyDown() is true during the next frame
-//   TypeText(utf8)          text typed (to the focused text field); GetGetTypedText() during the next frame
-//   Scroll(steps)           wheel steps; GetGetScrollDelta() during the next frame
-//   PressKey(key)           an editing key; GetGetKeysDown() during the next frame; Key::Submit
+//   TypeText(utf8)          text typed (to the focused text field); GetTypedText() during the next frame
+//   Scroll(steps)           wheel steps; GetScrollDelta() during the next frame
+//   PressKey(key)           an editing key; GetKeysDown() during the next frame; Key::Submit
 //                           (Enter) also makes GetSubmitDown() true
 // Presses on the interface (engine/ui) come first: the frontmost interface element under
 // the pointer takes the press, and it goes to the nearest object at or above it with a
