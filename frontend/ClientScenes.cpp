@@ -26,7 +26,7 @@ void OpenOfflineTable(engine::World& world) {
   world.GetScenes().LoadScene(kTableSceneName);
 }
 
-void RegisterClientScenes(engine::SceneManager& scenes, ClientScenesOptions options) {
+void RegisterFrontendScenes(engine::SceneManager& scenes, FrontendOptions options) {
   scenes.Register(kSplashScene, [](engine::Scene& scene) { BuildSplashScene(scene); });
   scenes.Register(kMenuScene, [options](engine::Scene& scene) { BuildMenuScene(scene, options); });
   scenes.Register(kAvatarScene, [](engine::Scene& scene) { BuildAvatarScene(scene, AvatarSprites()); });
