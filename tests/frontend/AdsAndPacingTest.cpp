@@ -213,8 +213,7 @@ TEST_F(AdsAndPacingTest, FrameCounterColoursAndText) {
     ASSERT_NE(hud.Text(), nullptr);
     EXPECT_EQ(hud.Text()->Text(), c.text);
     // Top right, 10 pixels in, whatever the window.
-    const engine::ScreenRect rect =
-        hud.Text()->GetObject().GetComponent<engine::RectTransform>()->GetScreenRect();
+    const engine::ScreenRect rect = hud.Text()->GetObject().GetComponent<engine::RectTransform>()->GetScreenRect();
     EXPECT_NEAR(rect.x, 1280 - 10 - 75, 0.01);
     EXPECT_NEAR(rect.y, 10, 0.01);
     object.Destroy();

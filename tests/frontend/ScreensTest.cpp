@@ -109,10 +109,9 @@ TEST_F(ScreensTest, TheEntryScreenPlugsItsActionsIntoTheThreeButtons) {
   engine::SceneObject* buttons = nullptr;
   world.GetScenes().Register(kMenuScene, [&](engine::Scene& scene) {
     BuildMenuScene(scene, {.entryScreen = [&](engine::Scene&, engine::SceneObject& entry) {
-                             buttons = &entry;
-                             return EntryActions{[&] { pressed.push_back("online"); }, {},
-                                                 [&] { pressed.push_back("quick"); }};
-                           }});
+                     buttons = &entry;
+                     return EntryActions{[&] { pressed.push_back("online"); }, {}, [&] { pressed.push_back("quick"); }};
+                   }});
   });
   OpenMenu();
   ASSERT_NE(buttons, nullptr);
