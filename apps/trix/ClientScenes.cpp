@@ -1,0 +1,24 @@
+#include "apps/trix/ClientScenes.h"
+
+#include "presentation/TableScene.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace trix {
+
+void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
+  RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
+                                      .standInThinkSeconds = options.standInThinkSeconds});
+  if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
+    // Until the menu exists: a new offline game at once.
+    world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
+      GameConstatnts::IsNetwork = false;
+      GameManager::InitializeGameOrder();
+      world.GetScenes().LoadSceneAsync(kTableSceneName);
+    });
+  }
+}
+
+const char* StartScene() { return GameManager::kMenuScene; }
+
+} // namespace trix
