@@ -16,6 +16,7 @@
 #include "presentation/OnClickScript.h"
 #include "presentation/TableHud.h"
 #include "presentation/TableView.h"
+#include "presentation/TerminalSeat.h"
 #include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
@@ -265,7 +266,9 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   LayOutTableInterface(scene, canvas, refs);
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
-  if (options.computerStandsIn) {
+  if (options.person) {
+    Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
+  } else if (options.computerStandsIn) {
     Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
   }
 }
