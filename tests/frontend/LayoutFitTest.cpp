@@ -57,14 +57,18 @@ class LayoutFitTest : public FrontendFixture, public ::testing::WithParamInterfa
       EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= w + 0.5f && r.y + r.height <= h + 0.5f)
           << item.object->GetName() << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
       const bool text = item.object->GetComponent<engine::Label>() && !InsideControlOrRing(*item.object);
-      if ((IsControl(*item.object) && !InsideControlOrRing(*item.object)) || text) solid.push_back(&item);
+      const bool strip = item.object->GetName() == "Strip";
+      if ((IsControl(*item.object) && !InsideControlOrRing(*item.object)) || text || strip) solid.push_back(&item);
     }
     for (std::size_t i = 0; i < solid.size(); ++i) {
       for (std::size_t j = i + 1; j < solid.size(); ++j) {
         const engine::ScreenRect overlap = solid[i]->screen.Intersect(solid[j]->screen);
         if (Related(*solid[i]->object, *solid[j]->object)) continue;
-        // Windows lie over screens by design: compare within one canvas only.
-        if (&solid[i]->object->GetRoot() != &solid[j]->object->GetRoot()) continue;
+        // Windows lie over screens by design: compare within one canvas only, and the
+        // banner, which lies over the screen it advertises on, with everything.
+        const bool banner = solid[i]->object->GetRoot().GetName() == "HouseBanner" ||
+                            solid[j]->object->GetRoot().GetName() == "HouseBanner";
+        if (!banner && &solid[i]->object->GetRoot() != &solid[j]->object->GetRoot()) continue;
         EXPECT_FALSE(overlap.width > 1.0f && overlap.height > 1.0f)
             << solid[i]->object->GetName() << " and " << solid[j]->object->GetName();
       }
@@ -79,6 +83,10 @@ TEST_P(LayoutFitTest, EveryScreenFitsTheWindow) {
   Check("splash, second layer");
   Show(kMenuScene);
   Check("menu");
+  // With its banner at the top, once the adverts are loaded.
+  RunFor(1.0);
+  ASSERT_NE(world.GetScenes().FindObject("HouseBanner"), nullptr);
+  Check("menu with the banner");
   Show(kAvatarScene);
   Check("avatar choice");
   Show(kMenuScene, Corvane::kAlertDialogScene);
