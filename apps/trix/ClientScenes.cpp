@@ -1,5 +1,6 @@
 #include "apps/trix/ClientScenes.h"
 
+#include "frontend/ClientScenes.h"
 #include "presentation/TableScene.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -9,6 +10,7 @@ namespace trix {
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                          .standInThinkSeconds = options.standInThinkSeconds});
+  RegisterFrontendScenes(world.GetScenes());
   if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.
     world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
@@ -19,6 +21,6 @@ void RegisterClientScenes(engine::World& world, const ClientSceneOptions& option
   }
 }
 
-const char* StartScene() { return GameManager::kMenuScene; }
+const char* StartScene() { return kSplashScene; }
 
 } // namespace trix

@@ -7,7 +7,8 @@
 //
 //   Text()/SetText(text)   SetText runs no actions and puts the caret at the end
 //   Placeholder()/SetPlaceholder(text)   shown (by the placeholder label) while the text is empty
-//   SetLabels(textLabel, placeholderLabel)   the labels it keeps up to date (either may be null)
+//   SetLabels(textLabel, placeholderLabel)   the labels it keeps up to date (either may be null);
+//                          the text label gets right-to-left text shaped into display order
 //   Password   shows one '*' per character
 //   IsFocused(), Focus(), Unfocus()
 //   CaretIndex() (characters), CaretVisible() (blinks twice a second while focused)
@@ -25,7 +26,7 @@
 
 namespace engine {
 
-class TextField : public Component, public PointerHandler {
+class TextField : public Copyable<TextField>, public PointerHandler {
  public:
   using Action = std::function<void(const std::string&)>;
 
@@ -55,6 +56,10 @@ class TextField : public Component, public PointerHandler {
 
   void OnPointerDown() override;
   void OnPointerUp() override;
+  void RemapReferences(const CloneMap& map) override {
+    _textLabel = map.Map(_textLabel.Get());
+    _placeholderLabel = map.Map(_placeholderLabel.Get());
+  }
 
  protected:
   void OnCreate() override { Refresh(); }
