@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
 #include "presentation/art/GameArt.h"
+#include "rules/GameConstatnts.h"
 
 namespace trix {
 
@@ -28,8 +29,11 @@ int RunWindowed(const WindowedOptions& options) {
   {
     engine::World world;
     world.GetLoop().SetTimeScale(options.speed);
-    engine::sdl::Backend backend(
-        world, {.width = options.width, .height = options.height, .software = options.software, .art = &art});
+    engine::sdl::Backend backend(world, {.width = options.width,
+                                         .height = options.height,
+                                         .software = options.software,
+                                         .art = &art,
+                                         .soundPreference = std::string(GameConstatnts::IsMusicEnabledKey)});
     if (!backend.Ok()) {
       std::fprintf(stderr, "trix: %s\ntrix: run with --terminal to play in the terminal instead\n",
                    backend.Error().c_str());
@@ -38,7 +42,8 @@ int RunWindowed(const WindowedOptions& options) {
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
     RegisterClientScenes(world, {});
     struct AfterFrame final : engine::LoopListener {
-      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o) : world(w), backend(b), options(o) {}
+      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o)
+          : world(w), backend(b), options(o) {}
       void OnDraw() override { options.afterFrame(world, backend); }
       engine::World& world;
       engine::sdl::Backend& backend;
