@@ -11,9 +11,10 @@ namespace trix {
 
 OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _world(world), _options(options) {
   engine::Input::Of(_world);
-  RegisterTableScene(
-      _world.Scenes(),
-      {.computerStandsIn = true, .standInThinkSeconds = _options.standInThinkSeconds, .observer = _options.observer});
+  RegisterTableScene(_world.Scenes(), {.computerStandsIn = true,
+                                       .standInThinkSeconds = _options.standInThinkSeconds,
+                                       .observer = _options.observer,
+                                       .players = _options.players});
   if (!_world.Scenes().IsRegistered(GameManager::kMenuScene)) {
     _world.Scenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }
