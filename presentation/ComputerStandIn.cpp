@@ -88,7 +88,8 @@ engine::Sequence ComputerStandIn::AnswerDoubles() {
 }
 
 TableCard* ComputerStandIn::CardToPlay() const {
-  const CardData* choice = _table->SeatPlayer(0).ChooseCard(_table->ViewOf(0));
+  const SeatView view = _table->ViewOf(0); // the choice points into it
+  const CardData* choice = _table->SeatPlayer(0).ChooseCard(view);
   if (!choice) return nullptr; // a pass: the table passes for the seat
   TableCard* card = _table->GetCard(0, choice->CardIndex);
   const auto& allowed = _table->HighLightedCards();

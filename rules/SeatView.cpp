@@ -14,7 +14,8 @@ std::vector<CardData> SeatView::PlayedMostRecentFirst() const {
 }
 
 SeatView MakeSeatView(int seat, std::span<const CardData> deck, KingdomType kingdom, std::span<const SeatEvent> events,
-                      const std::array<int, 4>& scores, std::span<const KingdomType> pastKingdoms, int trickCards) {
+                      const std::array<int, 4>& scores, std::span<const KingdomType> pastKingdoms, int trickCards,
+                      int firstSeat) {
   SeatView view;
   view.Seat = seat;
   view.Kingdom = kingdom;
@@ -28,6 +29,7 @@ SeatView MakeSeatView(int seat, std::span<const CardData> deck, KingdomType king
   view.Scores = scores;
   view.PastKingdoms.assign(pastKingdoms.begin(), pastKingdoms.end());
   view.TrickCards = trickCards;
+  view.FirstSeat = firstSeat;
   return view;
 }
 

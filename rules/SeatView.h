@@ -29,6 +29,7 @@ struct SeatView {
   std::array<int, 4> Scores{};           // contract scores so far, in seat order
   std::vector<KingdomType> PastKingdoms; // contracts chosen in this round (holds None)
   int TrickCards = 0;                    // cards of the trick in progress (trick contracts)
+  int FirstSeat = -1;                    // the chooser, who makes the contract's first play
 
   // The cards played so far, most recent first (the table's order).
   std::vector<CardData> PlayedMostRecentFirst() const;
@@ -37,6 +38,7 @@ struct SeatView {
 // The view of seat from the deck's 52 cards and the table's public record. Copies the
 // seat's own cards, the played cards and the doubled ones, nothing else.
 SeatView MakeSeatView(int seat, std::span<const CardData> deck, KingdomType kingdom, std::span<const SeatEvent> events,
-                      const std::array<int, 4>& scores, std::span<const KingdomType> pastKingdoms, int trickCards);
+                      const std::array<int, 4>& scores, std::span<const KingdomType> pastKingdoms, int trickCards,
+                      int firstSeat);
 
 } // namespace trix

@@ -225,7 +225,8 @@ SeatView GameManager::ViewOf(int seat) const {
   std::array<int, 4> scores{};
   for (std::size_t s = 0; s < _players.size() && s < scores.size(); ++s) scores[s] = _players[s]->Score;
   return MakeSeatView(seat, _cardManager->Cards(), _cardLogic ? _cardLogic->KingdomType : KingdomType::None, _events,
-                      scores, GameConstatnts::PastKingdoms, _roundTurn);
+                      scores, GameConstatnts::PastKingdoms, _roundTurn,
+                      GameOrder ? GameOrder->CurrentPlayer(_playersCount) : -1);
 }
 
 void GameManager::PlayPass(int seat) {
@@ -245,7 +246,8 @@ void GameManager::ExecuteNextTurnAutomatic() {
 
   if (_playerTurn != 0) {
     _highLightedCards.reset();
-    const CardData* card = SeatPlayer(_playerTurn).ChooseCard(ViewOf(_playerTurn));
+    const SeatView view = ViewOf(_playerTurn); // the chosen card points into it
+    const CardData* card = SeatPlayer(_playerTurn).ChooseCard(view);
     if (!card) {
       PlayPass(_playerTurn);
       return;

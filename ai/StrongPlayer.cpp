@@ -1,0 +1,291 @@
+#include "ai/StrongPlayer.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "ai/Knowledge.h"
+
+namespace trix::ai {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kingdom = KingdomType;
+
+// Keeps the decision under its budget with room for the caller's own work.
+constexpr double kBudgetShare = 0.8;
+constexpr int kBaselineDeals = 400;
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// Cards of one suit with nothing but our own or played cards between them play alike.
+Mask Representatives(Mask legal, Mask mine, Mask played, KingdomType kingdom) {
+  if (kingdom == Kingdom::Trix) return legal;
+  Mask result = 0;
+  for (int suit = 0; suit < 4; ++suit) {
+    Mask cards = legal & SuitMask(suit);
+    int previous = kNoCard;
+    while (cards) {
+      const int card = Lowest(cards);
+      cards &= cards - 1;
+      const bool plain = RankOf(card) <= kRankJack;
+      bool same = false;
+      if (previous != kNoCard && plain && RankOf(previous) <= kRankJack) {
+        const Mask between = (Below(card) & ~Below(previous + 1));
+        same = (between & ~(mine | played)) == 0;
+      }
+      if (!same) result |= Bit(card);
+      previous = card;
+    }
+  }
+  return result;
+}
+
+// Deals the unseen cards at random among the others, by hand size only.
+Position RandomDeal(Position p, int me, Mask unseen, Rng& rng) {
+  std::array<int, 52> cards{};
+  int n = 0;
+  for (Mask rest = unseen; rest; rest &= rest - 1) cards[static_cast<std::size_t>(n++)] = Lowest(rest);
+  for (int i = n - 1; i > 0; --i)
+    std::swap(cards[static_cast<std::size_t>(i)], cards[static_cast<std::size_t>(rng.Below(i + 1))]);
+  int k = 0;
+  for (int s = 0; s < 4; ++s) {
+    if (s == me) continue;
+    const auto seat = static_cast<std::size_t>(s);
+    const int size = 13 - Count(p.dealt[seat] & ~p.hand[seat]);
+    p.hand[seat] = 0;
+    for (int j = 0; j < size && k < n; ++j) p.hand[seat] |= Bit(cards[static_cast<std::size_t>(k++)]);
+    p.dealt[seat] = p.hand[seat];
+  }
+  return p;
+}
+
+Mask PenaltyCards(KingdomType kingdom) {
+  if (kingdom == Kingdom::King_Of_Hearts) return Bit(kKingOfHearts);
+  if (kingdom == Kingdom::Queens) return kQueens;
+  return 0;
+}
+
+std::size_t KingdomSlot(KingdomType kingdom) { return static_cast<std::size_t>(kingdom); }
+
+} // namespace
+
+class StrongPlayer::Budget {
+ public:
+  Budget(const StrongOptions& options) : _start(Clock::now()), _options(options) {
+    if (options.thinkMs > 0.0) {
+      _deadline = _start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double, std::milli>(options.thinkMs * kBudgetShare));
+    }
+  }
+  ~Budget() {
+    if (_options.times) {
+      _options.times->micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - _start).count());
+      if (_forced) ++_options.times->forced;
+    }
+  }
+  void Forced() { _forced = true; }
+  // One more deal? Always at least one.
+  bool More(int deals) const {
+    if (deals == 0) return true;
+    if (_options.maxDeals > 0 && deals >= _options.maxDeals) return false;
+    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < 256;
+    return Clock::now() < _deadline;
+  }
+
+ private:
+  Clock::time_point _start;
+  Clock::time_point _deadline{};
+  const StrongOptions& _options;
+  bool _forced = false;
+};
+
+StrongPlayer::StrongPlayer(StrongOptions options) : _options(options) {}
+
+std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
+  std::uint64_t h = Mix(_options.seed, static_cast<std::uint64_t>(view.Seat));
+  h = Mix(h, static_cast<std::uint64_t>(static_cast<int>(view.Kingdom) + 2));
+  for (const CardData& card : view.MyCards) h = Mix(h, static_cast<std::uint64_t>(card.CardNumber));
+  for (const SeatEvent& event : view.Events) {
+    h = Mix(h, static_cast<std::uint64_t>(event.Seat * 64 + (event.Card ? event.Card->CardNumber : 63)));
+  }
+  for (const KingdomType past : view.PastKingdoms) h = Mix(h, static_cast<std::uint64_t>(static_cast<int>(past) + 2));
+  return h;
+}
+
+const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
+  Budget budget(_options);
+  const int card = BestCard(view, budget);
+  if (card == kNoCard) return nullptr;
+  for (const CardData& own : view.MyCards) {
+    if (own.CardNumber == card) return &own;
+  }
+  assert(false && "the chosen card is not in the seat's hand");
+  return nullptr;
+}
+
+int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
+  const Knowledge knowledge(view);
+  Position open = knowledge.Open();
+  const Mask legal = open.Legal();
+  if (legal == 0) {
+    budget.Forced();
+    return kNoCard;
+  }
+  const Mask candidates = Representatives(legal, knowledge.MyHand(), open.played, open.kingdom);
+  if ((candidates & (candidates - 1)) == 0) {
+    budget.Forced();
+    return Lowest(candidates);
+  }
+  std::array<int, 13> moves{};
+  std::array<double, 13> totals{};
+  int count = 0;
+  for (Mask rest = candidates; rest; rest &= rest - 1) moves[static_cast<std::size_t>(count++)] = Lowest(rest);
+
+  Rng rng(SeedFor(view));
+  const int me = knowledge.Me();
+  int deals = 0;
+  while (budget.More(deals)) {
+    const Position dealt = knowledge.Sample(rng);
+    const std::uint64_t playoutSeed = rng.Next();
+    for (int m = 0; m < count; ++m) {
+      Position p = dealt;
+      p.Play(moves[static_cast<std::size_t>(m)]);
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      totals[static_cast<std::size_t>(m)] += p.Value(me);
+    }
+    ++deals;
+  }
+  int best = 0;
+  for (int m = 1; m < count; ++m) {
+    if (totals[static_cast<std::size_t>(m)] > totals[static_cast<std::size_t>(best)]) best = m;
+  }
+  return moves[static_cast<std::size_t>(best)];
+}
+
+const std::array<double, 5>& StrongPlayer::Baselines() {
+  if (_haveBaselines) return _baselines;
+  // What each contract is worth to its chooser with an ordinary hand: choosing one now
+  // gives up playing it later with some other hand.
+  Rng rng(Mix(_options.seed, 0xBA5E));
+  for (int deal = 0; deal < kBaselineDeals; ++deal) {
+    Position start;
+    start.hand[0] = 0;
+    const Position random = RandomDeal(start, -1, kAllCards, rng);
+    const std::uint64_t playoutSeed = rng.Next();
+    for (const KingdomType kingdom : AllKingdoms) {
+      Position p = random;
+      p.kingdom = kingdom;
+      p.doubled = PenaltyCards(kingdom) & ~p.hand[0];
+      Rng playout(playoutSeed);
+      Playout(p, 0, playout);
+      _baselines[KingdomSlot(kingdom)] += p.Value(0) / kBaselineDeals;
+    }
+  }
+  _haveBaselines = true;
+  return _baselines;
+}
+
+KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
+  Budget budget(_options);
+  std::vector<KingdomType> candidates;
+  for (const KingdomType kingdom : AllKingdoms) {
+    if (std::find(view.PastKingdoms.begin(), view.PastKingdoms.end(), kingdom) == view.PastKingdoms.end()) {
+      candidates.push_back(kingdom);
+    }
+  }
+  if (candidates.empty()) return KingdomType::None;
+  if (candidates.size() == 1) {
+    budget.Forced();
+    return candidates.front();
+  }
+  const std::array<double, 5>& baselines = Baselines();
+  const int me = view.Seat & 3;
+  Position start;
+  for (const CardData& card : view.MyCards) start.hand[static_cast<std::size_t>(me)] |= Bit(card.CardNumber);
+  start.dealt[static_cast<std::size_t>(me)] = start.hand[static_cast<std::size_t>(me)];
+  start.turn = me;
+  start.leader = me;
+  const Mask unseen = kAllCards & ~start.hand[static_cast<std::size_t>(me)];
+
+  Rng rng(SeedFor(view));
+  std::vector<double> totals(candidates.size(), 0.0);
+  int deals = 0;
+  while (budget.More(deals)) {
+    const Position dealt = RandomDeal(start, me, unseen, rng);
+    const std::uint64_t playoutSeed = rng.Next();
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      Position p = dealt;
+      p.kingdom = candidates[c];
+      // The others double all they may; our own doubling is weighed when it comes.
+      p.doubled = PenaltyCards(p.kingdom) & ~p.hand[static_cast<std::size_t>(me)];
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      totals[c] += p.Value(me);
+    }
+    ++deals;
+  }
+  std::size_t best = 0;
+  double bestScore = -1e18;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const double score = totals[c] / deals - baselines[KingdomSlot(candidates[c])];
+    if (score > bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return candidates[best];
+}
+
+std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<const CardData> possible) {
+  Budget budget(_options);
+  std::vector<int> cards;
+  for (const CardData& card : possible) cards.push_back(card.CardNumber);
+  if (cards.empty()) {
+    budget.Forced();
+    return cards;
+  }
+  const int me = view.Seat & 3;
+  SeatView before = view;
+  before.Events.clear();
+  const Knowledge knowledge(before);
+  Position open = knowledge.Open();
+  open.turn = open.leader = view.FirstSeat >= 0 ? view.FirstSeat & 3 : me;
+
+  const int options = 1 << cards.size();
+  std::vector<double> totals(static_cast<std::size_t>(options), 0.0);
+  Rng rng(SeedFor(view));
+  int deals = 0;
+  while (budget.More(deals)) {
+    Position dealt = knowledge.Sample(rng);
+    dealt.turn = dealt.leader = open.turn;
+    Mask othersPenalty = PenaltyCards(view.Kingdom) & ~knowledge.MyHand();
+    const std::uint64_t playoutSeed = rng.Next();
+    for (int option = 0; option < options; ++option) {
+      Position p = dealt;
+      p.doubled |= othersPenalty;
+      for (std::size_t k = 0; k < cards.size(); ++k) {
+        if (option & (1 << k)) p.doubled |= Bit(cards[k]);
+      }
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      totals[static_cast<std::size_t>(option)] += p.Value(me);
+    }
+    ++deals;
+  }
+  int best = options - 1;
+  for (int option = options - 1; option >= 0; --option) {
+    if (totals[static_cast<std::size_t>(option)] > totals[static_cast<std::size_t>(best)]) best = option;
+  }
+  std::vector<int> chosen;
+  for (std::size_t k = 0; k < cards.size(); ++k) {
+    if (best & (1 << k)) chosen.push_back(cards[k]);
+  }
+  return chosen;
+}
+
+} // namespace trix::ai
