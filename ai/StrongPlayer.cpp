@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "ai/Knowledge.h"
 
@@ -71,6 +72,58 @@ Mask PenaltyCards(KingdomType kingdom) {
 
 std::size_t KingdomSlot(KingdomType kingdom) { return static_cast<std::size_t>(kingdom); }
 
+// Sums of the candidates' values and of their differences over the same deals, to stop
+// once the best is clearly ahead of every other (or the rest are as good as it).
+class Comparison {
+ public:
+  explicit Comparison(int count) : _count(count) {}
+  void Add(const std::array<double, 13>& values) {
+    ++_deals;
+    for (int a = 0; a < _count; ++a) {
+      _sum[static_cast<std::size_t>(a)] += values[static_cast<std::size_t>(a)];
+      for (int b = a + 1; b < _count; ++b) {
+        const double d = values[static_cast<std::size_t>(a)] - values[static_cast<std::size_t>(b)];
+        _difference[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] += d;
+        _squares[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] += d * d;
+      }
+    }
+  }
+  int Best() const {
+    int best = 0;
+    for (int m = 1; m < _count; ++m) {
+      if (_sum[static_cast<std::size_t>(m)] > _sum[static_cast<std::size_t>(best)]) best = m;
+    }
+    return best;
+  }
+  bool Settled(int deals) const {
+    if (deals < kMinDeals || deals % 8 != 0) return false;
+    const int best = Best();
+    for (int m = 0; m < _count; ++m) {
+      if (m == best) continue;
+      const auto a = static_cast<std::size_t>(std::min(best, m));
+      const auto b = static_cast<std::size_t>(std::max(best, m));
+      const double sign = best < m ? 1.0 : -1.0;
+      const double mean = sign * _difference[a][b] / _deals;
+      const double variance = std::max(0.0, _squares[a][b] / _deals - mean * mean);
+      const double error = std::sqrt(variance / _deals);
+      const bool ahead = mean - kSureErrors * error > 0.0;
+      const bool alike = mean + kSureErrors * error < kAlikePoints;
+      if (!ahead && !alike) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kMinDeals = 32;
+  static constexpr double kSureErrors = 3.0;
+  static constexpr double kAlikePoints = 2.0;
+  int _count;
+  int _deals = 0;
+  std::array<double, 13> _sum{};
+  std::array<std::array<double, 13>, 13> _difference{};
+  std::array<std::array<double, 13>, 13> _squares{};
+};
+
 } // namespace
 
 class StrongPlayer::Budget {
@@ -88,6 +141,8 @@ class StrongPlayer::Budget {
     }
   }
   void Forced() { _forced = true; }
+  // Stopping when the answer is clear is for timed play; a set number of deals is kept.
+  bool MayStopEarly() const { return _options.thinkMs > 0.0; }
   // One more deal? Always at least one.
   bool More(int deals) const {
     if (deals == 0) return true;
@@ -141,14 +196,15 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
     return Lowest(candidates);
   }
   std::array<int, 13> moves{};
-  std::array<double, 13> totals{};
   int count = 0;
   for (Mask rest = candidates; rest; rest &= rest - 1) moves[static_cast<std::size_t>(count++)] = Lowest(rest);
 
   Rng rng(SeedFor(view));
   const int me = knowledge.Me();
+  Comparison comparison(count);
+  std::array<double, 13> values{};
   int deals = 0;
-  while (budget.More(deals)) {
+  while (budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals))) {
     const Position dealt = knowledge.Sample(rng);
     const std::uint64_t playoutSeed = rng.Next();
     for (int m = 0; m < count; ++m) {
@@ -156,15 +212,12 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
       p.Play(moves[static_cast<std::size_t>(m)]);
       Rng playout(playoutSeed);
       Playout(p, me, playout);
-      totals[static_cast<std::size_t>(m)] += p.Value(me);
+      values[static_cast<std::size_t>(m)] = p.Value(me);
     }
+    comparison.Add(values);
     ++deals;
   }
-  int best = 0;
-  for (int m = 1; m < count; ++m) {
-    if (totals[static_cast<std::size_t>(m)] > totals[static_cast<std::size_t>(best)]) best = m;
-  }
-  return moves[static_cast<std::size_t>(best)];
+  return moves[static_cast<std::size_t>(comparison.Best())];
 }
 
 const std::array<double, 5>& StrongPlayer::Baselines() {
