@@ -58,15 +58,15 @@ int PlayInTerminal(double speed, std::string_view ai) {
   int status = 0;
   {
     engine::World world;
-    world.Loop().SetTimeScale(speed);
+    world.GetLoop().SetTimeScale(speed);
     options.observer = &transcript;
     trix::OfflineGame game(world, options);
-    QuitAtMenu quit(world.Loop(), game);
-    world.Loop().AddListener(&quit);
+    QuitAtMenu quit(world.GetLoop(), game);
+    world.GetLoop().AddListener(&quit);
     transcript.BeginGame(1);
     game.StartGame();
-    status = world.Loop().Run();
-    world.Loop().RemoveListener(&quit);
+    status = world.GetLoop().Run();
+    world.GetLoop().RemoveListener(&quit);
   }
   engine::Debug::SetSink({});
   return status;
