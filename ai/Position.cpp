@@ -1,5 +1,7 @@
 #include "ai/Position.h"
 
+#include "engine/Assert.h"
+
 namespace trix::ai {
 
 namespace {
@@ -58,6 +60,7 @@ void Position::Play(int card) {
     return;
   }
 
+  TRIX_ASSERT(card >= 0 && card < 52); // a trick contract has no pass
   hand[seat] &= ~Bit(card);
   played |= Bit(card);
   trick[static_cast<std::size_t>(trickCount++)] = static_cast<std::int8_t>(card);
@@ -309,6 +312,7 @@ void Playout(Position& p, int me, Rng& rng) {
   int guard = 0;
   while (!p.over && guard++ < 400) {
     const int card = p.turn == me ? SmartCard(p, rng) : HeuristicCard(p, rng);
+    if (card == kNoCard && !p.IsTrix()) break; // a hand ran out before the contract ended
     p.Play(card);
   }
 }

@@ -1,10 +1,10 @@
 #include "ai/StrongPlayer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "ai/Knowledge.h"
+#include "engine/Assert.h"
 
 namespace trix::ai {
 
@@ -178,7 +178,7 @@ const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
   for (const CardData& own : view.MyCards) {
     if (own.CardNumber == card) return &own;
   }
-  assert(false && "the chosen card is not in the seat's hand");
+  TRIX_ASSERT(!"the chosen card is in the seat's hand");
   return nullptr;
 }
 

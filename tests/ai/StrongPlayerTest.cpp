@@ -165,7 +165,7 @@ TEST_F(StrongPlayerTest, TakesThePlainWins) {
     view.Kingdom = c.kingdom;
     view.FirstSeat = 0;
     for (const char* text : c.hand) view.MyCards.push_back(Card(text, 3));
-    // Eight earlier cards of this seat, played in tricks that are not shown: none.
+    // A short hand, as late in a contract; the rest of the deck is unseen.
     std::sort(view.MyCards.begin(), view.MyCards.end(),
               [](const CardData& a, const CardData& b) { return a.CardNumber < b.CardNumber; });
     for (std::size_t i = 0; i < view.MyCards.size(); ++i) view.MyCards[i].CardIndex = static_cast<int>(i);
