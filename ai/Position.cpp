@@ -308,9 +308,60 @@ int SmartCard(const Position& p, Rng& rng) {
   return clean ? Lowest(clean) : Lowest(legal);
 }
 
+namespace {
+
+// Plays the others until the contract ends or it is me to play with a choice.
+void PlayOthers(Position& p, int me, Rng& rng) {
+  int guard = 0;
+  while (!p.over && guard++ < 400) {
+    if (p.turn == me) {
+      const Mask legal = p.Legal();
+      if (legal & (legal - 1)) return;
+      if (legal == 0 && !p.IsTrix()) {
+        p.over = true; // a hand ran out before the contract ended
+        return;
+      }
+      p.Play(legal ? Lowest(legal) : kNoCard);
+      continue;
+    }
+    const int card = HeuristicCard(p, rng);
+    if (card == kNoCard && !p.IsTrix()) {
+      p.over = true;
+      return;
+    }
+    p.Play(card);
+  }
+}
+
+// The rest of the contract with our every choice tried: the best final position.
+void Solve(Position& p, int me, Rng& rng) {
+  PlayOthers(p, me, rng);
+  if (p.over) return;
+  Position best;
+  double bestValue = -1e18;
+  for (Mask rest = p.Legal(); rest; rest &= rest - 1) {
+    Position next = p;
+    Rng branch = rng;
+    next.Play(Lowest(rest));
+    Solve(next, me, branch);
+    const double value = next.Value(me);
+    if (value > bestValue) {
+      bestValue = value;
+      best = next;
+    }
+  }
+  p = best;
+}
+
+} // namespace
+
 void Playout(Position& p, int me, Rng& rng) {
   int guard = 0;
   while (!p.over && guard++ < 400) {
+    if (p.turn == me && Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards) {
+      Solve(p, me, rng);
+      return;
+    }
     const int card = p.turn == me ? SmartCard(p, rng) : HeuristicCard(p, rng);
     if (card == kNoCard && !p.IsTrix()) break; // a hand ran out before the contract ended
     p.Play(card);

@@ -42,8 +42,10 @@ int HeuristicCard(const Position& position, Rng& rng);
 Mask HeuristicLeads(Mask hand);
 // The searching seat's own policy in playouts.
 int SmartCard(const Position& position, Rng& rng);
-// Plays to the end of the contract: me by SmartCard, the others by HeuristicCard.
+// Plays to the end of the contract: me by SmartCard, the others by HeuristicCard; with
+// kSolvedCards or fewer in our hand, our best choices for this deal by trying them all.
 void Playout(Position& position, int me, Rng& rng);
+inline constexpr int kSolvedCards = 4;
 
 // Is the card a penalty card of the contract (or, in Latches, any card)?
 bool IsPenalty(KingdomType kingdom, int card);
