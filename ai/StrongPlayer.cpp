@@ -15,7 +15,10 @@ using Kingdom = KingdomType;
 
 // Keeps the decision under its budget with room for the caller's own work.
 constexpr double kBudgetShare = 0.8;
-constexpr int kBaselineDeals = 400;
+// What each contract is worth to its chooser with an ordinary hand, in KingdomType
+// order: the mean of 40000 random deals played out as ChooseContract plays them.
+// Choosing a contract now gives up playing it later with some other hand.
+constexpr std::array<double, 5> kBaselines = {18.4, 39.1, 20.6, 20.0, 16.2};
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -220,29 +223,6 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
   return moves[static_cast<std::size_t>(comparison.Best())];
 }
 
-const std::array<double, 5>& StrongPlayer::Baselines() {
-  if (_haveBaselines) return _baselines;
-  // What each contract is worth to its chooser with an ordinary hand: choosing one now
-  // gives up playing it later with some other hand.
-  Rng rng(Mix(_options.seed, 0xBA5E));
-  for (int deal = 0; deal < kBaselineDeals; ++deal) {
-    Position start;
-    start.hand[0] = 0;
-    const Position random = RandomDeal(start, -1, kAllCards, rng);
-    const std::uint64_t playoutSeed = rng.Next();
-    for (const KingdomType kingdom : AllKingdoms) {
-      Position p = random;
-      p.kingdom = kingdom;
-      p.doubled = PenaltyCards(kingdom) & ~p.hand[0];
-      Rng playout(playoutSeed);
-      Playout(p, 0, playout);
-      _baselines[KingdomSlot(kingdom)] += p.Value(0) / kBaselineDeals;
-    }
-  }
-  _haveBaselines = true;
-  return _baselines;
-}
-
 KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
   Budget budget(_options);
   std::vector<KingdomType> candidates;
@@ -256,7 +236,6 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
     budget.Forced();
     return candidates.front();
   }
-  const std::array<double, 5>& baselines = Baselines();
   const int me = view.Seat & 3;
   Position start;
   for (const CardData& card : view.MyCards) start.hand[static_cast<std::size_t>(me)] |= Bit(card.CardNumber);
@@ -285,7 +264,7 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
   std::size_t best = 0;
   double bestScore = -1e18;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
-    const double score = totals[c] / deals - baselines[KingdomSlot(candidates[c])];
+    const double score = totals[c] / deals - kBaselines[KingdomSlot(candidates[c])];
     if (score > bestScore) {
       bestScore = score;
       best = c;

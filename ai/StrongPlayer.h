@@ -41,12 +41,7 @@ class StrongPlayer final : public ComputerPlayer {
   class Budget;
   std::uint64_t SeedFor(const SeatView& view) const;
   int BestCard(const SeatView& view, Budget& budget);
-  // Mean value of each contract for a chooser holding hand, over random deals of the rest.
-  const std::array<double, 5>& Baselines();
-
   StrongOptions _options;
-  std::array<double, 5> _baselines{};
-  bool _haveBaselines = false;
 };
 
 } // namespace trix::ai
