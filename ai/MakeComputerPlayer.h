@@ -15,7 +15,4 @@ struct DecisionTimes;
 std::unique_ptr<ComputerPlayer> MakeComputerPlayer(std::string_view name, double thinkMs, std::uint64_t seed,
                                                    DecisionTimes* times = nullptr);
 
-// The names MakeComputerPlayer knows, for help texts.
-inline constexpr std::string_view kComputerPlayerNames = "strong|heuristic";
-
 } // namespace trix::ai
