@@ -12,19 +12,6 @@ int SeatOfTrickCard(const Position& p, int index) { return (p.leader + index) & 
 
 } // namespace
 
-bool IsPenalty(KingdomType kingdom, int card) {
-  switch (kingdom) {
-    case Kingdom::King_Of_Hearts:
-      return card == kKingOfHearts;
-    case Kingdom::Queens:
-      return RankOf(card) == kRankQueen;
-    case Kingdom::Diamond:
-      return SuitOf(card) == kDiamonds;
-    default:
-      return false;
-  }
-}
-
 Mask Position::Legal() const {
   const Mask mine = hand[static_cast<std::size_t>(turn)];
   if (IsTrix()) {
@@ -233,35 +220,30 @@ int SmartTrixCard(const Position& p, Mask legal) {
   return best;
 }
 
-int HighestRank(Mask cards) {
+// Our card by the rest of the trick played out: the least lost now, then the highest card
+// shed (a high card is safer gone, whether it takes this trick or ducks under it).
+int TrickLookaheadCard(const Position& p, Mask legal, Rng& rng) {
+  const int me = p.turn;
+  const double before = p.Value(me);
   int best = kNoCard;
-  for (Mask rest = cards; rest; rest &= rest - 1) {
+  double bestScore = -1e18;
+  for (Mask rest = legal; rest; rest &= rest - 1) {
     const int card = Lowest(rest);
-    if (best == kNoCard || RankOf(card) >= RankOf(best)) best = card;
+    Position next = p;
+    next.Play(card);
+    Rng others = rng;
+    while (!next.over && next.trickCount != 0) {
+      const int reply = HeuristicCard(next, others);
+      if (reply == kNoCard) break;
+      next.Play(reply);
+    }
+    const double score = (next.Value(me) - before) * 64.0 + RankOf(card);
+    if (score > bestScore) {
+      bestScore = score;
+      best = card;
+    }
   }
   return best;
-}
-
-int LowestRank(Mask cards) {
-  int best = kNoCard;
-  for (Mask rest = cards; rest; rest &= rest - 1) {
-    const int card = Lowest(rest);
-    if (best == kNoCard || RankOf(card) < RankOf(best)) best = card;
-  }
-  return best;
-}
-
-Mask PenaltyMask(KingdomType kingdom) {
-  switch (kingdom) {
-    case Kingdom::King_Of_Hearts:
-      return Bit(kKingOfHearts);
-    case Kingdom::Queens:
-      return kQueens;
-    case Kingdom::Diamond:
-      return SuitMask(kDiamonds);
-    default:
-      return 0;
-  }
 }
 
 } // namespace
@@ -271,41 +253,7 @@ int SmartCard(const Position& p, Rng& rng) {
   if (legal == 0) return kNoCard;
   if ((legal & (legal - 1)) == 0) return Lowest(legal);
   if (p.IsTrix()) return SmartTrixCard(p, legal);
-  const Mask penalty = PenaltyMask(p.kingdom);
-  const Mask hand = p.hand[static_cast<std::size_t>(p.turn)];
-
-  if (p.trickCount == 0) {
-    // Lead low, keeping our own penalty cards back.
-    const Mask safe = legal & ~penalty & ~(p.kingdom == Kingdom::King_Of_Hearts ? Bit(kAceOfHearts) : 0);
-    (void)rng;
-    return LowestRank(safe ? safe : legal);
-  }
-  const int leadSuit = SuitOf(p.trick[0]);
-  if (!(hand & SuitMask(leadSuit))) {
-    // Void: shed a penalty card, else the highest card.
-    const Mask dump = legal & penalty;
-    if (dump)
-      return p.kingdom == Kingdom::Diamond ? Highest(dump) : Lowest((dump & p.doubled) ? dump & p.doubled : dump);
-    if (p.kingdom == Kingdom::King_Of_Hearts && (legal & Bit(kAceOfHearts)) && !(p.played & Bit(kKingOfHearts))) {
-      return kAceOfHearts;
-    }
-    return HighestRank(legal);
-  }
-  int winning = p.trick[0];
-  for (int i = 1; i < p.trickCount; ++i) {
-    const int c = p.trick[static_cast<std::size_t>(i)];
-    if (SuitOf(c) == leadSuit && c > winning) winning = c;
-  }
-  const Mask under = legal & Below(winning);
-  if (under) {
-    const Mask penaltyUnder = under & penalty;
-    if (penaltyUnder && p.kingdom != Kingdom::Diamond) return Highest(penaltyUnder);
-    return Highest(under);
-  }
-  // Taking it: with the highest card that is not a penalty card.
-  const Mask clean = legal & ~penalty;
-  if (p.trickCount == 3 || p.kingdom == Kingdom::Latches) return Highest(clean ? clean : legal);
-  return clean ? Lowest(clean) : Lowest(legal);
+  return TrickLookaheadCard(p, legal, rng);
 }
 
 namespace {

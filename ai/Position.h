@@ -40,14 +40,12 @@ struct Position {
 int HeuristicCard(const Position& position, Rng& rng);
 // The lead choices of the heuristic: its (up to) four lowest cards by rank.
 Mask HeuristicLeads(Mask hand);
-// The searching seat's own policy in playouts.
+// The searching seat's own policy in playouts: in Trix it opens the way to its own
+// cards; in the trick contracts it plays the rest of the trick out for each card.
 int SmartCard(const Position& position, Rng& rng);
 // Plays to the end of the contract: me by SmartCard, the others by HeuristicCard; with
 // kSolvedCards or fewer in our hand, our best choices for this deal by trying them all.
 void Playout(Position& position, int me, Rng& rng);
 inline constexpr int kSolvedCards = 4;
-
-// Is the card a penalty card of the contract (or, in Latches, any card)?
-bool IsPenalty(KingdomType kingdom, int card);
 
 } // namespace trix::ai
