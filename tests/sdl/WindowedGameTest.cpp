@@ -22,6 +22,9 @@
 #include "table/GameManager.h"
 #include "table/TableCard.h"
 
+// The X11 driver starts D-Bus, which keeps a buffer to the end of the process by design.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace trix {
 namespace {
 
