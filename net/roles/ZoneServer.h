@@ -28,7 +28,7 @@ namespace Corvane {
 class ZoneServer : public RoleServer {
  public:
   // How often the zone tries to reach a game server that is still starting.
-  static constexpr double kGameServerConnectRetrySeconds = 0.02;
+  static constexpr double kGameServerConnectRetrySeconds = 0.005;
   // How long it keeps trying.
   static constexpr double kGameServerConnectLimitSeconds = 15.0;
 
