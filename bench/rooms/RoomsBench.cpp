@@ -45,9 +45,11 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Below the usual ephemeral range (32768 and up), where the servers' own outgoing
+// connections take their ports: a pool there would find some of its ports taken.
 int BasePort() {
   std::random_device entropy;
-  return 20000 + static_cast<int>(entropy() % 20000);
+  return 12000 + static_cast<int>(entropy() % 16000);
 }
 
 pid_t Start(const std::vector<std::string>& command) {

@@ -215,6 +215,10 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
   client.Leave();
   EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 0) with IP address = 127.0.0.1 and port = " +
                                  std::to_string(zone + 1)));
+  // Its process still holds the port for the shutdown delay: no room may start there yet.
+  auto early = client.Create("Eve,0,");
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->success);
   // Its port is free again once its process has ended: the next room gets it.
   ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.GameServers().size() == 2; }));
   EXPECT_EQ(PortOf(client.Create("Eve,0,")), zone + 1);
