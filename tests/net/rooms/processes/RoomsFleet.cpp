@@ -148,6 +148,23 @@ std::vector<GameProcess> RoomsFleet::GameServers() const {
   return games;
 }
 
+int RoomsFleet::Zombies(int zonePort) const {
+  const pid_t zone = _zones.at(zonePort)->Pid();
+  int zombies = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    // After the name: state, then the parent's pid.
+    const char state = stat[close + 2];
+    const pid_t parent = std::atoi(stat.c_str() + close + 4);
+    if (parent == zone && state == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
 bool RoomsFleet::NoGameServerLeft(double maxSeconds) {
   const double end = Now() + maxSeconds;
   while (Now() < end) {

@@ -260,7 +260,9 @@ TEST(RoomsProcesses, PoolOrderEmptyRoomsAndPreSpawnedServers) {
 
   // Both close unused and their ports go to the end of the pool, after the one never used.
   ASSERT_TRUE(client.ListUntil([](const auto& list) { return list.empty(); }));
-  ASSERT_TRUE(fleet.NoGameServerLeft(10)) << "a game server is left, or its zone did not reap it";
+  ASSERT_TRUE(fleet.NoGameServerLeft(10)) << "a game server is left";
+  // The zone reaps on its next frames.
+  ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.Zombies(zone) == 0; }, 5)) << "zombies";
   EXPECT_EQ(PortOf(client.Create("A,0,")), zone + 3);
   std::vector<int> next{PortOf(client.Create("B,0,")), PortOf(client.Create("C,0,"))};
   std::sort(next.begin(), next.end());
