@@ -6,7 +6,8 @@
 // "-ip IP -port PORT -master-ip IP -master-port PORT" [-batchmode -nographics], its
 // configuration handed over through TRIX_CONFIG (gameServerConfig, or none: never the
 // zone's own file), then connects to it and hands it its room. The zone reaps its
-// children; OnGameServerExited tells of each one that ended.
+// children; onGameServerExited tells of each one that ended. A lost master connection is
+// retried with backoff and the zone registered again.
 
 #include <sys/types.h>
 
@@ -70,6 +71,7 @@ class ZoneServer : public RoleServer {
   std::vector<std::unique_ptr<Handover>> _handovers;
   std::vector<Handover*> _releasing;
   std::map<pid_t, int> _children;
+  double _masterRetry = 1.0;
 };
 
 } // namespace Corvane

@@ -109,7 +109,8 @@ int RoomsFleet::StartZone(const ZoneOptions& options) {
                     "\ngameServerBinaryPath = \"" TRIX_GAME_EXE "\"\ngameServerConfig = \"" + gameConfig +
                     "\"\nmaxGameServers = " + std::to_string(options.maxGameServers) +
                     "\nnumPreSpawnedGameServers = " + std::to_string(options.numPreSpawnedGameServers) +
-                    "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nspawnGameServersInBatchMode = " +
+                    "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nmasterRetrySeconds = 0.2\n"
+                    "masterRetryMaxSeconds = 1\nspawnGameServersInBatchMode = " +
                     (options.batchMode ? "true" : "false") + "\n" + options.properties);
   auto zone = std::make_unique<ChildProcess>(std::vector<std::string>{TRIX_ZONE_EXE, "--config", config.string()},
                                              std::map<std::string, std::string>{{"TRIX_CONFIG", ""}});

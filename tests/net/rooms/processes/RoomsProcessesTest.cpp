@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, PythonPeer, ::testing::Values("enet", "ws")
 // properties, filters, join refusals, play now both ways, the counts reaching the master,
 // and the last player's leaving closing the room and freeing its port.
 TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
-  RoomsFleet fleet({.shutdownDelaySeconds = 1});
+  RoomsFleet fleet({.shutdownDelaySeconds = 3});
   ASSERT_TRUE(fleet.StartMaster());
   const int zone =
       fleet.StartZone({.maxGameServers = 3, .properties = "[[properties]]\nname = \"mode\"\nvalue = \"fast\"\n"});
@@ -220,14 +220,15 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
   ASSERT_TRUE(early);
   EXPECT_FALSE(early->success);
   // Its port is free again once its process has ended: the next room gets it.
-  ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.GameServers().size() == 2; }));
+  ASSERT_TRUE(
+      client.ListUntil([&](const auto&) { return fleet.GameServers().size() == 2 && fleet.Zombies(zone) == 0; }));
   EXPECT_EQ(PortOf(client.Create("Eve,0,")), zone + 1);
 }
 
 // Rooms nobody joins close at the first check; pre-spawned ones too, and their ports come
 // back; the pool hands out the ports first in, first out; nothing is left as a zombie.
 TEST(RoomsProcesses, PoolOrderEmptyRoomsAndPreSpawnedServers) {
-  RoomsFleet fleet({.emptyCheckSeconds = 1.5, .shutdownDelaySeconds = 0.5});
+  RoomsFleet fleet({.emptyCheckSeconds = 4, .shutdownDelaySeconds = 0.5});
   ASSERT_TRUE(fleet.StartMaster());
   const int zone = fleet.StartZone({.maxGameServers = 3, .numPreSpawnedGameServers = 2});
   ASSERT_NE(zone, 0);
@@ -318,7 +319,8 @@ TEST(RoomsProcesses, CreationWhoseZoneIsGone) {
   EXPECT_EQ(answer->error, static_cast<int>(CreateGameRoomError::ZoneServerUnavailable));
 }
 
-// A restarted master lists the running rooms again, with their players.
+// A restarted master lists the running rooms again, with their players, and its zones
+// register again, so new rooms can be had.
 TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
   RoomsFleet fleet;
   ASSERT_TRUE(fleet.StartMaster());
@@ -334,6 +336,9 @@ TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
     EXPECT_TRUE(lobby.ListUntil([&](const auto& list) {
       return list.size() == 1 && list[0].name == "A,0," && list[0].numPlayers == 1 && list[0].port == zone + 1;
     }));
+    ASSERT_TRUE(
+        fleet.MasterLogged("Registered zone server with IP address = 127.0.0.1 and port = " + std::to_string(zone)));
+    EXPECT_EQ(PortOf(lobby.Create("B,0,")), zone + 2);
     creator.f.RunFor(0.1);
   }
 }
