@@ -10,6 +10,7 @@
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/StdinLines.h"
 #include "apps/trix/WindowedClient.h"
+#include "apps/trix/RoomsCommand.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -40,6 +41,7 @@ void PrintHelp() {
       "  --ai NAME         the computer seats' player: heuristic (default) or strong\n"
       "  --screenshot DIR  write a PNG of every screen and window into DIR\n"
       "                    (named after its scene, e.g. Main.png), then exit\n"
+      "  rooms ...         the rooms of a master server; run trix rooms --help\n"
       "  --help            show this text\n"
       "  --version         print the version");
 }
@@ -104,7 +106,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // Subcommands come first (none yet besides the game itself); options follow.
+  if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
+  // Any other word is not a command of ours; options follow.
   if (argc > 1 && argv[1][0] != '-') {
     std::fprintf(stderr, "trix: unknown command '%s'; run trix --help for the list\n", argv[1]);
     return 2;
