@@ -37,8 +37,17 @@ int RunWindowed(const WindowedOptions& options) {
     }
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
     RegisterClientScenes(world, {});
+    struct AfterFrame final : engine::LoopListener {
+      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o) : world(w), backend(b), options(o) {}
+      void OnDraw() override { options.afterFrame(world, backend); }
+      engine::World& world;
+      engine::sdl::Backend& backend;
+      const WindowedOptions& options;
+    } after(world, backend, options);
+    if (options.afterFrame) world.GetLoop().AddListener(&after);
     world.GetScenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
     status = world.GetLoop().Run();
+    if (options.afterFrame) world.GetLoop().RemoveListener(&after);
   }
   SDL_Quit();
   return status;

@@ -2,7 +2,15 @@
 // The game in a window: the world on the real clock, the client's scenes, the SDL back end
 // drawing them with the game's art, until the window is closed.
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class World;
+namespace sdl {
+class Backend;
+}
+} // namespace engine
 
 namespace trix {
 
@@ -13,6 +21,8 @@ struct WindowedOptions {
   int height = 720;
   // The first scene; empty: the client's start scene.
   std::string startScene;
+  // Called after every drawn frame (tests drive the window through it).
+  std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
 };
 
 // Returns the process exit code; prints what went wrong when no window opens.

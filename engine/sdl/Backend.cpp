@@ -18,6 +18,8 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // Drawing in software: show the frame straight from memory, not through a GL texture.
+  if (_options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     _error = std::string("no window could be opened: ") + SDL_GetError();
     return;
