@@ -38,7 +38,8 @@ int RunWindowed(const WindowedOptions& options) {
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
     RegisterClientScenes(world, {});
     struct AfterFrame final : engine::LoopListener {
-      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o) : world(w), backend(b), options(o) {}
+      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o)
+          : world(w), backend(b), options(o) {}
       void OnDraw() override { options.afterFrame(world, backend); }
       engine::World& world;
       engine::sdl::Backend& backend;
