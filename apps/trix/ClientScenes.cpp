@@ -2,8 +2,6 @@
 
 #include "frontend/ClientScenes.h"
 #include "presentation/TableScene.h"
-#include "rules/GameConstatnts.h"
-#include "table/GameManager.h"
 
 namespace trix {
 
@@ -11,14 +9,6 @@ void RegisterClientScenes(engine::World& world, const ClientSceneOptions& option
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                          .standInThinkSeconds = options.standInThinkSeconds});
   RegisterFrontendScenes(world.GetScenes());
-  if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
-    // Until the menu exists: a new offline game at once.
-    world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
-      GameConstatnts::IsNetwork = false;
-      GameManager::InitializeGameOrder();
-      world.GetScenes().LoadSceneAsync(kTableSceneName);
-    });
-  }
 }
 
 const char* StartScene() { return kSplashScene; }

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Preferences.h"
 #include "engine/World.h"
 #include "engine/ui/RectTransform.h"
 
@@ -221,6 +222,11 @@ void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
 
 void Backend::OnDraw() {
   PumpEvents();
+  // The sound toggle is a preference: read it a few times a second, not every frame.
+  if (_audio && !_options.soundPreference.empty() && --_framesToSoundCheck <= 0) {
+    _framesToSoundCheck = 15;
+    _audio->SetMuted(_world.GetPreferences().GetInt(_options.soundPreference, 1) == 0);
+  }
   if (_drawEveryFrame) {
     DrawFrame();
     return;

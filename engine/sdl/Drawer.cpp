@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
+#include "engine/Quality.h"
 #include "engine/SceneObject.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -33,7 +34,24 @@ Drawer::~Drawer() {
   if (_staticLayer) SDL_DestroyTexture(_staticLayer);
 }
 
+void Drawer::ReadQuality(World& world) {
+  const QualitySettings& quality = QualitySettings::Of(world);
+  _settings.postProcessing = quality.PostProcessing;
+  _settings.multisample = quality.Multisampling;
+  _settings.smoothTextures = quality.LinearTextureFilter();
+  // Lights change seldom (a quality step): look for them a few times a second.
+  if (--_framesToLightCheck <= 0) {
+    _framesToLightCheck = 20;
+    const Light* light = world.GetScenes().FindObjectOfType<Light>();
+    _flatLighting = light && light->PerVertex;
+    _lightIntensity = light ? std::clamp(light->Intensity, 0.0f, 2.0f) : 1.0f;
+    // The lamp's light is the room's: stronger light is a little brighter, never white-out.
+    if (_lightIntensity > 1.0f) _lightIntensity = 1.0f + (_lightIntensity - 1.0f) * 0.1f;
+  }
+}
+
 void Drawer::Draw(World& world, int width, int height) {
+  if (_followQuality) ReadQuality(world);
   _quads.clear();
   _vertices.clear();
   _indices.clear();
@@ -119,9 +137,11 @@ void Drawer::CollectWorld(World& world, int width, int height) {
         const glm::vec3 screen = projection.ToScreen(worldPoint);
         float light = 1.0f;
         if (_settings.lighting && worldPoint.y < 0.5f) {
-          // A lamp over the table's centre: the rim falls a little darker.
-          const float reach = glm::length(glm::vec2(worldPoint.x, worldPoint.z)) / 5.0f;
-          light = 1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f);
+          // A lamp over the table's centre: the rim falls a little darker. Flat lighting takes
+          // one value per quad, at its centre.
+          const glm::vec3 lit = _flatLighting ? transform.Position() : worldPoint;
+          const float reach = glm::length(glm::vec2(lit.x, lit.z)) / 5.0f;
+          light = (1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f)) * _lightIntensity;
         }
         _vertices.push_back({{screen.x, h - screen.y}, ToSdl(tint, light), {u, v}});
       }
@@ -166,7 +186,7 @@ void Drawer::DrawStaticLayer(int width, int height) {
   };
   mix(&width, sizeof width);
   mix(&height, sizeof height);
-  const bool effects[3] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures};
+  const bool effects[4] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures, _flatLighting};
   mix(effects, sizeof effects);
   for (std::size_t q = 0; q < split; ++q) {
     mix(&_quads[q].texture, sizeof(SDL_Texture*));
