@@ -6,10 +6,7 @@ namespace trix::ui {
 engine::SceneObject& MakeCanvas(engine::Scene& scene, std::string name, int sortingOrder) {
   engine::SceneObject& root = scene.CreateObject(std::move(name));
   root.AddComponent<engine::RectTransform>();
-  engine::Canvas& canvas = root.AddComponent<engine::Canvas>();
-  canvas.SetSortingOrder(sortingOrder);
-  // The game's screens lay out per orientation.
-  canvas.SetTurnsUpright(true);
+  root.AddComponent<engine::Canvas>().SetSortingOrder(sortingOrder);
   return root;
 }
 

@@ -34,7 +34,7 @@ inline constexpr engine::Color kButtonColor{0x1F / 255.0f, 0x6F / 255.0f, 0x4A /
 inline constexpr engine::Color kFelt{0x0B / 255.0f, 0x5D / 255.0f, 0x3B / 255.0f, 1.0f};
 inline constexpr engine::Color kMuted{0.75f, 0.78f, 0.8f, 1.0f};
 
-// A root object with a Canvas covering the window, turned upright in a portrait window.
+// A root object with a Canvas covering the window.
 engine::SceneObject& MakeCanvas(engine::Scene& scene, std::string name, int sortingOrder = 0);
 // An empty node filling its parent.
 engine::RectTransform& MakeNode(engine::Scene& scene, std::string name, engine::SceneObject& parent);

@@ -94,7 +94,7 @@ WindowFrame WindowOf(World& world, const Canvas* canvas) {
   const Screen& screen = Screen::Of(world);
   const glm::vec2 pixels(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
   glm::vec2 reference = canvas ? canvas->ReferenceResolution() : glm::vec2(1280.0f, 720.0f);
-  const bool upright = canvas && canvas->TurnsUpright();
+  const bool upright = !canvas || canvas->TurnsUpright();
   if (upright && pixels.y > pixels.x && reference.x > reference.y) reference = {reference.y, reference.x};
   return {pixels, std::min(pixels.x / reference.x, pixels.y / reference.y), reference};
 }

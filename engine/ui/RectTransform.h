@@ -5,10 +5,11 @@
 // RectTransform covers the whole window; the canvas unit is scaled to pixels so that the
 // reference resolution (default 1280 x 720) always fits inside the window:
 //   ScaleFactor = min(window width / reference width, window height / reference height)
-// so a landscape window scales with its height, and anchors stretch the rest. A canvas
-// set to turn upright (SetTurnsUpright) uses the reference turned upright (720 x 1280) in a
-// window taller than wide, so a phone held upright gets a 720-unit-wide canvas rather than
-// a small landscape one; such layouts place their elements per orientation (Responsive).
+// so a landscape window scales with its height, and anchors stretch the rest. In a window
+// taller than wide a canvas uses its reference turned upright (720 x 1280), so a phone held
+// upright gets a 720-unit-wide canvas rather than a small landscape one; layouts place their
+// elements per orientation (Responsive below). SetTurnsUpright(false) keeps the landscape
+// reference, scaled down to fit.
 //
 // A child's rectangle, in its parent's units:
 //   anchor box  = parent rect's min + AnchorMin/AnchorMax x parent rect's size
@@ -143,8 +144,7 @@ class Canvas : public Copyable<Canvas> {
   // Canvases of higher order draw over lower ones (windows over screens).
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
-  // Turns the reference upright in a portrait window (default off: a landscape layout is
-  // scaled down to fit).
+  // Turns the reference upright in a portrait window (default on).
   bool TurnsUpright() const { return _turnsUpright; }
   void SetTurnsUpright(bool turns) { _turnsUpright = turns; }
   bool IsPortrait() const;
@@ -161,7 +161,7 @@ class Canvas : public Copyable<Canvas> {
  private:
   glm::vec2 _reference{1280.0f, 720.0f};
   int _sortingOrder = 0;
-  bool _turnsUpright = false;
+  bool _turnsUpright = true;
 };
 
 // Two placements of one rectangle, one per window orientation, applied every frame.
