@@ -23,6 +23,7 @@ struct ArtText {
   float size = 12.0f; // pixel height of the font
   Color color = Color::Black();
   bool bold = false;
+  float degrees = 0.0f; // turned clockwise about its centre
 };
 
 struct ArtImage {

@@ -142,12 +142,13 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
       hud = &box;
     } else {
       Rect(*hud).Place(kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200});
-      if (seat == 2) {
-        // Upright, the top seat's frame goes to the right corner, clear of the local one.
-        hud->AddComponent<engine::Responsive>(
-            engine::Responsive::Placement{kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200}},
-            engine::Responsive::Placement{{1, 1}, {0.5f, 1}, {-105, -24}, {170, 200}});
-      }
+      // Upright, the top seat's frame goes to the right corner, clear of the local one, and
+      // the side seats' frames rise above their people.
+      static constexpr std::array<Spot, 4> kUpright{
+          {{{0, 1}, {105, -24}}, {{1, 0.76f}, {-105, 0}}, {{1, 1}, {-105, -24}}, {{0, 0.76f}, {105, 0}}}};
+      hud->AddComponent<engine::Responsive>(
+          engine::Responsive::Placement{kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200}},
+          engine::Responsive::Placement{kUpright[seat].anchor, {0.5f, 1}, kUpright[seat].position, {170, 200}});
     }
     const int avatar = seat == 0 ? GameConstatnts::AvatarDebugIndex
                                  : (GameConstatnts::AvatarDebugIndex + static_cast<int>(seat)) % art::kAvatarCount;

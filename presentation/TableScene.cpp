@@ -201,7 +201,10 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   for (int seat = 0; seat < kSeats; ++seat) {
     refs.players.push_back(BuildSeat(scene, seat, table, hud, &cameraObject, refs));
   }
-  cameraObject.AddComponent<TableFit>(cameraObject.FindChild("PlayerHand"), 12 * kHandSpacing + kCardSize.x);
+  std::vector<engine::SceneObject*> turns;
+  for (const auto& player : refs.players) turns.push_back(player->CameraRotationHelper);
+  cameraObject.AddComponent<TableFit>(cameraObject.FindChild("PlayerHand"), 12 * kHandSpacing + kCardSize.x,
+                                      std::move(turns));
   Node(scene, "HandView").AddComponent<HandView>();
 
   engine::SceneObject& fader = Node(scene, "Fader", &canvas);
@@ -269,6 +272,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   LayOutTableInterface(scene, canvas, refs);
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
+  for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   if (options.person) {
     Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
   } else if (options.computerStandsIn) {

@@ -69,6 +69,8 @@ void HandView::OnFrame() {
 
 void TableFit::OnStart() {
   if (_hand) _handRest = _hand->GetTransform().LocalPosition();
+  _cameraRest = GetTransform().LocalPosition();
+  for (engine::SceneObject* turn : _turns) _turnAngles.push_back(turn->GetTransform().LocalEulerAngles());
 }
 
 void TableFit::OnFrame() {
@@ -80,12 +82,25 @@ void TableFit::OnFrame() {
 }
 
 void TableFit::Fit(engine::Camera& camera) {
+  const float aspect = camera.Aspect();
+  // Upright windows look down more steeply from higher up, so the table fills their height.
+  const float upright = std::clamp((1.0f / aspect - 1.0f) / (16.0f / 9.0f - 1.0f), 0.0f, 1.0f);
+  const float lean = 24.0f * upright;
+  GetTransform().SetLocalPosition(_cameraRest + glm::vec3(0.0f, 2.6f, 1.2f) * upright);
+  glm::vec3 angles = GetTransform().LocalEulerAngles();
+  angles.x += lean - _lean;
+  GetTransform().SetLocalEulerAngles(angles);
+  _lean = lean;
+  for (std::size_t i = 0; i < _turns.size() && i < _turnAngles.size(); ++i) {
+    // Looking steeply down, a sideways turn reads as a roll of the table: keep it small.
+    const glm::vec3 base = _turnAngles[i];
+    _turns[i]->GetTransform().SetLocalEulerAngles({base.x + lean, base.y * (1.0f - 0.8f * upright), base.z});
+  }
   // Keep the table's width in view: a narrow window gets a wider lens, not a cut table.
   constexpr float kLandscapeFov = 60.0f;
-  const float aspect = camera.Aspect();
   const float wanted = std::tan(glm::radians(kLandscapeFov * 0.5f)) * 1.6f; // horizontal half-tangent
   float halfTan = std::tan(glm::radians(kLandscapeFov * 0.5f));
-  if (halfTan * aspect < wanted) halfTan = std::min(wanted / aspect, 1.6f);
+  if (halfTan * aspect < wanted) halfTan = std::min(wanted / aspect, 1.6f - 0.45f * upright);
   camera.SetFieldOfView(glm::degrees(2.0f * std::atan(halfTan)));
   if (!_hand) return;
   // The hand: as wide as fits (13 cards always), its bottom edge just above the window's.

@@ -48,7 +48,9 @@ class HandView final : public engine::Component {
 
 class TableFit final : public engine::Component {
  public:
-  TableFit(engine::SceneObject* hand, float handWidth) : _hand(hand), _handWidth(handWidth) {}
+  // turns: the camera's turn targets, leaned down with it in upright windows.
+  TableFit(engine::SceneObject* hand, float handWidth, std::vector<engine::SceneObject*> turns)
+      : _hand(hand), _handWidth(handWidth), _turns(std::move(turns)) {}
 
  protected:
   void OnStart() override;
@@ -58,6 +60,10 @@ class TableFit final : public engine::Component {
   void Fit(engine::Camera& camera);
   engine::SceneObject* _hand;
   float _handWidth;
+  std::vector<engine::SceneObject*> _turns;
+  std::vector<glm::vec3> _turnAngles;
+  glm::vec3 _cameraRest{0.0f};
+  float _lean = 0.0f; // degrees added to the pitch now
   glm::vec3 _handRest{0.0f};
   int _width = 0;
   int _height = 0;

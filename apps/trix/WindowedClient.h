@@ -21,6 +21,8 @@ struct WindowedOptions {
   int height = 720;
   // The first scene; empty: the client's start scene.
   std::string startScene;
+  // The computer seats' player: "heuristic" (built in) or "strong".
+  std::string ai = "heuristic";
   // Called after every drawn frame (tests drive the window through it).
   std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
 };

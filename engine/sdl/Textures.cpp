@@ -1,5 +1,6 @@
 #include "engine/sdl/Textures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::sdl {
@@ -24,6 +25,52 @@ void Textures::SetText(Fonts& fonts, const ArtImage& image, SDL_Surface* target)
                            static_cast<Uint8>(text.color.b * 255.0f));
     SDL_SetSurfaceAlphaMod(glyphs, static_cast<Uint8>(text.color.a * 255.0f));
     SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+    if (text.degrees != 0.0f) {
+      // Turned text: each target pixel takes the glyph pixel it came from (bilinear).
+      SDL_Surface* source = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(glyphs);
+      glyphs = nullptr;
+      if (!source) continue;
+      const float a = text.degrees * 3.14159265f / 180.0f;
+      const float c = std::cos(a);
+      const float s = std::sin(a);
+      const float reach = std::sqrt(static_cast<float>(source->w * source->w + source->h * source->h)) * 0.5f + 1.0f;
+      const auto* in = static_cast<const Uint8*>(source->pixels);
+      auto* out = static_cast<Uint8*>(target->pixels);
+      const Uint8 rgb[3] = {static_cast<Uint8>(text.color.r * 255.0f), static_cast<Uint8>(text.color.g * 255.0f),
+                            static_cast<Uint8>(text.color.b * 255.0f)};
+      for (int y = static_cast<int>(text.y - reach); y <= static_cast<int>(text.y + reach); ++y) {
+        for (int x = static_cast<int>(text.x - reach); x <= static_cast<int>(text.x + reach); ++x) {
+          if (x < 0 || y < 0 || x >= target->w || y >= target->h) continue;
+          const float dx = static_cast<float>(x) + 0.5f - text.x;
+          const float dy = static_cast<float>(y) + 0.5f - text.y;
+          const float u = c * dx + s * dy + static_cast<float>(source->w) * 0.5f - 0.5f;
+          const float v = -s * dx + c * dy + static_cast<float>(source->h) * 0.5f - 0.5f;
+          const int u0 = static_cast<int>(std::floor(u));
+          const int v0 = static_cast<int>(std::floor(v));
+          float alpha = 0.0f;
+          for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+              const int uu = u0 + i;
+              const int vv = v0 + j;
+              if (uu < 0 || vv < 0 || uu >= source->w || vv >= source->h) continue;
+              const float w = (i ? u - static_cast<float>(u0) : 1.0f - (u - static_cast<float>(u0))) *
+                              (j ? v - static_cast<float>(v0) : 1.0f - (v - static_cast<float>(v0)));
+              alpha += w * static_cast<float>(in[vv * source->pitch + uu * 4 + 3]) / 255.0f;
+            }
+          }
+          alpha *= text.color.a;
+          if (alpha <= 0.0f) continue;
+          Uint8* p = out + y * target->pitch + x * 4;
+          for (int k = 0; k < 3; ++k)
+            p[k] = static_cast<Uint8>(static_cast<float>(p[k]) * (1.0f - alpha) + rgb[k] * alpha);
+          p[3] = static_cast<Uint8>(
+              std::min(255.0f, static_cast<float>(p[3]) + alpha * (255.0f - static_cast<float>(p[3]))));
+        }
+      }
+      SDL_FreeSurface(source);
+      continue;
+    }
     SDL_Rect at{static_cast<int>(std::lround(text.x - glyphs->w * 0.5f)),
                 static_cast<int>(std::lround(text.y - glyphs->h * 0.5f)), glyphs->w, glyphs->h};
     SDL_BlitSurface(glyphs, nullptr, target, &at);

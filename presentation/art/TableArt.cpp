@@ -56,8 +56,10 @@ void Solid(engine::ArtImage& out) {
   for (std::size_t i = 0; i < out.rgba.size(); ++i) out.rgba[i] = 255;
 }
 
-// Sets a card face into out, turned by angle and scaled about its centre.
-void PlaceCard(engine::ArtImage& out, int card, glm::vec2 centre, float angle, float scale) {
+// Sets a card face into out, turned by angle and scaled about its centre. Text is set over
+// all pixels, so a card that others will cover keeps only its corner index (the part of
+// it a fan leaves in view).
+void PlaceCard(engine::ArtImage& out, int card, glm::vec2 centre, float angle, float scale, bool covered) {
   engine::ArtImage face;
   PaintCardFace(card, face);
   Canvas canvas(out);
@@ -81,11 +83,14 @@ void PlaceCard(engine::ArtImage& out, int card, glm::vec2 centre, float angle, f
                   Rgba{src[0] / 255.0f, src[1] / 255.0f, src[2] / 255.0f, src[3] / 255.0f}, p - 0.5f, p + 0.5f);
     }
   }
-  if (angle != 0.0f) return; // turned text is not set; the face without it still reads as a court card
-  for (engine::ArtText text : face.texts) {
-    text.x = centre.x + (text.x - half.x) * scale;
-    text.y = centre.y + (text.y - half.y) * scale;
+  for (std::size_t i = 0; i < face.texts.size(); ++i) {
+    if (covered && i >= 2) break;
+    engine::ArtText text = face.texts[i];
+    const glm::vec2 at = Turned(centre + (glm::vec2(text.x, text.y) - half) * scale, centre, -angle);
+    text.x = at.x;
+    text.y = at.y;
     text.size *= scale;
+    text.degrees = angle;
     out.texts.push_back(text);
   }
 }
@@ -102,9 +107,9 @@ void Splash(engine::ArtImage& out, bool kingForward) {
     const float angle = -27.0f + 18.0f * static_cast<float>(k);
     const glm::vec2 centre{kWidth * 0.5f + std::sin(glm::radians(angle)) * 160.0f,
                            350.0f - std::cos(glm::radians(angle)) * 40.0f};
-    PlaceCard(out, 13 * suit + 11, centre, angle, 1.0f);
+    PlaceCard(out, 13 * suit + 11, centre, angle, 1.0f, kingForward || k < 3);
   }
-  if (kingForward) PlaceCard(out, 13 * 1 + 11, {kWidth * 0.5f, 330.0f}, 0.0f, 1.35f);
+  if (kingForward) PlaceCard(out, 13 * 1 + 11, {kWidth * 0.5f, 330.0f}, 0.0f, 1.35f, false);
   Canvas(out).Text("TRIX", {kWidth * 0.5f, 80.0f}, 120.0f, kGold, true);
 }
 

@@ -170,7 +170,8 @@ class MousePlayer {
     up.type = SDL_MOUSEBUTTONUP;
     up.button.state = SDL_RELEASED;
     SDL_PushEvent(&up);
-    _quietUntil = frames + 6;
+    // Two frames for the press and release to reach the table, one for it to answer.
+    _quietUntil = frames + 3;
   }
   static int _windowWidth(engine::sdl::Backend& backend) {
     const glm::vec2 onePoint = backend.ToPixels(1000.0f, 0.0f);
@@ -191,6 +192,9 @@ TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
   WindowedOptions options;
   options.speed = 40.0;
   options.software = true;
+  // Small, so a sanitizer build draws its frames quickly too.
+  options.width = 800;
+  options.height = 450;
   options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) { player.AfterFrame(world, backend); };
   const int status = RunWindowed(options);
   engine::Debug::SetSink({});
