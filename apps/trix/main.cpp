@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "ai/MakeComputerPlayer.h"
+#include "apps/trix/RoomsCommand.h"
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/StdinLines.h"
 #include "apps/trix/WindowedClient.h"
-#include "apps/trix/RoomsCommand.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
