@@ -12,8 +12,10 @@
 
 #include "apps/trix/ClientScenes.h"
 #include "apps/trix/Screenshots.h"
+#include "engine/Camera.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
+#include "engine/SceneObject.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
 #include "presentation/art/GameArt.h"
@@ -75,6 +77,26 @@ BENCHMARK(BM_TableFrameMidTrick)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The same table while the camera turns (a seat's turn, the shake): the still layer is
+// drawn again every frame.
+void BM_TableFrameCameraTurning(benchmark::State& state) {
+  Quiet();
+  Client client;
+  for (const trix::Shot& shot : trix::ClientShots()) {
+    if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
+  }
+  engine::Camera* camera = engine::Camera::Main(client.world->GetScenes());
+  client.backend->DrawFrame();
+  float yaw = 0.0f;
+  for (auto _ : state) {
+    yaw = yaw > 8.0f ? 0.0f : yaw + 0.1f;
+    camera->GetTransform().SetLocalEulerAngles({35.0f, yaw, 0.0f});
+    client.backend->DrawFrame();
+  }
+  state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
+}
+BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // From nothing to the first frame of the table on screen, its pictures made.
 void BM_StartToFirstTableFrame(benchmark::State& state) {
