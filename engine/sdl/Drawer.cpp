@@ -211,11 +211,11 @@ void Drawer::DrawStaticLayer(int width, int height) {
   if (key != _staticKey) {
     _staticKey = key;
     DrawRoom(width, height);
-    std::vector<Quad> rest(_quads.begin() + static_cast<std::ptrdiff_t>(split), _quads.end());
+    _restQuads.assign(_quads.begin() + static_cast<std::ptrdiff_t>(split), _quads.end());
     _quads.resize(split);
     Flush();
     if (_settings.postProcessing) DrawVignette(width, height);
-    _quads = std::move(rest);
+    _quads.swap(_restQuads);
     ++_staticRedraws;
   } else {
     _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));

@@ -80,6 +80,7 @@ class Drawer {
   Textures& _textures;
   RenderSettings _settings;
   std::vector<Quad> _quads;
+  std::vector<Quad> _restQuads; // the moving part while the still layer is drawn
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
   std::vector<SDL_Vertex> _batchVertices;
