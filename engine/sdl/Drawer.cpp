@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -32,6 +33,7 @@ Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer)
 Drawer::~Drawer() {
   if (_vignette) SDL_DestroyTexture(_vignette);
   if (_staticLayer) SDL_DestroyTexture(_staticLayer);
+  if (_room) SDL_DestroyTexture(_room);
 }
 
 void Drawer::ReadQuality(World& world) {
@@ -161,17 +163,30 @@ void Drawer::CollectWorld(World& world, int width, int height) {
 }
 
 void Drawer::DrawRoom(int width, int height) {
-  SDL_SetRenderDrawColor(_renderer, 8, 20, 16, 255);
-  SDL_RenderClear(_renderer);
-  // A warm dark wall above, darker towards the floor.
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  const SDL_Color top{46, 34, 28, 255};
-  const SDL_Color bottom{10, 14, 12, 255};
-  const SDL_Vertex room[4] = {
-      {{0, 0}, top, {0, 0}}, {{w, 0}, top, {0, 0}}, {{0, h}, bottom, {0, 0}}, {{w, h}, bottom, {0, 0}}};
-  const int order[6] = {0, 1, 3, 0, 3, 2};
-  SDL_RenderGeometry(_renderer, nullptr, room, 4, order, 6);
+  // A warm dark wall above, darker towards the floor; made once per window size, as a plain
+  // copy is far cheaper than filling the window with a gradient every time.
+  if (_room && (_roomW != width || _roomH != height)) {
+    SDL_DestroyTexture(_room);
+    _room = nullptr;
+  }
+  if (!_room) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    for (int y = 0; y < height; ++y) {
+      const float t = static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
+      const Uint8 row[4] = {static_cast<Uint8>(46 + (10 - 46) * t), static_cast<Uint8>(34 + (14 - 34) * t),
+                            static_cast<Uint8>(28 + (12 - 28) * t), 255};
+      auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+      for (int x = 0; x < width; ++x) std::memcpy(p + x * 4, row, 4);
+    }
+    _room = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!_room) return;
+    SDL_SetTextureBlendMode(_room, SDL_BLENDMODE_NONE);
+    _roomW = width;
+    _roomH = height;
+  }
+  SDL_RenderCopy(_renderer, _room, nullptr, nullptr);
 }
 
 void Drawer::DrawStaticLayer(int width, int height) {
@@ -439,16 +454,19 @@ void Drawer::Flush() {
 }
 
 void Drawer::DrawVignette(int width, int height) {
+  // Made at the window's size, so drawing it is an unscaled copy.
+  if (_vignette && (_vignetteW != width || _vignetteH != height)) {
+    SDL_DestroyTexture(_vignette);
+    _vignette = nullptr;
+  }
   if (!_vignette) {
-    _vignetteW = 160;
-    _vignetteH = 90;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _vignetteW, _vignetteH, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     auto* px = static_cast<Uint8*>(surface->pixels);
-    for (int y = 0; y < _vignetteH; ++y) {
-      for (int x = 0; x < _vignetteW; ++x) {
-        const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(_vignetteW) * 2.0f - 1.0f;
-        const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(_vignetteH) * 2.0f - 1.0f;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+        const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
         const float r = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f);
         const float a = std::clamp((r - 0.45f) / 0.55f, 0.0f, 1.0f);
         Uint8* p = px + y * surface->pitch + x * 4;
@@ -460,9 +478,10 @@ void Drawer::DrawVignette(int width, int height) {
     SDL_FreeSurface(surface);
     if (!_vignette) return;
     SDL_SetTextureBlendMode(_vignette, SDL_BLENDMODE_BLEND);
+    _vignetteW = width;
+    _vignetteH = height;
   }
-  SDL_FRect all{0, 0, static_cast<float>(width), static_cast<float>(height)};
-  SDL_RenderCopyF(_renderer, _vignette, nullptr, &all);
+  SDL_RenderCopy(_renderer, _vignette, nullptr, nullptr);
 }
 
 } // namespace engine::sdl

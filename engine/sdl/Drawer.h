@@ -96,6 +96,9 @@ class Drawer {
   std::string _scratch;
   SDL_Texture* _vignette = nullptr;
   SDL_Texture* _staticLayer = nullptr;
+  SDL_Texture* _room = nullptr;
+  int _roomW = 0;
+  int _roomH = 0;
   int _staticW = 0;
   int _staticH = 0;
   std::uint64_t _staticKey = 0;
