@@ -231,8 +231,6 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
     constexpr float kLeft = 130.0f;
     const glm::vec2 size{kLeft + 4 * kColumn + 16, 60 + 7 * kRow};
     Rect(*results).Place({1, 0.5f}, {1, 0.5f}, {-16, 40}, size);
-    results->AddComponent<engine::Responsive>(engine::Responsive::Placement{{1, 0.5f}, {1, 0.5f}, {-16, 40}, size},
-                                              engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 1}, {0, -30}, size});
     results->AddComponent<engine::Picture>("panel").SetColor(ui::kPanelColor);
     auto cell = [&](engine::SceneObject& object, int column, int row, float size, bool bold) {
       Rect(object).Place({0, 1}, {0, 1},
@@ -320,6 +318,19 @@ void ResultsView::OnFrame() {
   const bool shown = _table && (choosing || _table->HasEnded());
   if (_panel->IsActiveSelf() != shown) _panel->SetActive(shown);
   if (!shown) return;
+  // Beside the contract panel while choosing; over the empty cloth once the contract is over,
+  // clear of the people cheering; under the contract panel in an upright window.
+  if (RectTransform* rect = _panel->GetComponent<RectTransform>()) {
+    const engine::Screen& screen = engine::Screen::Of(GetWorld());
+    const glm::vec2 size = rect->SizeDelta();
+    if (screen.Height() > screen.Width()) {
+      rect->Place({0.5f, 0.5f}, {0.5f, 1}, {0, -30}, size);
+    } else if (choosing) {
+      rect->Place({1, 0.5f}, {1, 0.5f}, {-16, 40}, size);
+    } else {
+      rect->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -10}, size);
+    }
+  }
   std::array<int, 4> sums{};
   for (std::size_t i = 0; i < _cells.size(); ++i) {
     if (!_cells[i]) continue;

@@ -142,7 +142,7 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
   player->AimTargetTransformHelper =
       &Node(scene, Numbered("AimTarget", seat), &table, aimed * 3.2f + glm::vec3(0, 1.4f, 0));
   static constexpr std::array<glm::vec3, kSeats> kCameraTurns{
-      {kCameraAngles, kCameraAngles, {30.0f, 12.0f, 0.0f}, {34.0f, 0.0f, 0.0f}}};
+      {kCameraAngles, kCameraAngles, {35.0f, 4.0f, 0.0f}, {32.0f, 0.0f, 0.0f}}};
   player->CameraRotationHelper = &Node(scene, Numbered("CameraRotation", seat), &table, glm::vec3(0.0f),
                                        kCameraTurns[static_cast<std::size_t>(seat)]);
 
