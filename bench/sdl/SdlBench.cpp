@@ -39,12 +39,12 @@ double ResidentMiB() {
 }
 
 struct Client {
-  explicit Client(bool drawEveryFrame = false) {
+  explicit Client(bool drawEveryFrame = false, bool software = true) {
     engine::Random::InitState(15);
     world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
     backend = std::make_unique<engine::sdl::Backend>(
         *world,
-        engine::sdl::BackendOptions{.width = 1280, .height = 720, .software = true, .hidden = true, .art = &art});
+        engine::sdl::BackendOptions{.width = 1280, .height = 720, .software = software, .hidden = true, .art = &art});
     backend->SetDrawEveryFrame(drawEveryFrame);
     trix::RegisterClientScenes(*world, {.computerStandsIn = true, .standInThinkSeconds = 2.5});
   }
@@ -77,6 +77,23 @@ BENCHMARK(BM_TableFrameMidTrick)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The same frame with the renderer SDL picks first (a GPU's where there is one).
+void BM_TableFrameMidTrickAccelerated(benchmark::State& state) {
+  Quiet();
+  Client client(false, false);
+  if (client.backend->RendererName() == "software") {
+    state.SkipWithError("no accelerated renderer here");
+    return;
+  }
+  for (const trix::Shot& shot : trix::ClientShots()) {
+    if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
+  }
+  client.backend->DrawFrame();
+  for (auto _ : state) client.backend->DrawFrame();
+  state.SetLabel(client.backend->RendererName());
+}
+BENCHMARK(BM_TableFrameMidTrickAccelerated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same table while the camera turns (a seat's turn, the shake): the still layer is
 // drawn again every frame.
