@@ -9,8 +9,8 @@
 #include "net/transport/detail/ConnectionSink.h"
 #include "net/transport/detail/EnetConnection.h"
 #include "net/transport/detail/EnetHost.h"
+#include "net/transport/detail/FrameDispatch.h"
 #include "net/transport/detail/LoopCore.h"
-#include "net/wire/MessageFrame.h"
 
 namespace Corvane {
 namespace detail {
@@ -71,13 +71,15 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);
-        registry.Dispatch(NetworkMessageType::Connected, connection, {});
+        registry->Dispatch(NetworkMessageType::Connected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         ENetPacket* packet = event.packet;
         if (auto connection = Find(event.peer)) {
-          DispatchFrames(connection, std::span<const std::uint8_t>(packet->data, packet->dataLength));
+          // A handler may shut the server down.
+          DispatchPacket(registry, connection, std::span<const std::uint8_t>(packet->data, packet->dataLength),
+                         [this] { return _endpoint != nullptr; });
         }
         enet_packet_destroy(packet);
         break;
@@ -89,7 +91,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         connection->Detach();
         Erase(_enet, connection);
         Erase(_order, connection);
-        registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+        registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_NONE:
@@ -97,10 +99,10 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     }
   }
 
-  // External connections.
-  void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
-    if (NetworkMessageType::IsLocalEvent(msgType)) return;
-    registry.Dispatch(msgType, connection, payload);
+  // External connections, while they are handed over to this server.
+  void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) override {
+    auto self = shared_from_this();
+    DispatchPacket(registry, connection, packet, [this, connection] { return IsExternal(connection); });
   }
 
   void OnClosed(const ConnectionPtr& connection) override { RemoveExternal(connection->ConnectionId()); }
@@ -121,7 +123,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _external.erase(it);
     Erase(_order, connection);
     connection->TakeBack();
-    registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+    registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
   }
 
   ConnectionPtr Find(int connectionId) const {
@@ -134,9 +136,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<ConnectionPtr> Connections() const { return _order; }
 
   ConnectionConfig config;
-  HandlerRegistry registry;
+  const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
 
  private:
+  bool IsExternal(const ConnectionPtr& connection) const {
+    return std::find(_external.begin(), _external.end(), connection) != _external.end();
+  }
+
   template <class List, class Item>
   static void Erase(List& list, const Item& item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -146,21 +152,6 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   static std::shared_ptr<EnetConnection> Find(ENetPeer* peer) {
     if (!peer || !peer->data) return nullptr;
     return static_cast<EnetConnection*>(peer->data)->shared_from_this();
-  }
-
-  void DispatchFrames(const std::shared_ptr<EnetConnection>& connection, std::span<const std::uint8_t> packet) {
-    const ParsedFrames parsed = ParseFrames(packet);
-    auto self = shared_from_this();
-    for (const MessageFrame& frame : parsed.frames) {
-      // A handler may have shut the server down or dropped this connection.
-      if (!_endpoint || !connection->Peer()) return;
-      if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-      registry.Dispatch(frame.msgType, connection, frame.payload);
-    }
-    if (!parsed.complete) {
-      engine::Debug::LogWarning("Dropped a cut-short frame from connection " +
-                                std::to_string(connection->ConnectionId()));
-    }
   }
 
   std::shared_ptr<LoopCore> _loop;
@@ -174,7 +165,10 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
 
 } // namespace detail
 
-NetworkServer::NetworkServer(NetworkLoop& loop) : _core(std::make_shared<detail::ServerCore>(loop.Core())) {}
+NetworkServer::NetworkServer(NetworkLoop& loop) : NetworkServer(std::make_shared<detail::ServerCore>(loop.Core())) {}
+
+NetworkServer::NetworkServer(std::shared_ptr<detail::ServerCore> core)
+    : HandlerHost(core->registry), _core(std::move(core)) {}
 
 NetworkServer::~NetworkServer() { _core->Shutdown(); }
 
@@ -185,17 +179,6 @@ void NetworkServer::Shutdown() { _core->Shutdown(); }
 bool NetworkServer::IsListening() const { return _core->IsListening(); }
 int NetworkServer::Port() const { return _core->Port(); }
 int NetworkServer::HostId() const { return _core->HostId(); }
-
-void NetworkServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->registry.Register(msgType, std::move(handler));
-}
-void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
-                             std::span<const std::uint8_t> payload) {
-  const auto core = _core; // a handler may destroy this object
-  return core->registry.Dispatch(msgType, connection, payload);
-}
-bool NetworkServer::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 
 std::vector<ConnectionPtr> NetworkServer::Connections() const { return _core->Connections(); }
 ConnectionPtr NetworkServer::FindConnection(int connectionId) const { return _core->Find(connectionId); }

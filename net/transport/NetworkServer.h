@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "net/transport/ConnectionConfig.h"
+#include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
@@ -30,7 +31,7 @@ namespace detail {
 class ServerCore;
 }
 
-class NetworkServer {
+class NetworkServer : public HandlerHost {
  public:
   explicit NetworkServer(NetworkLoop& loop = NetworkLoop::Default());
   ~NetworkServer();
@@ -49,12 +50,7 @@ class NetworkServer {
   int Port() const;
   int HostId() const;
 
-  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
-  void UnregisterHandler(std::uint16_t msgType);
-  bool HasHandler(std::uint16_t msgType) const;
-  // Runs the handler of msgType as if the message had come from connection (local
-  // delivery and tests); false when no handler is registered.
-  bool Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload = {});
+  // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
   // Every live connection, ENet and external, in order of arrival.
   std::vector<ConnectionPtr> Connections() const;
@@ -74,6 +70,8 @@ class NetworkServer {
   void RemoveExternalConnection(int connectionId);
 
  private:
+  explicit NetworkServer(std::shared_ptr<detail::ServerCore> core);
+
   std::shared_ptr<detail::ServerCore> _core;
 };
 

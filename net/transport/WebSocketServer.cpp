@@ -10,6 +10,7 @@
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/ConnectionSink.h"
+#include "net/transport/detail/FrameDispatch.h"
 #include "net/transport/detail/LoopCore.h"
 #include "net/wire/MessageFrame.h"
 
@@ -103,18 +104,9 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     std::vector<std::uint8_t> bytes(data, data + _buffer.size());
     _buffer.consume(_buffer.size());
     if (!binary) return; // frames travel only in binary messages
-    const ParsedFrames parsed = ParseFrames(bytes);
-    auto self = shared_from_this();
-    for (const MessageFrame& frame : parsed.frames) {
-      if (_dropped) return;
-      if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-      std::shared_ptr<ConnectionSink> sink = _server.lock();
-      if (!sink) sink = _listener.lock();
-      if (sink) sink->OnFrame(self, frame.msgType, frame.payload);
-    }
-    if (!parsed.complete) {
-      engine::Debug::LogWarning("Dropped a cut-short frame from connection " + std::to_string(ConnectionId()));
-    }
+    std::shared_ptr<ConnectionSink> sink = _server.lock();
+    if (!sink) sink = _listener.lock();
+    if (sink) sink->OnPacket(shared_from_this(), bytes);
   }
 
   void WriteNext() {
@@ -221,18 +213,19 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   std::vector<ConnectionPtr> Connections() const { return {_connections.begin(), _connections.end()}; }
 
-  void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
+  // Connections not handed over to a server.
+  void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) override {
     auto self = shared_from_this();
-    registry.Dispatch(msgType, connection, payload);
+    DispatchPacket(registry, connection, packet);
   }
 
   void OnClosed(const ConnectionPtr& connection) override {
     auto self = shared_from_this();
     _connections.erase(std::remove(_connections.begin(), _connections.end(), connection), _connections.end());
-    registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+    registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
   }
 
-  HandlerRegistry registry;
+  const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
 
  private:
   void Accept() {
@@ -253,7 +246,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
             return;
           }
           owner->_connections.push_back(open);
-          owner->registry.Dispatch(NetworkMessageType::Connected, open, {});
+          owner->registry->Dispatch(NetworkMessageType::Connected, open, {});
         });
       }
       core->Accept();
@@ -269,7 +262,11 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
 } // namespace detail
 
-WebSocketServer::WebSocketServer(NetworkLoop& loop) : _core(std::make_shared<detail::WebSocketCore>(loop.Core())) {}
+WebSocketServer::WebSocketServer(NetworkLoop& loop)
+    : WebSocketServer(std::make_shared<detail::WebSocketCore>(loop.Core())) {}
+
+WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
+    : HandlerHost(core->registry), _core(std::move(core)) {}
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }
@@ -278,11 +275,6 @@ bool WebSocketServer::IsListening() const { return _core->IsListening(); }
 int WebSocketServer::Port() const { return _core->Port(); }
 int WebSocketServer::HostId() const { return _core->HostId(); }
 
-void WebSocketServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->registry.Register(msgType, std::move(handler));
-}
-void WebSocketServer::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool WebSocketServer::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 std::vector<ConnectionPtr> WebSocketServer::Connections() const { return _core->Connections(); }
 
 } // namespace Corvane

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
@@ -26,7 +27,7 @@ namespace detail {
 class WebSocketCore;
 }
 
-class WebSocketServer {
+class WebSocketServer : public HandlerHost {
  public:
   explicit WebSocketServer(NetworkLoop& loop = NetworkLoop::Default());
   ~WebSocketServer();
@@ -42,13 +43,13 @@ class WebSocketServer {
   int HostId() const;
   void Update() {}
 
-  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
-  void UnregisterHandler(std::uint16_t msgType);
-  bool HasHandler(std::uint16_t msgType) const;
+  // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
   std::vector<ConnectionPtr> Connections() const;
 
  private:
+  explicit WebSocketServer(std::shared_ptr<detail::WebSocketCore> core);
+
   std::shared_ptr<detail::WebSocketCore> _core;
 };
 
