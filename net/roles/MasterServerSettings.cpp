@@ -12,6 +12,10 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.Read("hashWorkers", hashWorkers, 0, 64);
+  file.Read("authRequestsPerSecond", authRequestsPerSecond, 0, 1000000);
+  file.Read("authBurst", authBurst, 1, 1000000);
+  file.Read("authRateLimitLoopback", authRateLimitLoopback);
 }
 
 void MasterServerSettings::ApplyCommandLine(const Arguments& arguments) {

@@ -55,6 +55,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _enet.clear();
     _loop->DestroyHost(_endpoint);
     _endpoint.reset();
+    _handshakes.clear();
     _port = 0;
   }
 
@@ -66,6 +67,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         ENetPeer* peer = event.peer;
+        ForgetHandshake(peer);
+        // Handed-over WebSocket connections take slots too.
+        if (IsFull()) {
+          peer->data = nullptr;
+          enet_peer_disconnect_now(peer, 0);
+          break;
+        }
         auto connection = std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer,
                                                            [peer] { enet_peer_disconnect_later(peer, 0); });
         peer->data = connection.get();
@@ -99,6 +107,31 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     }
   }
 
+  // Drops peers stuck in the handshake: a flood of connects that never complete would
+  // otherwise hold every slot for ENet's own timeout.
+  void OnServiced(std::chrono::steady_clock::time_point now) override {
+    if (!_endpoint || !_endpoint->host || now < _nextHandshakeSweep) return;
+    _nextHandshakeSweep = now + std::chrono::milliseconds(200);
+    ENetHost* host = _endpoint->host;
+    _handshakes.resize(host->peerCount);
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(config.handshakeTimeoutSeconds));
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer& peer = host->peers[i];
+      Handshake& seen = _handshakes[i];
+      if (!InHandshake(peer)) {
+        seen = {};
+        continue;
+      }
+      if (!seen.tracked || seen.connectId != peer.connectID) {
+        seen = {true, peer.connectID, now};
+      } else if (now - seen.since >= limit) {
+        enet_peer_reset(&peer);
+        seen = {};
+      }
+    }
+  }
+
   // External connections, while they are handed over to this server.
   void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) override {
     auto self = shared_from_this();
@@ -109,6 +142,10 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
 
   bool AddExternal(const ConnectionPtr& connection) {
     if (!connection || Find(connection->ConnectionId())) return false;
+    if (IsFull()) {
+      connection->Disconnect();
+      return false;
+    }
     if (!connection->HandOver(weak_from_this())) return false;
     _external.push_back(connection);
     _order.push_back(connection);
@@ -135,10 +172,36 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
 
   std::vector<ConnectionPtr> Connections() const { return _order; }
 
+  bool IsFull() const { return static_cast<long long>(_order.size()) >= config.maxConnections; }
+
   ConnectionConfig config;
   const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
 
  private:
+  struct Handshake {
+    bool tracked = false;
+    enet_uint32 connectId = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+
+  static bool InHandshake(const ENetPeer& peer) {
+    switch (peer.state) {
+      case ENET_PEER_STATE_CONNECTING:
+      case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+      case ENET_PEER_STATE_CONNECTION_PENDING:
+      case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void ForgetHandshake(ENetPeer* peer) {
+    if (!_endpoint || !_endpoint->host) return;
+    const auto index = static_cast<std::size_t>(peer - _endpoint->host->peers);
+    if (index < _handshakes.size()) _handshakes[index] = {};
+  }
+
   bool IsExternal(const ConnectionPtr& connection) const {
     return std::find(_external.begin(), _external.end(), connection) != _external.end();
   }
@@ -161,6 +224,8 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<std::shared_ptr<EnetConnection>> _enet;
   std::vector<ConnectionPtr> _external;
   std::vector<ConnectionPtr> _order;
+  std::vector<Handshake> _handshakes;
+  std::chrono::steady_clock::time_point _nextHandshakeSweep;
 };
 
 } // namespace detail

@@ -1,9 +1,16 @@
 #include "net/transport/WebSocketServer.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cerrno>
+#include <chrono>
 #include <deque>
 
 #include "engine/Debug.h"
@@ -31,13 +38,19 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     if (!ec) _address = remote.address().to_string();
   }
 
-  // onOpen runs once the handshake is done.
-  void Start(std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen) {
-    _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    _ws.read_message_max(MaxReceivedFrameBytes);
+  // onOpen runs once the handshake is done; onSettled when it is done or has failed.
+  void Start(double handshakeTimeoutSeconds, std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
+             std::function<void()> onSettled) {
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.handshake_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(handshakeTimeoutSeconds));
+    _ws.set_option(timeouts);
+    // More than one frame in a message is refused by Beast, which ends the connection.
+    _ws.read_message_max(MaxFrameBytes);
     _ws.binary(true);
     auto self = shared_from_this();
-    _ws.async_accept([self, onOpen = std::move(onOpen)](beast::error_code ec) {
+    _ws.async_accept([self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
+      onSettled();
       if (self->_dropped) return;
       if (ec) {
         self->Drop();
@@ -170,7 +183,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
 class WebSocketCore final : public ConnectionSink, public std::enable_shared_from_this<WebSocketCore> {
  public:
   explicit WebSocketCore(std::shared_ptr<LoopCore> loop)
-      : _loop(std::move(loop)), _acceptor(_loop->Io()), _hostId(_loop->NextHostId()) {}
+      : _loop(std::move(loop)), _acceptor(_loop->Io()), _retry(_loop->Io()), _hostId(_loop->NextHostId()) {}
   ~WebSocketCore() override { Shutdown(); }
 
   bool Listen(const std::string& address, int port) {
@@ -195,6 +208,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
       return false;
     }
     _port = _acceptor.local_endpoint(ec).port();
+    _acceptor.non_blocking(true, ec);
+    OpenSpare();
     Accept();
     return true;
   }
@@ -202,6 +217,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   void Shutdown() {
     boost::system::error_code ignored;
     _acceptor.close(ignored);
+    _retry.cancel();
+    CloseSpare();
     for (auto& connection : _connections) connection->Drop();
     _connections.clear();
     _port = 0;
@@ -226,6 +243,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   }
 
   const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
+  double handshakeTimeoutSeconds = 5.0;
 
  private:
   void Accept() {
@@ -233,13 +251,33 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     _acceptor.async_accept([weak](boost::system::error_code ec, tcp::socket socket) {
       auto core = weak.lock();
       if (!core || !core->_acceptor.is_open()) return;
-      if (!ec) {
-        // Moves are small messages: send them at once rather than batching.
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        auto connection = std::make_shared<WebSocketConnection>(core->_loop->NextConnectionId(), core->_hostId,
-                                                                std::move(socket), weak);
-        connection->Start([weak](const std::shared_ptr<WebSocketConnection>& open) {
+      if (ec) {
+        core->AcceptFailed(ec);
+        return;
+      }
+      core->_backoff = std::chrono::milliseconds(0);
+      core->Open(std::move(socket));
+      core->Accept();
+    });
+  }
+
+  void Open(tcp::socket socket) {
+    // Handshakes still running hold a descriptor each; beyond the cap a new one is closed.
+    if (_handshaking >= MaxPendingHandshakes) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    // Moves are small messages: send them at once rather than batching.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::weak_ptr<WebSocketCore> weak = weak_from_this();
+    auto connection =
+        std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak);
+    ++_handshaking;
+    connection->Start(
+        handshakeTimeoutSeconds,
+        [weak](const std::shared_ptr<WebSocketConnection>& open) {
           auto owner = weak.lock();
           if (!owner) {
             open->Drop();
@@ -247,16 +285,59 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
           }
           owner->_connections.push_back(open);
           owner->registry->Dispatch(NetworkMessageType::Connected, open, {});
+        },
+        [weak] {
+          if (auto owner = weak.lock()) --owner->_handshaking;
         });
-      }
+  }
+
+  // An accept error must not re-arm at once: with the descriptor table full the
+  // listening socket stays readable and the loop would spin. The waiting connection
+  // is taken with the spare descriptor and closed, then accepting resumes after a pause.
+  void AcceptFailed(const boost::system::error_code& ec) {
+    if (ec == boost::asio::error::no_descriptors || ec.value() == ENFILE) DropOneWaiting();
+    _backoff = std::clamp<std::chrono::milliseconds>(_backoff * 2, std::chrono::milliseconds(10),
+                                                     std::chrono::milliseconds(500));
+    if (!_reportedAcceptFault) {
+      _reportedAcceptFault = true;
+      engine::Debug::LogWarning("WebSocket listener: accepting a connection failed (" + ec.message() +
+                                "); pausing between accepts while it lasts");
+    }
+    std::weak_ptr<WebSocketCore> weak = weak_from_this();
+    _retry.expires_after(_backoff);
+    _retry.async_wait([weak](const boost::system::error_code& waitError) {
+      auto core = weak.lock();
+      if (!core || waitError || !core->_acceptor.is_open()) return;
       core->Accept();
     });
   }
 
+  void DropOneWaiting() {
+    CloseSpare();
+    const int taken = ::accept4(_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (taken >= 0) ::close(taken);
+    OpenSpare();
+  }
+
+  void OpenSpare() {
+    if (_spare < 0) _spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  void CloseSpare() {
+    if (_spare >= 0) ::close(_spare);
+    _spare = -1;
+  }
+
+  static constexpr int MaxPendingHandshakes = 128;
+
   std::shared_ptr<LoopCore> _loop;
   tcp::acceptor _acceptor;
+  boost::asio::steady_timer _retry;
   int _hostId;
   int _port = 0;
+  int _spare = -1;
+  int _handshaking = 0;
+  std::chrono::milliseconds _backoff{0};
+  bool _reportedAcceptFault = false;
   std::vector<std::shared_ptr<WebSocketConnection>> _connections;
 };
 
@@ -267,6 +348,8 @@ WebSocketServer::WebSocketServer(NetworkLoop& loop)
 
 WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
     : HandlerHost(core->registry), _core(std::move(core)) {}
+
+void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTimeoutSeconds = seconds; }
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }

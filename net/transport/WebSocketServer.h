@@ -42,6 +42,8 @@ class WebSocketServer : public HandlerHost {
   int Port() const;
   int HostId() const;
   void Update() {}
+  // A connection whose WebSocket handshake is not done by then is closed (default 5 s).
+  void SetHandshakeTimeout(double seconds);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 

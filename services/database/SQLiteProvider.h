@@ -33,6 +33,11 @@ class SQLiteProvider : public IDatabaseProvider {
                       MessageCallback onError) override;
   void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                          MessageCallback onError) override;
+  StoredPassword FindStoredPassword(const std::string& username, const std::string& password) override;
+  std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
+                                                   const std::string& password) override;
+  std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
+                                                 const std::string& stored) override;
 
   // The statements, exactly as issued.
   static const char* const kCreateUserTable;
