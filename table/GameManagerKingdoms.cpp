@@ -76,6 +76,8 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     if (_kingdomsParent) _kingdomsParent->SetActive(false);
     Debug::LogError("SetKingDomType GameOrder.IsFirstPlayer = true");
     _cardLogic->KingdomType = chosen;
+    // Before the doubles and the opening pass it brings.
+    if (_observer) _observer->OnContractChosen(chooser, chosen);
     // Online the choice is sent to the other seats here.
     for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
     if (!_isNetwork && IsTrix()) {
@@ -89,8 +91,8 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     chosen = _cardLogic->DetermineKingdoms(SeatCards(chooser), GameConstatnts::PastKingdoms);
     GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
     Debug::Log("SetKingDomType GameOrder.IsFirstPlayer oooops false");
+    if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
   }
-  if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
   if (chooser >= 0 && chooser < static_cast<int>(_players.size())) {
     _players[static_cast<std::size_t>(chooser)]->AssignKingdom(Texts());
   }
