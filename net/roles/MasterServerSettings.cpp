@@ -13,7 +13,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
   file.Read("hashWorkers", hashWorkers, 0, 64);
-  file.Read("authRequestsPerSecond", authRequestsPerSecond, 0, 1000000);
+  file.Read("authRequestsPerMinute", authRequestsPerMinute, 0, 60000000);
   file.Read("authBurst", authBurst, 1, 1000000);
   file.Read("authRateLimitLoopback", authRateLimitLoopback);
 }

@@ -19,7 +19,7 @@ struct MasterServerSettings {
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::string databasePath;             // account database; empty: the per-user default
   int hashWorkers = 2;                  // threads deriving password hashes; 0: on the main loop
-  int authRequestsPerSecond = 20;       // logins and registrations per remote address; 0: no limit
+  int authRequestsPerMinute = 1200;     // logins and registrations per remote address; 0: no limit
   int authBurst = 40;                   // what one address may send at once before that rate applies
   bool authRateLimitLoopback = false;   // loopback addresses are unlimited unless set
   LogSettings log;

@@ -128,7 +128,15 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       } else if (now - seen.since >= limit) {
         enet_peer_reset(&peer);
         seen = {};
+        ++_droppedHandshakes;
       }
+    }
+    // One line now and then, however many a flood brings.
+    if (_droppedHandshakes > 0 && now >= _nextHandshakeReport) {
+      engine::Debug::LogWarning("Dropped " + std::to_string(_droppedHandshakes) +
+                                " connection(s) that did not complete their handshake in time");
+      _droppedHandshakes = 0;
+      _nextHandshakeReport = now + std::chrono::seconds(10);
     }
   }
 
@@ -226,6 +234,8 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<ConnectionPtr> _order;
   std::vector<Handshake> _handshakes;
   std::chrono::steady_clock::time_point _nextHandshakeSweep;
+  std::chrono::steady_clock::time_point _nextHandshakeReport;
+  int _droppedHandshakes = 0;
 };
 
 } // namespace detail

@@ -1,6 +1,7 @@
 #include "net/transport/WebSocketServer.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -263,7 +264,16 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   void Open(tcp::socket socket) {
     // Handshakes still running hold a descriptor each; beyond the cap a new one is closed.
-    if (_handshaking >= MaxPendingHandshakes) {
+    // Nor may WebSocket sockets take the descriptors the rest of the process needs (the
+    // account database, the log file): a reserve below the process's limit stays free.
+    const bool overReserve = static_cast<long long>(_handshaking + _connections.size()) >= SocketBudget();
+    if (_handshaking >= MaxPendingHandshakes || overReserve) {
+      if (overReserve && !_reportedBudget) {
+        _reportedBudget = true;
+        engine::Debug::LogWarning(
+            "WebSocket listener: refusing connections while its sockets would take the "
+            "descriptors the server keeps free");
+      }
       boost::system::error_code ignored;
       socket.close(ignored);
       return;
@@ -327,7 +337,15 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     _spare = -1;
   }
 
+  // The process's descriptor limit, less a reserve for everything else.
+  static long long SocketBudget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1LL << 30;
+    return std::max<long long>(1, static_cast<long long>(limit.rlim_cur) - DescriptorReserve);
+  }
+
   static constexpr int MaxPendingHandshakes = 128;
+  static constexpr int DescriptorReserve = 32;
 
   std::shared_ptr<LoopCore> _loop;
   tcp::acceptor _acceptor;
@@ -338,6 +356,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   int _handshaking = 0;
   std::chrono::milliseconds _backoff{0};
   bool _reportedAcceptFault = false;
+  bool _reportedBudget = false;
   std::vector<std::shared_ptr<WebSocketConnection>> _connections;
 };
 

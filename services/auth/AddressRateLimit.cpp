@@ -11,13 +11,13 @@ bool AddressRateLimit::IsLoopback(const std::string& address) {
 void AddressRateLimit::Refill(Bucket& bucket, Clock::time_point now) const {
   const double elapsed = std::chrono::duration<double>(now - bucket.updated).count();
   if (elapsed > 0) {
-    bucket.tokens = std::min<double>(_settings.burst, bucket.tokens + elapsed * _settings.perSecond);
+    bucket.tokens = std::min<double>(_settings.burst, bucket.tokens + elapsed * _settings.perMinute / 60.0);
     bucket.updated = now;
   }
 }
 
 bool AddressRateLimit::Allow(const std::string& address, Clock::time_point now) {
-  if (_settings.perSecond <= 0) return true;
+  if (_settings.perMinute <= 0) return true;
   if (!_settings.limitLoopback && IsLoopback(address)) return true;
   Prune(now);
   auto [it, fresh] = _buckets.try_emplace(address);

@@ -1,8 +1,9 @@
 #pragma once
 // AddressRateLimit: a token bucket per remote address for the requests that cost a
 // password derivation (logins and registrations). Each address may burst up to `burst`
-// requests and then `perSecond` a second; loopback is unlimited unless limitLoopback, so
-// local tools and tests are never refused. perSecond 0 turns the limit off.
+// requests and then `perMinute` a minute (the default, 1200, is 20 a second, for many
+// players behind one shared address); loopback is unlimited unless limitLoopback, so
+// local tools and tests are never refused. perMinute 0 turns the limit off.
 
 #include <chrono>
 #include <string>
@@ -15,7 +16,7 @@ class AddressRateLimit {
   using Clock = std::chrono::steady_clock;
 
   struct Settings {
-    int perSecond = 20;
+    int perMinute = 1200;
     int burst = 40;
     bool limitLoopback = false;
   };

@@ -35,7 +35,7 @@ AuthenticationServerAddon::Settings AuthenticationServerAddon::Settings::From(
     const Corvane::MasterServerSettings& master) {
   Settings settings(master.allowGuests, master.playerLimit, master.maxPlayers, master.guestName);
   settings.hashWorkers = master.hashWorkers;
-  settings.rateLimit = {master.authRequestsPerSecond, master.authBurst, master.authRateLimitLoopback};
+  settings.rateLimit = {master.authRequestsPerMinute, master.authBurst, master.authRateLimitLoopback};
   return settings;
 }
 
