@@ -78,9 +78,10 @@ def connect_all(enet, host, address, count):
     return peers, up
 
 
-def flooder(port, index, connections, seconds, answered):
+def flooder(port, index, connections, seconds, every, answered):
     """connections peers, each with one request out at a time: logins of its account
-    (registered first), every fourth a registration of a new name."""
+    (registered first) with a wrong password, so that each costs a derivation and none
+    is admitted; every `every`-th a registration of a new name (0: none)."""
     import enet
 
     host = enet.Host(None, connections, 2, 0, 0)
@@ -103,10 +104,10 @@ def flooder(port, index, connections, seconds, answered):
         peer = event.peer
         key = peer.incomingPeerID
         sent[key] += 1
-        if sent[key] % 4 == 0:
+        if every and sent[key] % every == 0:
             message = register("%s_%d" % (names[key], sent[key]))
         else:
-            message = login(names[key], "pw-" + names[key])
+            message = login(names[key], "wrong")
         peer.send(0, enet.Packet(message, enet.PACKET_FLAG_RELIABLE))
     answered.value += count
 
@@ -202,6 +203,11 @@ def main():
     parser.add_argument("master", help="the trix-master executable")
     parser.add_argument("--workers", type=int, default=2, help="hashWorkers of the master (default 2)")
     parser.add_argument("--seconds", type=float, default=10, help="length of the flood (default 10)")
+    parser.add_argument("--registrations", type=int, default=4,
+                        help="every Nth request of a flooder is a registration (default 4; 0: logins only)")
+    parser.add_argument("--limited", action="store_true",
+                        help="limit loopback like any remote address (authRateLimitLoopback), so the flood "
+                             "goes as fast as the default per-address limit allows")
     args = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="trix-hostile-bench-")
@@ -210,16 +216,20 @@ def main():
     with open(config, "w") as out:
         out.write('guestName = "Guest"\ndatabasePath = "accounts.s3db"\nlogLevel = "Error"\n')
         out.write("hashWorkers = %d\n" % args.workers)
+        if args.limited:
+            out.write("authRateLimitLoopback = true\n")
     master = subprocess.Popen([args.master, "--config", config, "-port", str(port)], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, env=dict(os.environ, XDG_CONFIG_HOME=folder))
     try:
         time.sleep(1.0)
-        print("master %s, %d hash workers, %d flooding connections for %.0f s" %
-              (args.master, args.workers, 64, args.seconds))
+        print("master %s, %d hash workers, %d flooding connections for %.0f s, %s, %s" %
+              (args.master, args.workers, 64, args.seconds,
+               "every %d a registration" % args.registrations if args.registrations else "logins only",
+               "limited like a remote address" if args.limited else "loopback unlimited"))
         floor = hashing_floor()
         answered = multiprocessing.Value("l", 0)
         results = multiprocessing.Queue()
-        flooders = [multiprocessing.Process(target=flooder, args=(port, i, 16, args.seconds, answered))
+        flooders = [multiprocessing.Process(target=flooder, args=(port, i, 16, args.seconds, args.registrations, answered))
                     for i in range(4)]
         for f in flooders:
             f.start()

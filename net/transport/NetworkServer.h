@@ -11,7 +11,10 @@
 // leaving, a timeout, or Disconnect() from this side). An external connection raises
 // Disconnected here once, when it closes or is removed with RemoveExternalConnection.
 // Handlers run inside NetworkLoop::Poll. Without Configure the layer's default
-// (two channels, at most 8 connections) is used.
+// (two channels, at most 8 connections) is used. The connection limit counts ENet peers
+// and handed-over connections together: beyond it a new peer is dropped without events
+// and a hand-over is refused (the connection closed). A peer that has not completed its
+// handshake within the configured time loses its slot.
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +68,8 @@ class NetworkServer : public HandlerHost {
     return SendToConnection(connectionId, msgType, writer);
   }
 
-  // Hand-over of a WebSocket connection: its messages go to this server's handlers from now on.
+  // Hand-over of a WebSocket connection: its messages go to this server's handlers from now
+  // on. False when it cannot be taken; when the server is full it is also closed.
   bool AddExternalConnection(const ConnectionPtr& connection);
   void RemoveExternalConnection(int connectionId);
 

@@ -179,6 +179,8 @@ SQLiteProvider::SQLiteProvider() : SQLiteProvider(FileIn(DefaultSysPath())) {}
 
 SQLiteProvider::SQLiteProvider(std::string filePath) : _dbPath(std::move(filePath)) {}
 
+SQLiteProvider::~SQLiteProvider() = default;
+
 bool SQLiteProvider::InitializeDatabase() {
   // A fresh host may not have the folder yet.
   const std::filesystem::path folder = std::filesystem::path(_dbPath).parent_path();
@@ -186,16 +188,28 @@ bool SQLiteProvider::InitializeDatabase() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
   }
-  SqliteConnection connection(_dbPath);
-  if (!connection.IsOpen()) {
-    LogFault("opening", connection.LastError());
-    return false;
-  }
-  for (const char* sql : {kCreateUserTable, kCreateIntPropertyTable, kCreateStringPropertyTable}) {
-    if (!connection.Execute(sql)) {
-      LogFault("creating the tables", connection.LastError());
+  {
+    SqliteConnection connection(_dbPath);
+    if (!connection.IsOpen()) {
+      LogFault("opening", connection.LastError());
       return false;
     }
+    for (const char* sql : {kCreateUserTable, kCreateIntPropertyTable, kCreateStringPropertyTable}) {
+      if (!connection.Execute(sql)) {
+        LogFault("creating the tables", connection.LastError());
+        return false;
+      }
+    }
+    // Registrations then commit without an fsync each (see SqliteConnection); a file that
+    // cannot switch (a read-only folder for the log) keeps working as it is.
+    if (!connection.UseWriteAheadLog()) {
+      LogFault("switching to the write-ahead log", connection.LastError());
+      return true;
+    }
+  }
+  if (!_logKeeper) {
+    auto keeper = std::make_unique<SqliteConnection>(_dbPath, SqliteConnection::Mode::OpenExisting);
+    if (keeper->IsOpen()) _logKeeper = std::move(keeper);
   }
   return true;
 }
