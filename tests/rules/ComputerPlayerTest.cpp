@@ -1,3 +1,5 @@
+// The computer player: the heuristics of following in each contract, the random lead among
+// the lowest ranks, and Trix plays and passes.
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,22 @@ TEST_F(ComputerPlayerTest, FollowingTakesTheFirstHeuristicThatApplies) {
        {"L else nearestCardToFirstDealer"}},
       {"Q: doubled queen under a played king", K::Queens, "D3 D12 S2", "", "D12", "D13 D7", "D12", {}},
       {"Q: first card of a suit with a king or ace in the trick", K::Queens, "S2 D3 D12", "", "", "D14 D7", "D3", {}},
+      {"Q: an ace of another suit in the trick: that suit's first card, not the led suit's",
+       K::Queens,
+       "S3 H5 H12",
+       "",
+       "",
+       "H14 S7",
+       "H5",
+       {}},
+      {"Q: an ace of another suit in the trick: that suit's doubled queen first",
+       K::Queens,
+       "S3 H5 H12",
+       "",
+       "H12",
+       "H14 S7",
+       "H12",
+       {}},
       {"Q: no king or ace in the trick: default",
        K::Queens,
        "D3 D12 S2",

@@ -1,3 +1,5 @@
+// The contract rules: playable cards, trick winners and scores, the Trix layout and finishing
+// order, the end of a contract, doubling, and the computer's choice of contract.
 #include <optional>
 #include <set>
 #include <string>
@@ -268,6 +270,23 @@ TEST_F(DetermineKingdomsTest, FirstMatchingRuleDecidesAndMarksTheComputersDouble
        {K::None, K::Latches, K::King_Of_Hearts, K::Queens, K::Trix},
        K::Diamond,
        ""},
+      // Two rules fit and neither contract is played yet: the earlier rule decides.
+      {"below 7 with the King of Hearts: Latches, nothing doubled",
+       "S2 S3 S4 S5 S6 S7 S8 S9 S10 S11 H13 T2 T10",
+       {K::None},
+       K::Latches,
+       ""},
+      {"King of Hearts and a queen: King of Hearts, only the King doubled",
+       "S2 S3 S4 S5 S6 S7 S8 S9 S12 H13 H14 D14 T14",
+       {K::None},
+       K::King_Of_Hearts,
+       "H13"},
+      {"a queen and five diamonds: Queens",
+       "D2 D3 D4 D5 D6 S12 S13 S14 H10 H11 H14 T13 T14",
+       {K::None},
+       K::Queens,
+       "S12"},
+      {"five diamonds above 7: Diamond", "D2 D3 D4 D5 D6 S11 S13 S14 H11 H14 T11 T13 T14", {K::None}, K::Diamond, ""},
       {"every contract chosen",
        kAverageSeven,
        {K::None, K::Latches, K::King_Of_Hearts, K::Queens, K::Trix, K::Diamond},
