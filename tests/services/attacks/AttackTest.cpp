@@ -89,8 +89,8 @@ class Server {
       command.insert(command.end(), {kMaster, "--config", config.string(), "-port", p});
       startLine = "Master server started at IP address 127.0.0.1 and port " + p + "\n";
     } else {
-      command.insert(command.end(), {kGame, "--config", config.string(), "-ip", "127.0.0.1", "-port", p,
-                                     "-master-ip", "127.0.0.1", "-master-port", "1"});
+      command.insert(command.end(), {kGame, "--config", config.string(), "-ip", "127.0.0.1", "-port", p, "-master-ip",
+                                     "127.0.0.1", "-master-port", "1"});
       startLine = "Game server started at IP address 127.0.0.1 and port " + p +
                   ", with master server IP address = 127.0.0.1 and port = 1\n";
     }
@@ -101,8 +101,8 @@ class Server {
 
   void Start() {
     stopped = false;
-    process = std::make_unique<ChildProcess>(command, std::map<std::string, std::string>{
-                                                          {"XDG_CONFIG_HOME", (folder.Path() / "xdg").string()}});
+    process = std::make_unique<ChildProcess>(
+        command, std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (folder.Path() / "xdg").string()}});
     started = process->WaitForOutput(startLine);
   }
   void Stop() {
@@ -168,14 +168,12 @@ TEST_F(Attacks, WebSocketConnectionsCountAgainstTheConnectionLimit) {
     int allowed;
   };
   const std::vector<Case> cases = {
-      {"master", "guestName = \"Guest\"\nmaxPlayers = 5\n", 20, 5},
-      {"game", "", 30, 8}, // the layer's default limit
+      {"master", "guestName = \"Guest\"\nmaxPlayers = 5\n", 20, 5}, {"game", "", 30, 8}, // the layer's default limit
   };
   for (const auto& c : cases) {
     Server server(c.role, c.settings);
     ASSERT_TRUE(server.started) << server.process->Errors();
-    EXPECT_EQ(Peer(Hostile("ws-limit", server.port, c.role,
-                           {std::to_string(c.connections), std::to_string(c.allowed)}))
+    EXPECT_EQ(Peer(Hostile("ws-limit", server.port, c.role, {std::to_string(c.connections), std::to_string(c.allowed)}))
                   .Finish(),
               "")
         << c.role;
@@ -250,24 +248,38 @@ TEST_F(Attacks, RegistrationRefusesNamesThatCannotTravelOrPassForOthers) {
   auto raw = [](const std::string& nameHex, int nameBytes) {
     char head[64];
     const int payload = 2 + 3 + 2 + nameBytes + 2 + 2;
-    std::snprintf(head, sizeof head, "raw %02x%02x6600" "0300614078" "%02x00", payload & 0xFF, payload >> 8,
-                  nameBytes);
+    std::snprintf(head, sizeof head,
+                  "raw %02x%02x6600"
+                  "0300614078"
+                  "%02x00",
+                  payload & 0xFF, payload >> 8, nameBytes);
     return std::string(head) + nameHex + "02007077";
   };
   EXPECT_EQ(Peer(WirePeer("enet", master.port,
                           {
-                              "send 102 s:ann@x s:ann s:pw", "expect 103 b:1 i:0", //
-                              raw("616e6e00", 4), missingName,                     // "ann" and a NUL
-                              raw("616e6e0a", 4), missingName,                     // a line feed
-                              raw("e280ae6e6e61", 6), missingName,                 // right-to-left override
-                              raw("e281a7616e6e", 6), missingName,                 // an isolate
-                              raw("616e6ec3", 4),                                  // not UTF-8: no answer
-                              "send 102 s:c@x x:65 s:pw", missingName,             // too long
-                              "send 102 s:d@x s:" + std::string(64, 'd') + " s:pw", "expect 103 b:1 i:0",
-                              "send 102 s:e@x s:a,0, s:pw", missingName, // would break a room roster
-                              "send 102 s:g@x s:Guest s:pw", "expect 103 b:0 i:5",
-                              "send 102 s:" + std::string(255, 'm') + " s:mm s:pw", missingEmail,
-                              "send 102 s:فاطمة@x s:فاطمة s:pw", "expect 103 b:1 i:0", // Arabic is welcome
+                              "send 102 s:ann@x s:ann s:pw",
+                              "expect 103 b:1 i:0", //
+                              raw("616e6e00", 4),
+                              missingName, // "ann" and a NUL
+                              raw("616e6e0a", 4),
+                              missingName, // a line feed
+                              raw("e280ae6e6e61", 6),
+                              missingName, // right-to-left override
+                              raw("e281a7616e6e", 6),
+                              missingName,        // an isolate
+                              raw("616e6ec3", 4), // not UTF-8: no answer
+                              "send 102 s:c@x x:65 s:pw",
+                              missingName, // too long
+                              "send 102 s:d@x s:" + std::string(64, 'd') + " s:pw",
+                              "expect 103 b:1 i:0",
+                              "send 102 s:e@x s:a,0, s:pw",
+                              missingName, // would break a room roster
+                              "send 102 s:g@x s:Guest s:pw",
+                              "expect 103 b:0 i:5",
+                              "send 102 s:" + std::string(255, 'm') + " s:mm s:pw",
+                              missingEmail,
+                              "send 102 s:فاطمة@x s:فاطمة s:pw",
+                              "expect 103 b:1 i:0", // Arabic is welcome
                           }))
                 .Finish(),
             "");
@@ -284,9 +296,22 @@ TEST_F(Attacks, OneAuthenticationRequestInFlightPerConnection) {
   ASSERT_EQ(Peer(WirePeer("enet", master.port, {"send 102 s:a@x s:ann s:pw", "expect 103 b:1 i:0"})).Finish(), "");
   // 100 logins of "ann" with a wrong password in one packet (13 bytes each).
   std::string packet = "raw ";
-  for (int i = 0; i < 100; ++i) packet += "0900" "6400" "00" "0300616e6e" "0100" "78";
+  for (int i = 0; i < 100; ++i)
+    packet +=
+        "0900"
+        "6400"
+        "00"
+        "0300616e6e"
+        "0100"
+        "78";
   std::string manyRegistrations = "raw ";
-  for (int i = 0; i < 60; ++i) manyRegistrations += "0e00" "6600" "0300624078" "0300626f62" "02007077";
+  for (int i = 0; i < 60; ++i)
+    manyRegistrations +=
+        "0e00"
+        "6600"
+        "0300624078"
+        "0300626f62"
+        "02007077";
   Peer attacker(WirePeer("enet", master.port,
                          {packet, "expect 101 b:0 i:4 s:", manyRegistrations, "expect 103 b:1 i:0",
                           // The next answer is this refusal's, so every other frame was dropped.
