@@ -10,8 +10,8 @@ Prints three figures:
   2. Logins and registrations answered per second during the flood, beside the hashing
      floor (one PBKDF2-HMAC-SHA1 derivation of 10000 rounds, measured here) times the
      number of workers.
-  3. The master's resident memory at start, after every 2000 of 10000 connections that
-     came, logged in as guests and left, and after a short rest.
+  3. The master's resident memory at start, after every 2000 of 10000 connections (one in
+     five over WebSocket) that came, entered as guests and left, and after a short rest.
 """
 
 import argparse
@@ -113,6 +113,14 @@ def flooder(port, index, connections, seconds, every, answered):
 
 
 def round_trips(port, seconds, results):
+    try:
+        results.put(measure_round_trips(port, seconds))
+    except Exception as error:  # the figures say so rather than the script hanging
+        sys.stderr.write("round trips failed: %r\n" % error)
+        results.put(([], None))
+
+
+def measure_round_trips(port, seconds):
     import enet
 
     host = enet.Host(None, 1, 2, 0, 0)
@@ -146,7 +154,7 @@ def round_trips(port, seconds, results):
                 ping.append(rtt)
         i += 1
         time.sleep(0.01)
-    results.put((chat, ping))
+    return chat, ping
 
 
 def percentiles(values):
@@ -157,20 +165,52 @@ def percentiles(values):
     return "p50 %.2f ms, p99 %.2f ms, max %.2f ms over %d round trips" % (p(0.5), p(0.99), values[-1], len(values))
 
 
-def hashing_floor(rounds=50):
-    start = time.perf_counter()
-    for i in range(rounds):
-        hashlib.pbkdf2_hmac("sha1", b"correct horse", b"0123456789abcdef", 10000, 20)
-    return rounds / (time.perf_counter() - start)
+def hashing_floor(rounds=20, tries=7):
+    """Derivations per second on one core: the best of a few tries, so that a busy
+    machine does not make the floor look lower than it is."""
+    best = 0
+    for _ in range(tries):
+        start = time.perf_counter()
+        for i in range(rounds):
+            hashlib.pbkdf2_hmac("sha1", b"correct horse", b"0123456789abcdef", 10000, 20)
+        best = max(best, rounds / (time.perf_counter() - start))
+    return best
+
+
+def ws_batch(port, batch):
+    import asyncio
+    import websockets
+
+    async def one():
+        try:
+            connection = await asyncio.wait_for(websockets.connect("ws://127.0.0.1:%d/" % port), 10)
+            await connection.send(GUEST)
+            await asyncio.wait_for(connection.recv(), 10)
+            await connection.close()
+        except Exception:
+            pass
+
+    async def all_of_them():
+        await asyncio.gather(*(one() for _ in range(batch)))
+
+    asyncio.run(all_of_them())
 
 
 def churn(port, pid, total=10000, batch=200):
+    """Batches of connections that come, enter as guests and leave; every fifth batch
+    over WebSocket, the rest over ENet."""
     import enet
 
     samples = [(0, resident_kib(pid))]
     address = enet.Address(b"127.0.0.1", port)
     done = 0
     while done < total:
+        if (done // batch) % 5 == 4:
+            ws_batch(port, batch)
+            done += batch
+            if done % 2000 == 0:
+                samples.append((done, resident_kib(pid)))
+            continue
         host = enet.Host(None, batch, 2, 0, 0)
         peers, up = connect_all(enet, host, address, batch)
         for peer in peers:

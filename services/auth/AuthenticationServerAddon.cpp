@@ -123,12 +123,12 @@ void AuthenticationServerAddon::RefuseLogin(const ConnectionPtr& connection, Log
 }
 
 void AuthenticationServerAddon::AnswerRegistration(const ConnectionPtr& connection,
-                                                   std::optional<RegistrationError> error) {
+                                                   std::optional<RegistrationError> error, bool fromDatabase) {
   ResponsePlayerRegistrationMessage response;
   response.success = !error;
   response.error = error.value_or(static_cast<RegistrationError>(0));
   connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
-  if (error == RegistrationError::DatabaseConnectionError)
+  if (fromDatabase && error == RegistrationError::DatabaseConnectionError)
     baseServer->Log(LogLevel::Error, "A registration failed: the account database could not be used");
 }
 
@@ -198,8 +198,9 @@ void AuthenticationServerAddon::OnPlayerRegistrationRequested(NetworkMessage& me
           AccountNames::CheckRegistration(request.email, request.username, request.password, settings.guestName))
     return AnswerRegistration(connection, refused);
   PasswordHashPool& pool = Pool();
+  // The nearest answer the client knows; not a database fault, so nothing is logged.
   if (!_rateLimit.Allow(connection->Address()))
-    return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError);
+    return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError, false);
   IDatabaseProvider* database = DatabaseService::Database();
   if (!database) return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError);
   if (const auto refused = database->CheckNewAccount(request.email, request.username, request.password))

@@ -73,7 +73,9 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   // Sends the answer; true when it left, the only case in which a player entry is made.
   bool AnswerLogin(const Corvane::ConnectionPtr& connection, const ResponsePlayerLoginMessage& response);
   void RefuseLogin(const Corvane::ConnectionPtr& connection, LoginError error);
-  void AnswerRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error);
+  // A DatabaseConnectionError fromDatabase is also logged.
+  void AnswerRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error,
+                          bool fromDatabase = true);
   void FinishLogin(const std::shared_ptr<LoginJob>& job);
   void FinishRegistration(const std::shared_ptr<RegistrationJob>& job);
 
