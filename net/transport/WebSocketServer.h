@@ -8,6 +8,12 @@
 //   web.RegisterHandler(32, [&](NetworkMessage& m) { server.AddExternalConnection(m.connection); });
 //   web.RegisterHandler(33, [&](NetworkMessage& m) { server.RemoveExternalConnection(m.connection->ConnectionId()); });
 // Messages of connections not handed over go to this listener's own handlers.
+//
+// Under load: a message over one frame (1440 bytes) closes its connection; at most 128
+// handshakes run at once, each for at most the handshake timeout; WebSocket sockets leave
+// 32 descriptors of the process's limit free; an accept error (the descriptor table full)
+// takes one waiting connection with a spare descriptor and closes it, then accepting
+// pauses (10 ms, doubling to 0.5 s) instead of spinning.
 // All I/O runs inside NetworkLoop::Poll; Update() is the per-frame step and has nothing
 // left to do.
 
