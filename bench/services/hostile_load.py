@@ -275,7 +275,6 @@ def main():
             f.start()
         time.sleep(1.0)  # the flood is on
         probe = multiprocessing.Process(target=round_trips, args=(port, args.seconds - 2, results))
-        start = time.monotonic()
         probe.start()
         chat, ping = results.get(timeout=args.seconds + 30)
         probe.join()

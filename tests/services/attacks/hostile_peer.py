@@ -37,7 +37,6 @@ import random
 import socket
 import struct
 import sys
-import threading
 import time
 
 WAIT_SECONDS = 20.0
@@ -257,7 +256,7 @@ def big_frame(host, port, kind, name):
         fail("the attacker could not connect over ENet")
     attacker.send(big)
     served_over_enet(host, port, kind)
-    if attacker.receive(1.0) not in (None,):
+    if attacker.receive(1.0) is not None:
         fail("the big registration over ENet was answered")
 
 
