@@ -13,6 +13,7 @@
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/BaseServer.h"
+#include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationClientAddon.h"
 #include "services/chat/ChatClientAddon.h"
@@ -221,10 +222,11 @@ TEST(TrixClientApi, AttachesTheGameAddonsAndReplacesTheGameChatOnEveryJoin) {
   trix::TrixClientAPI api(loop);
   api.Start();
   const auto& addons = api.Addons();
-  ASSERT_EQ(addons.size(), 3u);
+  ASSERT_EQ(addons.size(), 4u);
   EXPECT_NE(dynamic_cast<trix::AuthenticationClientAddon*>(addons[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<trix::ChatClientAddon*>(addons[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<trix::DatabaseClientAddon*>(addons[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<GameRoomsClientAddon*>(addons[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::ChatClientAddon*>(addons[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::DatabaseClientAddon*>(addons[3].get()), nullptr);
   for (const auto& addon : addons) {
     EXPECT_EQ(addon->type, ClientAddonType::MasterServer);
     EXPECT_EQ(addon->networkClient, api.GetMasterServerClient());
