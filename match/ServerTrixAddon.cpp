@@ -16,9 +16,8 @@ namespace {
 ServerTrixAddon::SeedSource ClockSeeded() {
   auto generator = std::make_shared<std::mt19937>(
       static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-  return [generator] {
-    return static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 0x7FFF - 1)(*generator));
-  };
+  return
+      [generator] { return static_cast<std::int16_t>(std::uniform_int_distribution<int>(0, 0x7FFF - 1)(*generator)); };
 }
 
 } // namespace
@@ -182,8 +181,8 @@ void ServerTrixAddon::OnRecievedRejoinRequest(NetworkMessage& message) {
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
   if (seat < 0) return;
-  message.connection->Send(Type::RejoinResponse,
-                           RejoinResponse{*_seats[static_cast<std::size_t>(seat)], !_match.IsMatchEnded, MatchRecord()});
+  message.connection->Send(Type::RejoinResponse, RejoinResponse{*_seats[static_cast<std::size_t>(seat)],
+                                                                !_match.IsMatchEnded, MatchRecord()});
 }
 
 void ServerTrixAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connection) {

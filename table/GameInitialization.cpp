@@ -36,7 +36,8 @@ void GameInitialization::Wire() {
 void GameInitialization::OnDestroy() {
   if (!_table) return;
   // The table may be gone already (it clears its own link): only compared, never touched.
-  if (ClientTrixAddon* addon = FindAddon(); addon && addon->NetworkHandler() == _table) addon->SetNetworkHandler(nullptr);
+  if (ClientTrixAddon* addon = FindAddon(); addon && addon->NetworkHandler() == _table)
+    addon->SetNetworkHandler(nullptr);
   _table = nullptr;
 }
 

@@ -314,6 +314,8 @@ void GameManager::ExecuteRoundLogic() {
   }
   if (_cardLogic->IsShouldEndGame()) {
     Debug::Log("GaurdEnd");
+    // Online nothing else stops the seats from playing on: the table takes no more moves.
+    _isContractOver = true;
     CancelInvoke();
     if (IsTrix()) {
       AddScores(_cardLogic->CalculateTrixScore(_trixFinishedOrder));

@@ -178,7 +178,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {
-    if (_isNetwork) return _isMatchReady && _playerTurn == LocalSeat() && !_roundLogicPending;
+    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !_roundLogicPending;
     return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
   }
   bool IsGameStarted() const { return _isGameStarted; }
@@ -257,6 +257,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool _awaitingFirstTurn = false;
   int _dealSeed = -1;
   bool _roundLogicPending = false;
+  bool _isContractOver = false;
   // Network state.
   INetworkRequest* _networkSender = nullptr;
   GameMatch _match;

@@ -52,7 +52,8 @@ engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int
   if (tableCard && tableCard->Data && IsTrix()) {
     const int rank = tableCard->Data->CardPrintedNumber;
     const auto suit = static_cast<std::size_t>(tableCard->Data->CardType);
-    if (engine::SceneObject* anchor = suit < _scene.trixCardsOnGround.size() ? _scene.trixCardsOnGround[suit] : nullptr) {
+    if (engine::SceneObject* anchor =
+            suit < _scene.trixCardsOnGround.size() ? _scene.trixCardsOnGround[suit] : nullptr) {
       // Lower ranks are drawn above higher ones, so each row reads from the jack outward.
       int layer = 0;
       for (engine::SpriteRenderer* renderer : card->GetComponentsInChildren<engine::SpriteRenderer>(true)) {

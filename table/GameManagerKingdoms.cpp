@@ -55,7 +55,8 @@ std::vector<const CardData*> MarkDoubled(const std::vector<CardData*>& doubles) 
 
 std::array<engine::Button*, 5> GameManager::KingdomButtons() const {
   // In KingdomType value order.
-  return {_scene.kingdomKingHearts, _scene.kingdomQueens, _scene.kingdomLatches, _scene.kingdomsTrix, _scene.kingdomDiamond};
+  return {_scene.kingdomKingHearts, _scene.kingdomQueens, _scene.kingdomLatches, _scene.kingdomsTrix,
+          _scene.kingdomDiamond};
 }
 
 void GameManager::ShowKingdomsUI() {
@@ -129,8 +130,9 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
     const std::vector<const CardData*> doubled = MarkDoubled(doubles);
     const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
                                            [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
-    Seat(playerIndex).SetDoublee(king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts,
-                                                   HoldsSuit(doubles, CardType::Diamond), HoldsSuit(doubles, CardType::Caro)});
+    Seat(playerIndex)
+        .SetDoublee(king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts,
+                                      HoldsSuit(doubles, CardType::Diamond), HoldsSuit(doubles, CardType::Caro)});
     if (_observer) _observer->OnDoubled(playerIndex, doubled);
     return;
   }

@@ -99,7 +99,8 @@ void GameManager::OrderUI() {
   };
   std::vector<std::size_t> order(_players.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return serverSeat(a) < serverSeat(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return serverSeat(a) < serverSeat(b); });
   std::vector<Player*> players;
   for (std::size_t i : order) players.push_back(_players[i]);
   _players = std::move(players);
@@ -139,7 +140,7 @@ void GameManager::FlushRoundLogic() {
 }
 
 bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass) {
-  if (!_isMatchReady) return false;
+  if (!_isMatchReady || _isContractOver) return false;
   if (isFromOtherPlayer) {
     // The sender's table has scored the last trick already; so must this one, first.
     FlushRoundLogic();

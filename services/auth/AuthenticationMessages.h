@@ -11,10 +11,6 @@ namespace trix {
 using Corvane::LoginError;
 using Corvane::RegistrationError;
 
-// The highest error codes; a code beyond them fails the read (no such answer exists).
-inline constexpr auto kLastLoginError = static_cast<std::int32_t>(LoginError::UserAlreadyLoggedIn);
-inline constexpr auto kLastRegistrationError = static_cast<std::int32_t>(RegistrationError::AlreadyExistingUsername);
-
 struct RequestPlayerLoginMessage {
   bool isAnonymous = false;
   std::string username; // empty for a guest
@@ -34,7 +30,7 @@ struct ResponsePlayerLoginMessage {
   template <class Stream>
   bool Serialize(Stream& s) {
     auto code = static_cast<std::int32_t>(error);
-    if (!(s.Bool(success) && s.Int32(code, 0, kLastLoginError) && s.String(username))) return false;
+    if (!(s.Bool(success) && s.Int32(code) && s.String(username))) return false;
     if constexpr (Stream::IsReading) error = static_cast<LoginError>(code);
     return true;
   }
@@ -58,7 +54,7 @@ struct ResponsePlayerRegistrationMessage {
   template <class Stream>
   bool Serialize(Stream& s) {
     auto code = static_cast<std::int32_t>(error);
-    if (!(s.Bool(success) && s.Int32(code, 0, kLastRegistrationError))) return false;
+    if (!(s.Bool(success) && s.Int32(code))) return false;
     if constexpr (Stream::IsReading) error = static_cast<RegistrationError>(code);
     return true;
   }
