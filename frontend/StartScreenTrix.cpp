@@ -44,13 +44,13 @@ void OnGameServerLost(engine::World& world, TrixClientAPI& api) {
     master->onDisconnected = nullptr;
   }
   Debug::Log("Disconnected from Master Server");
-  world.Scenes().LoadScene(StartScreenTrix::kMenuScene);
+  world.GetScenes().LoadScene(StartScreenTrix::kMenuScene);
 }
 
 void OnMasterServerLost(engine::World& world, TrixClientAPI& api) {
   Debug::Log("Disconnected from Master Server");
   if (Corvane::BaseNetworkClient* master = api.GetMasterServerClient()) master->onDisconnected = nullptr;
-  world.Scenes().LoadScene(StartScreenTrix::kMenuScene);
+  world.GetScenes().LoadScene(StartScreenTrix::kMenuScene);
 }
 
 } // namespace
@@ -65,7 +65,7 @@ TrixClientAPI* StartScreenTrix::ClientApi() {
 void StartScreenTrix::ToggleObjects() {
   if (!_hasToggledObjects) return;
   for (engine::SceneObject* object : _toggledObjects) {
-    if (object) object->SetActive(!object->ActiveSelf());
+    if (object) object->SetActive(!object->IsActiveSelf());
   }
 }
 
@@ -79,14 +79,14 @@ void StartScreenTrix::OnOnlinePressed() {
   if (!api) return;
   engine::World& world = GetWorld();
   // The screen may be gone when these run; they check that it is still loaded.
-  auto self = Lifetime();
+  auto self = GetLifetime();
   api->ConnectToMasterServer(
       [this, self, api, &world] {
         api->GetMasterServerClient()->onDisconnected = [&world, api] { OnMasterServerLost(world, *api); };
         api->LoginAsGuest(
             [api, &world] {
               api->GetMasterServerClient()->onDisconnected = nullptr;
-              world.Scenes().LoadScene(kLobbyScene);
+              world.GetScenes().LoadScene(kLobbyScene);
             },
             [this, self](Corvane::LoginError error) {
               if (self.expired()) return;
@@ -123,7 +123,7 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
     return;
   }
   engine::World& world = GetWorld();
-  auto self = Lifetime();
+  auto self = GetLifetime();
   api->JoinGameServer(ip, port, [this, self, api, &world] {
     if (Corvane::GameClient* game = api->GetGameClient()) {
       game->onDisconnected = [&world, api] { OnGameServerLost(world, *api); };

@@ -171,7 +171,7 @@ class Bot {
  public:
   Bot(engine::World& world, trix::TrixClientAPI& api, const Options& options)
       : _world(world), _api(api), _options(options), _report(options.format, [this] { return Seat(); }) {
-    _report.onFinished = [this] { _world.Loop().Quit(0); };
+    _report.onFinished = [this] { _world.GetLoop().Quit(0); };
   }
 
   trix::BotReport& Report() { return _report; }
@@ -180,14 +180,15 @@ class Bot {
     if (_failed || _report.Finished()) return;
     _failed = true;
     std::fprintf(stderr, "trix-bot: %s\n", reason.c_str());
-    _world.Loop().Quit(1);
+    _world.GetLoop().Quit(1);
   }
 
   // The menu opens when a connection is lost (or, unseen, after the last contract).
   void OnMenu() {
     if (_report.Finished()) return;
     if (_report.Contracts() >= trix::BotReport::kContracts) {
-      _world.Loop().Quit(0);
+      // A faster seat ended the match first: ours is played to its end too.
+      _report.OnGameEnded();
     } else {
       Fail("the connection to the game server was lost after " + std::to_string(_report.Contracts()) + " contracts");
     }
@@ -230,7 +231,7 @@ class Bot {
 
  private:
   int Seat() const {
-    engine::SceneObject* table = _world.Scenes().FindWithTag(trix::GameManager::kTag);
+    engine::SceneObject* table = _world.GetScenes().FindWithTag(trix::GameManager::kTag);
     auto* manager = table ? table->GetComponent<trix::GameManager>() : nullptr;
     return manager ? manager->LocalSeat() : -1;
   }
@@ -291,16 +292,16 @@ int main(int argc, char** argv) {
   trix::GameConstatnts::AvatarDebugIndex = avatar;
 
   // Headless: no frame pacing; the loop sleeps in the network poll until something is due.
-  world.Loop().SetTargetFrameRate(0);
-  world.Loop().SetTimeScale(options.speed);
-  world.Loop().AddPoller(&Corvane::NetworkLoop::Default());
+  world.GetLoop().SetTargetFrameRate(0);
+  world.GetLoop().SetTimeScale(options.speed);
+  world.GetLoop().AddPoller(&Corvane::NetworkLoop::Default());
 
   auto& api = world.AddService(std::make_unique<trix::TrixClientAPI>());
   api.SetPreferences(&world.GetPreferences());
   api.Start();
 
   Bot bot(world, api, options);
-  engine::SceneManager& scenes = world.Scenes();
+  engine::SceneManager& scenes = world.GetScenes();
   trix::RegisterTableScene(scenes,
                            {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report()});
   scenes.Register(trix::StartScreenTrix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
@@ -313,7 +314,7 @@ int main(int argc, char** argv) {
   watch.AddComponent<BotWatch>(bot);
   scenes.KeepAcrossScenes(watch);
 
-  const int code = world.Loop().Run();
-  world.Loop().RemovePoller(&Corvane::NetworkLoop::Default());
+  const int code = world.GetLoop().Run();
+  world.GetLoop().RemovePoller(&Corvane::NetworkLoop::Default());
   return code;
 }
