@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -223,7 +224,7 @@ class Bot {
     Corvane::GameClient* game = _api.GetGameClient();
     if (game && game->client->IsConnected()) {
       _joining = false;
-    } else if (!game) {
+    } else if (!game || std::chrono::steady_clock::now() > _joinDeadline) {
       _joining = false;
       Fail("cannot reach the game server at " + _joinedAt);
     }
@@ -245,6 +246,7 @@ class Bot {
   void Join(const std::string& host, int port) {
     _joinedAt = host + ":" + std::to_string(port);
     _joining = true;
+    _joinDeadline = std::chrono::steady_clock::now() + kJoinSeconds;
     _entry->JoinGameServer(host, port);
   }
 
@@ -256,6 +258,9 @@ class Bot {
   bool _failed = false;
   bool _joining = false;
   std::string _joinedAt;
+  // Real time, whatever the table's speed.
+  static constexpr std::chrono::seconds kJoinSeconds{10};
+  std::chrono::steady_clock::time_point _joinDeadline;
 };
 
 // Runs the bot's watch every frame.

@@ -34,8 +34,8 @@ TEST(MatchRecords, MatchPlayerAndMatchTravelInFieldOrder) {
   player.ConnectionId = -1;
   player.Add(7);
   player.Add(kPassCard); // a pass is not recorded
-  const std::vector<std::uint8_t> expected = {
-      1, 0, '3', 3, 0, 'A', 'n', 'n', 2, 251, 255, 255, 255, 255, 13, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> expected = {1, 0, '3', 3, 0, 'A', 'n', 'n', 2, 251, 255, 255, 255, 255, 13,
+                                              0, 7, 0,   0, 0, 0,   0,   0,   0, 0,   0,   0,   0,   0};
   EXPECT_EQ(Bytes(player), expected);
 
   GameMatch match;

@@ -51,7 +51,8 @@ class Peer {
  public:
   Peer(Corvane::NetworkLoop& loop, int port, std::string name, bool announce = true) : client(loop) {
     client.RegisterHandler(Corvane::NetworkMessageType::Connected, [this, name, announce](NetworkMessage&) {
-      if (announce) client.Send(Corvane::BaseServerNetworkProtocol::SendPlayerData, Corvane::SendPlayerDataMessage{name, ""});
+      if (announce)
+        client.Send(Corvane::BaseServerNetworkProtocol::SendPlayerData, Corvane::SendPlayerDataMessage{name, ""});
       up = true;
     });
     client.RegisterHandler(Corvane::NetworkMessageType::Disconnected, [this](NetworkMessage&) { down = true; });
@@ -64,7 +65,9 @@ class Peer {
     client.Connect("127.0.0.1", port);
   }
 
-  void Register(int previous = -1) { client.Send(Type::RegisterPlayerRequest, RegisterPlayerRequestMessage{"p", previous, "1"}); }
+  void Register(int previous = -1) {
+    client.Send(Type::RegisterPlayerRequest, RegisterPlayerRequestMessage{"p", previous, "1"});
+  }
   int Seat() const { return registered.empty() ? -1 : registered.back().CurrentPlayer.PlayerIndex; }
 
   Corvane::NetworkClient client;
@@ -225,7 +228,8 @@ TEST_F(MatchServerTest, AFourteenthCardOfADealIsNotRecorded) {
   ConnectFour();
   RegisterInOrder({0, 1, 2, 3}, {-1, -1, -1, -1});
   ASSERT_TRUE(AllReady(1));
-  for (int i = 0; i < 14; ++i) peers[0]->client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{0, i % 13, false});
+  for (int i = 0; i < 14; ++i)
+    peers[0]->client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{0, i % 13, false});
   ASSERT_TRUE(PollUntil(loop, [&] { return peers[1]->cards.size() == 14; }));
   const MatchPlayer& seat = *match.addon->SeatRecord(0);
   EXPECT_EQ(seat.MementoCount(), 13);
