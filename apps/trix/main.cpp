@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/trix/RoomsCommand.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -26,6 +27,7 @@ void PrintHelp() {
       "\n"
       "Options:\n"
       "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
+      "  rooms ...    the rooms of a master server; run trix rooms --help\n"
       "  --help       show this text\n"
       "  --version    print the version");
 }
@@ -65,6 +67,7 @@ int PlayInTerminal(double speed) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
   double speed = 1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
