@@ -111,8 +111,12 @@ void StartScreenTrix::OnOfflinePressed() {
 void StartScreenTrix::OnMatchButtonPressed() {
   TrixClientAPI* api = ClientApi();
   if (!api || !api->GetMasterServerClient()) return;
-  // later: play now through the rooms client, then JoinGameServer with the room's address.
-  Debug::LogError("Quick match: no rooms client yet");
+  auto self = GetLifetime();
+  auto join = [this, self](const std::string& ip, int port) {
+    if (!self.expired()) JoinGameServer(ip, port);
+  };
+  // A creation failure changes nothing: the buttons stay as they are.
+  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join, [](auto) {});
 }
 
 void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
