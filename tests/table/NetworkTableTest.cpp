@@ -184,14 +184,16 @@ TEST_F(NetworkTable, ARemoteTrixMoveThatLeavesMeWithoutACardPassesForMe) {
   EXPECT_EQ(ClipsPlayed("pass"), passesBefore + 1);
 }
 
-// A remote pass: when the next turn is not mine it is refused at the guard; when it is, at
-// the card lookup. Either way only the turn moves.
+// A remote pass: when the next turn is not mine it is refused at the guard (and, as after
+// every remote Trix move that leaves the turn elsewhere, the pass sound plays here too);
+// when it is mine, at the card lookup. Either way only the turn moves.
 TEST_F(NetworkTable, ARemotePassMovesOnlyTheTurn) {
   struct Case {
     int seatsAfterChooser;
     const char* logged;
+    long long passSounds;
   };
-  for (const Case& c : {Case{2, "Gaurd pass and invalid turn"}, Case{1, "Card is null && ispass = True"}}) {
+  for (const Case& c : {Case{2, "Gaurd pass and invalid turn", 1}, Case{1, "Card is null && ispass = True", 0}}) {
     ResetWorld();
     sender.calls.clear();
     // When it becomes my turn I hold a jack, so no pass of my own follows.
@@ -203,11 +205,48 @@ TEST_F(NetworkTable, ARemotePassMovesOnlyTheTurn) {
     const int chooser = Chooser(deck), me = (chooser + c.seatsAfterChooser) % 4;
     Ready(me, seed);
     Table().OnSyncedKingdoms(chooser, static_cast<int>(KingdomType::Trix));
+    const long long passSounds = ClipsPlayed("pass");
     EXPECT_FALSE(Table().CardSelectedWithIndex(chooser, kPassCard, true, true));
+    EXPECT_EQ(ClipsPlayed("pass") - passSounds, c.passSounds) << c.logged;
     EXPECT_EQ(LinesStartingWith(c.logged), 1) << c.logged;
     EXPECT_EQ(Table().PlayerTurn(), Next(chooser)) << c.logged;
     EXPECT_EQ(PlayedCount(), 0) << c.logged;
     EXPECT_TRUE(sender.calls.empty()) << c.logged;
+  }
+}
+
+TEST_F(NetworkTable, MyHighlightFollowsTheLeadSuitAfterTheSeatBeforeMeDiscarded) {
+  // The chooser leads a spade, the next seat plays a heart, and I hold spades and hearts.
+  const std::int16_t seed = MatchSeedWhere([](CardManager& deck) {
+    const int c = Chooser(deck), me = (c + 2) % 4;
+    auto holdsSuit = [&](int seat, CardType suit) {
+      for (int rank = 2; rank <= 14; ++rank) {
+        if (Holds(deck, seat, suit, rank)) return true;
+      }
+      return false;
+    };
+    return holdsSuit(c, CardType::Spades) && holdsSuit(Next(c), CardType::Hearts) && holdsSuit(me, CardType::Spades) &&
+           holdsSuit(me, CardType::Hearts);
+  });
+  OpenNetworkTable();
+  CardManager deck;
+  deck.Initialize(seed);
+  const int chooser = Chooser(deck), me = (chooser + 2) % 4;
+  Ready(me, seed);
+  Table().OnSyncedKingdoms(chooser, static_cast<int>(KingdomType::Latches));
+  auto firstOf = [&](int seat, CardType suit) {
+    for (int i = 0; i < 13; ++i) {
+      if (Table().GetCard(seat, i)->Data->CardType == suit) return i;
+    }
+    return -1;
+  };
+  Table().OnCardChoosen(chooser, firstOf(chooser, CardType::Spades), false);
+  Table().OnCardChoosen(Next(chooser), firstOf(Next(chooser), CardType::Hearts), false);
+  ASSERT_TRUE(Table().HighLightedCards().has_value());
+  ASSERT_FALSE(Table().HighLightedCards()->empty());
+  for (TableCard* card : *Table().HighLightedCards()) {
+    EXPECT_EQ(card->Data->CardType, CardType::Spades);
+    EXPECT_EQ(card->Data->PlayerIndex, me);
   }
 }
 
