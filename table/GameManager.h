@@ -260,6 +260,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool _isSyncKingdom = false;
   bool _isSyncDoubles = false;
   bool _isMatchReady = false;
+  bool _isRegistered = false;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
 };

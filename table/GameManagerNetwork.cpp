@@ -51,12 +51,14 @@ void GameManager::CallGameServer() {
 
 void GameManager::OnPlayerRegistered(const MatchPlayer& currentPlayer) {
   _currentPlayer = currentPlayer;
+  _isRegistered = true;
   GameOrder->PreviousIndex = currentPlayer.PlayerIndex;
 }
 
 void GameManager::OnMatchReady(const GameMatch& match) {
-  // A match of another round, or one that arrives twice, must not deal over this table.
-  if (_isMatchReady || match.Players.size() != static_cast<std::size_t>(kMatchSeats)) {
+  // A match of another round, one that arrives twice, or one for a table the server gave
+  // no seat (a watcher of the room) must not deal over this table.
+  if (!_isRegistered || _isMatchReady || match.Players.size() != static_cast<std::size_t>(kMatchSeats)) {
     Debug::LogError("OnMatchReady: ignored");
     return;
   }
