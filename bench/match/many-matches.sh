@@ -33,6 +33,8 @@ end=$(date +%s.%N)
 ticks=0
 for pid in "${games[@]}"; do ticks=$((ticks + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
 seconds=$(echo "$end - $start" | bc)
+# Why bots failed, if any did.
+cat "$work"/bot*.out | grep '^trix-bot:' | sed 's/[0-9]\+/N/g' | sort | uniq -c
 echo "matches $matches at speed $speed: $failed bots failed, ${seconds} s," \
   "$(echo "scale=3; $matches / $seconds" | bc) matches/s," \
   "game servers' CPU $(echo "scale=2; $ticks / $(getconf CLK_TCK)" | bc) s"
