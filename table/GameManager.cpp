@@ -257,7 +257,10 @@ bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool isF
     highLightedCards(_highLightedCards);
     return false;
   }
-  if (_isNetwork && !isFromOtherPlayer) IncrementTurn();
+  if (_isNetwork) {
+    if (!isFromOtherPlayer) IncrementTurn();
+    ApplyPendingDoubles(playerIndex);
+  }
 
   _isInputLocked = true;
   DisableOnClickScriptForCard(card);

@@ -221,6 +221,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
   // A trick waiting to be scored is scored now, before a remote move that follows it.
   void FlushRoundLogic();
+  // Marks a seat's doubles; online from its next move on (see there).
+  std::vector<const CardData*> DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles);
+  void ApplyPendingDoubles(int seat);
   void DisconnectGameServer();
   void PlayPass(int seat);
   void AddScores(const std::vector<CardAction>& actions);
@@ -261,6 +264,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool _isSyncDoubles = false;
   bool _isMatchReady = false;
   bool _isRegistered = false;
+  std::array<std::vector<CardData*>, 4> _pendingDoubles;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
 };

@@ -129,7 +129,7 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
   }
 
   if (playerIndex != LocalSeat()) {
-    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
+    const std::vector<const CardData*> doubled = DoubleAtNextMove(playerIndex, doubles);
     const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
                                            [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
     Seat(playerIndex)
@@ -182,7 +182,7 @@ void GameManager::SubmitDoubles() {
     remove(queens[2], CardType::Diamond, kQueen);
     remove(queens[3], CardType::Caro, kQueen);
     if (_isNetwork) SyncDoubles(doubles);
-    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
+    const std::vector<const CardData*> doubled = DoubleAtNextMove(seat, doubles);
     if (_observer && !doubled.empty()) _observer->OnDoubled(seat, doubled);
   }
   _isInputLocked = false;
@@ -190,5 +190,27 @@ void GameManager::SubmitDoubles() {
 }
 
 void GameManager::CancelDoubles() { _isInputLocked = false; }
+
+// Offline a seat's doubles count at once. Online they count from the seat's next move on,
+// on every device alike: that move follows them in the order every device hears the
+// seat's messages, while "at once" would fall before or after another seat's card
+// depending on the device, and the devices would score a trick differently.
+std::vector<const CardData*> GameManager::DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles) {
+  if (!_isNetwork) return MarkDoubled(doubles);
+  std::vector<CardData*>& pending = _pendingDoubles[static_cast<std::size_t>(seat)];
+  std::vector<const CardData*> doubled;
+  for (CardData* card : doubles) {
+    if (!card) continue;
+    pending.push_back(card);
+    doubled.push_back(card);
+  }
+  return doubled;
+}
+
+void GameManager::ApplyPendingDoubles(int seat) {
+  std::vector<CardData*>& pending = _pendingDoubles[static_cast<std::size_t>(seat)];
+  MarkDoubled(pending);
+  pending.clear();
+}
 
 } // namespace trix

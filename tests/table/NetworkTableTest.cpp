@@ -264,8 +264,9 @@ TEST_F(NetworkTable, TheNextContractRegistersWithTheSeatOfThisOne) {
   EXPECT_EQ(sender.calls, (std::vector<std::string>{"register Guest 0 -1", "register Guest 0 3"}));
 }
 
-// Another device's doubles double the deck's own cards of that seat, so every table scores
-// the same tricks; cards the seat does not hold are not touched.
+// Another device's doubles double the deck's own cards of that seat, from that seat's next
+// move on (the point every device reaches alike), so every table scores the same tricks;
+// cards the seat does not hold are not touched.
 TEST_F(NetworkTable, RemoteDoublesDoubleTheDecksCardsOfThatSeatOnly) {
   const std::int16_t seed = MatchSeedWhere([](CardManager& deck) {
     const int c = Chooser(deck);
@@ -280,9 +281,12 @@ TEST_F(NetworkTable, RemoteDoublesDoubleTheDecksCardsOfThatSeatOnly) {
   const CardData spades = *DeckCard(CardType::Spades, 12);
   const CardData hearts = *DeckCard(CardType::Hearts, 12);
   Table().OnSyncedDoubles(doubler, {spades, hearts});
+  EXPECT_TRUE(Table().Seat(doubler).QueenDoubleMarker(0)->IsActiveSelf());
+  Table().OnCardChoosen(chooser, 0, false);
+  EXPECT_FALSE(DeckCard(CardType::Spades, 12)->IsDoubled);
+  Table().OnCardChoosen(doubler, 0, false);
   EXPECT_TRUE(DeckCard(CardType::Spades, 12)->IsDoubled);
   EXPECT_FALSE(DeckCard(CardType::Hearts, 12)->IsDoubled);
-  EXPECT_TRUE(Table().Seat(doubler).QueenDoubleMarker(0)->IsActiveSelf());
   // My own seat's doubles are never taken from the network.
   Table().OnSyncedDoubles(me, {hearts});
   EXPECT_FALSE(DeckCard(CardType::Hearts, 12)->IsDoubled);
