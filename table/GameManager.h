@@ -173,7 +173,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {
-    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !_roundLogicPending;
+    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !TrickAwaitsScore();
     return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
   }
   bool IsGameStarted() const { return _isGameStarted; }
@@ -221,6 +221,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
   // A trick waiting to be scored is scored now, before a remote move that follows it.
   void FlushRoundLogic();
+  // A completed trick (not a Trix lay, which scores nothing) is waiting for its score.
+  bool TrickAwaitsScore() const { return _roundLogicPending && !IsTrix(); }
   // Marks a seat's doubles; online from its next move on (see there).
   std::vector<const CardData*> DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles);
   void ApplyPendingDoubles(int seat);

@@ -157,7 +157,7 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
   }
   if (!isFromOtherPlayer) {
     // A tap on the local hand, whose cards carry scene seat 0.
-    if (_roundLogicPending || ConvertToNetworkedIndex(playerIndex) != _playerTurn) {
+    if (TrickAwaitsScore() || ConvertToNetworkedIndex(playerIndex) != _playerTurn) {
       Debug::Log("IsNetworkGameAndLocalPlayerInvalidTurn");
       return false;
     }
