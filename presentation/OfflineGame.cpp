@@ -11,9 +11,10 @@ namespace trix {
 
 OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _world(world), _options(options) {
   engine::Input::Of(_world);
-  RegisterTableScene(
-      _world.GetScenes(),
-      {.computerStandsIn = true, .standInThinkSeconds = _options.standInThinkSeconds, .observer = _options.observer});
+  RegisterTableScene(_world.GetScenes(), {.computerStandsIn = true,
+                                          .standInThinkSeconds = _options.standInThinkSeconds,
+                                          .observer = _options.observer,
+                                          .players = _options.players});
   if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }

@@ -18,7 +18,8 @@ struct OfflineGameOptions {
   bool fast = false;
   double frameSeconds = 1.0 / 60.0;
   double standInThinkSeconds = 0.0;
-  TableObserver* observer = nullptr; // not owned
+  TableObserver* observer = nullptr;        // not owned
+  std::array<ComputerPlayer*, 4> players{}; // per seat, null for the heuristic; not owned
 };
 
 class OfflineGame {

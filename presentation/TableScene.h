@@ -9,12 +9,14 @@
 // card up the screen raises its local height; a drag counts as a pull at 0.5 units,
 // most of a card's height. The Trix rows rise 0.05 per rank above their anchors.
 
+#include <array>
 #include <string>
 
 #include "engine/SceneManager.h"
 
 namespace trix {
 
+class ComputerPlayer;
 class TableObserver;
 
 struct TableSceneOptions {
@@ -22,6 +24,8 @@ struct TableSceneOptions {
   bool computerStandsIn = false;
   double standInThinkSeconds = 0.0;
   TableObserver* observer = nullptr; // not owned
+  // Who decides for each computer seat; null is the built-in heuristic. Not owned.
+  std::array<ComputerPlayer*, 4> players{};
 };
 
 inline constexpr const char* kTableSceneName = "Main";

@@ -22,7 +22,10 @@
 #include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"
+#include "rules/ComputerPlayer.h"
 #include "rules/GameOrder.h"
+#include "rules/HeuristicPlayer.h"
+#include "rules/SeatView.h"
 #include "rules/TrixLogic.h"
 
 namespace engine {
@@ -90,6 +93,12 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void SetSceneReferences(TableSceneReferences references);
   // Not owned; may be null.
   void SetObserver(TableObserver* observer) { _observer = observer; }
+  // Who decides for a computer seat (and for the computer standing in at seat 0); null
+  // gives the built-in heuristic. Not owned.
+  void SetSeatPlayer(int seat, ComputerPlayer* player);
+  ComputerPlayer& SeatPlayer(int seat);
+  // What seat sees now: its own cards and the table's public record only.
+  SeatView ViewOf(int seat) const;
 
   // Turn loop.
   bool CardSelectedWithIndex(int playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
@@ -269,6 +278,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   std::array<std::vector<CardData*>, 4> _pendingDoubles;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
+  HeuristicPlayer _heuristic;
+  std::array<ComputerPlayer*, 4> _seatPlayers{};
+  std::vector<SeatEvent> _events; // plays and passes, oldest first
 };
 
 } // namespace trix

@@ -149,6 +149,8 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
     IncrementTurn();
   }
   Debug::Log(std::string("ispass = ") + (isPass ? "True" : "False"));
+  // What the seats' players know of the contract: another seat passed.
+  if (isFromOtherPlayer && isPass) _events.push_back({playerIndex, std::nullopt});
   HighLightNetwork(playerIndex, cardIndex, isFromOtherPlayer);
   PassIfTrixAndNetwork(isFromOtherPlayer, _playerTurn == LocalSeat());
   if (isFromOtherPlayer && isPass && _playerTurn != LocalSeat()) {
@@ -195,6 +197,7 @@ bool GameManager::PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlaye
   if (!isValidPlayerIndex) return true;
   Debug::Log("isValidPlayerIndexTrue");
   const int mine = LocalSeat();
+  _events.push_back({mine, std::nullopt});
   if (_observer) _observer->OnPass(mine);
   _playerTurn = NextSeat(_playerTurn);
   if (_networkSender) _networkSender->ChooseACard(mine, kPassCard, true);

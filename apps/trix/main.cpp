@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/MakeComputerPlayer.h"
 #include "apps/trix/RoomsCommand.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
@@ -28,6 +29,7 @@ void PrintHelp() {
       "Options:\n"
       "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  rooms ...    the rooms of a master server; run trix rooms --help\n"
+      "  --ai NAME    the computer seats' player: heuristic (default) or strong\n"
       "  --help       show this text\n"
       "  --version    print the version");
 }
@@ -44,15 +46,23 @@ class QuitAtMenu final : public engine::LoopListener {
   const trix::OfflineGame& _game;
 };
 
-int PlayInTerminal(double speed) {
+int PlayInTerminal(double speed, std::string_view ai) {
   engine::Random::InitFromEnvironmentOrEntropy();
+  // The three computer seats share one player; it keeps nothing between decisions.
+  std::unique_ptr<trix::ComputerPlayer> computer;
+  trix::OfflineGameOptions options{.standInThinkSeconds = 0.6};
+  if (ai != "heuristic") {
+    computer = trix::ai::MakeComputerPlayer(ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
+    for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
+  }
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   trix::GameTranscript transcript(stdout);
   int status = 0;
   {
     engine::World world;
     world.GetLoop().SetTimeScale(speed);
-    trix::OfflineGame game(world, {.standInThinkSeconds = 0.6, .observer = &transcript});
+    options.observer = &transcript;
+    trix::OfflineGame game(world, options);
     QuitAtMenu quit(world.GetLoop(), game);
     world.GetLoop().AddListener(&quit);
     transcript.BeginGame(1);
@@ -69,6 +79,7 @@ int PlayInTerminal(double speed) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
   double speed = 1.0;
+  std::string ai = "heuristic";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -98,8 +109,24 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg == "--ai" || arg.starts_with("--ai=")) {
+      if (arg == "--ai") {
+        if (i + 1 >= argc) {
+          std::fputs("trix: --ai needs a name, strong or heuristic\n", stderr);
+          return 2;
+        }
+        ai = argv[++i];
+      } else {
+        ai = std::string(arg.substr(5));
+      }
+      if (ai != "strong" && ai != "heuristic") {
+        std::fprintf(stderr, "trix: --ai must be strong or heuristic, not '%s'\n", ai.c_str());
+        return 2;
+      }
+      continue;
+    }
     std::fprintf(stderr, "trix: unknown option '%s'; run trix --help for the list\n", argv[i]);
     return 2;
   }
-  return PlayInTerminal(speed);
+  return PlayInTerminal(speed, ai);
 }
