@@ -11,6 +11,8 @@
 #include "net/core/Property.h"
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationMessages.h"
 #include "services/chat/ChatMessages.h"
@@ -39,6 +41,22 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<ErrorMessage>(payload);
   FuzzRecord<RegisterZoneServerMessage>(payload);
   FuzzRecord<Arrays>(payload);
+  // Rooms.
+  FuzzRecord<SpawnedGameNetwork>(payload);
+  FuzzRecord<ResponsePingMessage>(payload);
+  FuzzRecord<RegisterGameServerMessage>(payload);
+  FuzzRecord<RequestFindGameRoomsMessage>(payload);
+  FuzzRecord<ResponseFindGameRoomsMessage>(payload);
+  FuzzRecord<RequestCreateGameRoomMessage>(payload);
+  FuzzRecord<ResponseCreateGameRoomMessage>(payload);
+  FuzzRecord<RequestJoinGameRoomMessage>(payload);
+  FuzzRecord<ResponseJoinGameRoomMessage>(payload);
+  FuzzRecord<RequestPlayNowMessage>(payload);
+  FuzzRecord<UpdateGameServerStateMessage>(payload);
+  FuzzRecord<NotifyGameServerReadyMessage>(payload);
+  FuzzRecord<ResponseSpawnGameServerMessage>(payload);
+  FuzzRecord<RequestDestroyGameRoomMessage>(payload);
+  FuzzRecord<RequestGameServerRegistrationMessage>(payload);
   // Authentication.
   FuzzRecord<trix::RequestPlayerLoginMessage>(payload);
   FuzzRecord<trix::ResponsePlayerLoginMessage>(payload);

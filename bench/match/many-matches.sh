@@ -8,7 +8,8 @@ set -u
 build=${1:?usage: many-matches.sh BUILD_DIR MATCHES SPEED}
 matches=${2:-25}
 speed=${3:-60}
-base=${BASE_PORT:-42000}
+# Below the ephemeral range, where outgoing connections could hold a game server's port.
+base=${BASE_PORT:-22000}
 work=$(mktemp -d)
 trap 'kill "${games[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 games=()

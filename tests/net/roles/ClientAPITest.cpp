@@ -14,6 +14,7 @@
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/BaseServer.h"
+#include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationClientAddon.h"
 #include "services/chat/ChatClientAddon.h"
