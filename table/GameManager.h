@@ -236,6 +236,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   std::vector<const CardData*> DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles);
   void ApplyPendingDoubles(int seat);
   void DisconnectGameServer();
+  GameMatch RotatedForMe(const GameMatch& match) const;
   void PlayPass(int seat);
   void AddScores(const std::vector<CardAction>& actions);
   std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;

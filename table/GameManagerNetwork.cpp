@@ -63,12 +63,7 @@ void GameManager::OnMatchReady(const GameMatch& match) {
     return;
   }
   const int mine = LocalSeat();
-  _match = match;
-  for (int i = 0; i < kMatchSeats; ++i) {
-    const int seat = (mine + i) % kMatchSeats;
-    _match.Players[static_cast<std::size_t>(i)] = match.Players[static_cast<std::size_t>(seat)];
-    _match.Players[static_cast<std::size_t>(i)].PlayerIndex = seat;
-  }
+  _match = RotatedForMe(match);
   _isMatchReady = true;
 
   _dealSeed = static_cast<std::uint16_t>(_match.RandomSeed);
@@ -92,6 +87,18 @@ void GameManager::OnMatchReady(const GameMatch& match) {
   highLightedCards(chooserCards);
   EnableDummyCardBacks(true);
   if (_playerTurn == mine) ShowKingdomsUI();
+}
+
+GameMatch GameManager::RotatedForMe(const GameMatch& match) const {
+  // Position i holds the player of server seat (my seat + i) mod 4.
+  GameMatch rotated = match;
+  if (match.Players.size() != static_cast<std::size_t>(kMatchSeats)) return rotated;
+  for (int i = 0; i < kMatchSeats; ++i) {
+    const int seat = (LocalSeat() + i) % kMatchSeats;
+    rotated.Players[static_cast<std::size_t>(i)] = match.Players[static_cast<std::size_t>(seat)];
+    rotated.Players[static_cast<std::size_t>(i)].PlayerIndex = seat;
+  }
+  return rotated;
 }
 
 void GameManager::OrderUI() {
@@ -253,8 +260,9 @@ void GameManager::OnSyncedDoubles(int playerIndex, const std::vector<CardData>& 
 
 void GameManager::OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) {
   if (!isApproved) return;
-  _match = match;
   _currentPlayer = CurrentPlayer;
+  // Held as the match ready left it, so scene positions keep their server seats.
+  _match = RotatedForMe(match);
 }
 
 void GameManager::DisconnectGameServer() {
