@@ -28,8 +28,8 @@ void PrintHelp() {
       "\n"
       "Options:\n"
       "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
-      "  rooms ...    the rooms of a master server; run trix rooms --help\n"
       "  --ai NAME    the computer seats' player: heuristic (default) or strong\n"
+      "  rooms ...    the rooms of a master server; run trix rooms --help\n"
       "  --help       show this text\n"
       "  --version    print the version");
 }

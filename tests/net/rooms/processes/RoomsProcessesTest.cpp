@@ -126,17 +126,21 @@ int PortOf(const std::optional<RoomsClient::Answer>& answer) { return answer && 
 
 class PythonPeer : public ::testing::TestWithParam<const char*> {};
 
-// A peer that is not this code base creates, lists, joins, enters and leaves; the room
-// then closes itself, unregisters and its process ends within the shutdown delay.
+// A peer that is not this code base creates, lists, joins, enters and leaves, and plays
+// now both ways; each room then closes itself, unregisters and its process ends within
+// the shutdown delay.
 TEST_P(PythonPeer, CreatesListsJoinsAndEmptiesARoom) {
   RoomsFleet fleet({.shutdownDelaySeconds = 1});
   ASSERT_TRUE(fleet.StartMaster());
   ASSERT_NE(fleet.StartZone(), 0);
   EXPECT_EQ(fleet.RunPeer(GetParam(), {"ping 0", "list -", "join 99 - GameExpired", "create Ann,1, 4 pw", "list Ann,1,",
                                        "join 0 no InvalidPassword", "join 0 pw ok", "enter Py", "count Ann,1,Py,2, 1",
-                                       "leave", "gone Ann,1,Py,2,"}),
+                                       "leave", "gone Ann,1,Py,2,",
+                                       // No open room: play now gets one; then it joins it.
+                                       "playnow Zed,0, 4 created", "enter Zed", "count Zed,0, 1",
+                                       "playnow Zed,0, 4 joined", "leave", "gone Zed,0,"}),
             "");
-  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 0)"));
+  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 1)")) << fleet.Master().Output();
   EXPECT_TRUE(fleet.NoGameServerLeft(10));
 }
 
