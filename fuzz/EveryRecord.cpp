@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/RecordFuzz.h"
+#include "match/MatchMessages.h"
 #include "net/core/Property.h"
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/roles/RegisterZoneServerMessage.h"
@@ -69,6 +70,17 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<trix::RequestStringPropertyMessage>(payload);
   FuzzRecord<trix::ResponseIntPropertyMessage>(payload);
   FuzzRecord<trix::ResponseStringPropertyMessage>(payload);
+  // Match.
+  FuzzRecord<trix::MatchPlayer>(payload);
+  FuzzRecord<trix::GameMatch>(payload);
+  FuzzRecord<trix::RegisterPlayerRequestMessage>(payload);
+  FuzzRecord<trix::RegisterPlayerResponse>(payload);
+  FuzzRecord<trix::MatchReady>(payload);
+  FuzzRecord<trix::ChooseCardMessage>(payload);
+  FuzzRecord<trix::SyncKingdomMessage>(payload);
+  FuzzRecord<trix::SyncDoublesMessage>(payload);
+  FuzzRecord<trix::RejoinRequestMessage>(payload);
+  FuzzRecord<trix::RejoinResponse>(payload);
 }
 
 } // namespace Corvane::fuzzing

@@ -21,6 +21,7 @@
 #include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
+#include "table/GameInitialization.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"
@@ -273,6 +274,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
+  Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   if (options.person) {
     Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
   } else if (options.computerStandsIn) {

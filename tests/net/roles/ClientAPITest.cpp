@@ -9,6 +9,7 @@
 
 #include "RolesTestSupport.h"
 #include "engine/Preferences.h"
+#include "match/ClientTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
@@ -242,6 +243,12 @@ TEST(TrixClientApi, AttachesTheGameAddonsAndReplacesTheGameChatOnEveryJoin) {
       if (addon->type == ClientAddonType::Game && dynamic_cast<trix::ChatClientAddon*>(addon.get())) ++gameChats;
     }
     EXPECT_EQ(gameChats, 1) << "join " << join;
+    // The match addon of the previous connection goes with it: the table finds the current one.
+    int matchAddons = 0;
+    for (const auto& addon : api.Addons()) matchAddons += dynamic_cast<trix::ClientTrixAddon*>(addon.get()) != nullptr;
+    EXPECT_EQ(matchAddons, 1) << "join " << join;
+    ASSERT_NE(api.GetGameClientAddon<trix::ClientTrixAddon>(), nullptr);
+    EXPECT_EQ(api.GetGameClientAddon<trix::ClientTrixAddon>()->networkClient, api.GetGameClient());
     auto* gameChat = api.GetGameClientAddon<trix::ChatClientAddon>();
     ASSERT_NE(gameChat, nullptr);
     EXPECT_EQ(gameChat->networkClient, api.GetGameClient());

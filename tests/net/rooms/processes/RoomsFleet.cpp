@@ -15,9 +15,15 @@ namespace {
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
+// A process may end while its /proc entry is read: the read then fails with ESRCH, which
+// the stream reports by throwing. Such a process counts as gone.
 std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  try {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
