@@ -191,7 +191,7 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
 
   // The doubling dialog: the penalty cards as card faces to pick, then OK or Cancel.
   if (engine::SceneObject* doubles = refs.doublesParent) {
-    Rect(*doubles).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {640, 340});
+    Rect(*doubles).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {640, 340});
     doubles->AddComponent<engine::Picture>("panel").SetColor(ui::kPanelColor);
     engine::SceneObject& title = scene.CreateObject("Title", doubles);
     Rect(title).Place({0.5f, 1}, {0.5f, 1}, {0, -12}, {600, 44});
@@ -211,6 +211,11 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
       // The card shows what it is; the caption would only cover it.
       if (engine::SceneObject* caption = object.FindChild("Label")) caption->SetActive(false);
     }
+    std::vector<engine::SceneObject*> row;
+    for (engine::Button* pick : picks) {
+      if (pick) row.push_back(&pick->GetObject());
+    }
+    doubles->AddComponent<CentredRow>(std::move(row), 100.0f, 18.0f, -64.0f);
     if (refs.submitDoubles) {
       StyleButton(*refs.submitDoubles, {220, 60}, 28.0f);
       Rect(refs.submitDoubles->GetObject()).Place({0.5f, 0}, {0.5f, 0}, {-120, 20}, {220, 60});
@@ -302,6 +307,22 @@ void StackChildren::OnFrame() {
       rect->SetAnchor({0.5f, 1}).SetPivot({0.5f, 1}).SetAnchoredPosition({0, y});
     }
     y -= _itemHeight + _spacing;
+  }
+}
+
+// --- CentredRow ---
+
+void CentredRow::OnFrame() {
+  int shown = 0;
+  for (engine::SceneObject* item : _items) shown += item->IsActiveSelf() ? 1 : 0;
+  float x = -(static_cast<float>(shown) * _itemWidth + static_cast<float>(std::max(0, shown - 1)) * _spacing) * 0.5f +
+            _itemWidth * 0.5f;
+  for (engine::SceneObject* item : _items) {
+    if (!item->IsActiveSelf()) continue;
+    if (RectTransform* rect = item->GetComponent<RectTransform>()) {
+      rect->SetAnchor({0.5f, 1}).SetPivot({0.5f, 1}).SetAnchoredPosition({x, _y});
+    }
+    x += _itemWidth + _spacing;
   }
 }
 

@@ -55,6 +55,22 @@ class StackChildren final : public engine::Component {
   float _top;
 };
 
+// Places those of its items that are active in a row, centred at a height of its object.
+class CentredRow final : public engine::Component {
+ public:
+  CentredRow(std::vector<engine::SceneObject*> items, float itemWidth, float spacing, float y)
+      : _items(std::move(items)), _itemWidth(itemWidth), _spacing(spacing), _y(y) {}
+
+ protected:
+  void OnFrame() override;
+
+ private:
+  std::vector<engine::SceneObject*> _items;
+  float _itemWidth;
+  float _spacing;
+  float _y;
+};
+
 // The results table: shown while a contract is being chosen and once the contract is over;
 // totals per seat under the contract rows, the winners' column lit.
 class ResultsView final : public engine::Component {
