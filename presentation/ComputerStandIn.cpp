@@ -47,7 +47,8 @@ bool ComputerStandIn::MyTurnToPlay() const {
 engine::Sequence ComputerStandIn::ChooseContract() {
   co_await engine::WaitSeconds{_thinkSeconds};
   // The seat's player decides on its view, which holds copies: the real cards stay undoubled.
-  const KingdomType wanted = _table->SeatPlayer(0).ChooseContract(_table->ViewOf(0));
+  const int seat = _table->LocalSeat();
+  const KingdomType wanted = _table->SeatPlayer(seat).ChooseContract(_table->ViewOf(seat));
   const std::array<engine::Button*, 5> buttons = _table->KingdomButtons();
   engine::Button* press = nullptr;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -88,10 +89,11 @@ engine::Sequence ComputerStandIn::AnswerDoubles() {
 }
 
 TableCard* ComputerStandIn::CardToPlay() const {
-  const SeatView view = _table->ViewOf(0); // the choice points into it
-  const CardData* choice = _table->SeatPlayer(0).ChooseCard(view);
+  const int seat = _table->LocalSeat();
+  const SeatView view = _table->ViewOf(seat); // the choice points into it
+  const CardData* choice = _table->SeatPlayer(seat).ChooseCard(view);
   if (!choice) return nullptr; // a pass: the table passes for the seat
-  TableCard* card = _table->GetCard(0, choice->CardIndex);
+  TableCard* card = _table->GetCard(seat, choice->CardIndex);
   const auto& allowed = _table->HighLightedCards();
   if (allowed && std::find(allowed->begin(), allowed->end(), card) == allowed->end()) {
     // The computer's heuristics may ignore the lead suit; a person's tap may not.

@@ -16,6 +16,7 @@
 #include "presentation/OnClickScript.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
+#include "table/GameInitialization.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"
@@ -235,6 +236,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
+  Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   if (options.computerStandsIn) {
     Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
   }

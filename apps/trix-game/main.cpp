@@ -34,10 +34,6 @@ Corvane::ServerAddonFactories DefaultAddons() {
   };
 }
 
-trix::TrixGameServer::MatchAddonFactory MatchAddon() {
-  return nullptr; // later: ServerTrixAddon
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,10 +48,16 @@ int main(int argc, char** argv) {
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
     return *exit;
   }
+  // Port 0 would let ENet and WebSocket each bind a different free port, and the room
+  // is known by one.
+  if (settings.gameServerPort == 0) {
+    return process.Fail("-port 0 is not allowed for a game server: pass the port the zone gave, or set gameServerPort");
+  }
   if (settings.gameServerIp.empty()) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
   }
 
-  trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(), MatchAddon());
+  trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
+                              trix::TrixGameServer::DefaultMatchAddon());
   return process.Run(server, settings.log, "Game server stopped");
 }

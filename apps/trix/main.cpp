@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ai/MakeComputerPlayer.h"
+#include "apps/trix/RoomsCommand.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -28,6 +29,7 @@ void PrintHelp() {
       "Options:\n"
       "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  --ai NAME    the computer seats' player: heuristic (default) or strong\n"
+      "  rooms ...    the rooms of a master server; run trix rooms --help\n"
       "  --help       show this text\n"
       "  --version    print the version");
 }
@@ -75,6 +77,7 @@ int PlayInTerminal(double speed, std::string_view ai) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
   double speed = 1.0;
   std::string ai = "heuristic";
   for (int i = 1; i < argc; ++i) {

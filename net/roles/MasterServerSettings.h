@@ -2,6 +2,7 @@
 // Settings of the master server: built-in defaults, then the file, then the command line.
 
 #include <string>
+#include <vector>
 
 #include "net/roles/CommandLineUtils.h"
 #include "net/roles/ConfigFile.h"
@@ -18,6 +19,14 @@ struct MasterServerSettings {
   std::string guestName;                // no built-in value
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::string databasePath;             // account database; empty: the per-user default
+  int hashWorkers = 2;                  // threads deriving password hashes; 0: on the main loop
+  int authRequestsPerMinute = 1200;     // logins and registrations per remote address; 0: no limit
+  int authBurst = 40;                   // what one address may send at once before that rate applies
+  bool authRateLimitLoopback = false;   // loopback addresses are unlimited unless set
+  // How long a room's creator waits for its game server to report ready.
+  double gameServerReadyTimeoutSeconds = 10.0;
+  // Who may register as a zone server; empty: loopback and ip.
+  std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
 
   void Read(ConfigFile& file);

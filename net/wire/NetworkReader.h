@@ -1,10 +1,10 @@
 #pragma once
 // NetworkReader: reads one message payload written by NetworkWriter (see there for the
 // field forms). It never reads past the bytes it was given: a field whose bytes are not
-// all there, a string count above 32767, an unknown packed-int prefix or an element that
-// cannot be read makes the reader fail; it stays failed and every later call returns
-// false, so `if (!record.Serialize(reader)) return;` is the whole error handling.
-// Count 0 reads back as the empty string or array, never as absent.
+// all there, a string count above 32767 or a string that is not well-formed UTF-8, an unknown packed-int prefix or an
+// element that cannot be read makes the reader fail; it stays failed and every later call returns false, so `if
+// (!record.Serialize(reader)) return;` is the whole error handling. Count 0 reads back as the empty string or array,
+// never as absent.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,10 @@ class NetworkReader {
   bool Packed(std::int32_t& value);
   bool Packed(std::uint32_t& value);
   bool Int32(std::int32_t& value);
+  // Fields that become an index or an enumeration: a value outside [min, max] fails the
+  // read like a cut-short field, and value is left as it was.
+  bool Packed(std::int32_t& value, std::int32_t min, std::int32_t max);
+  bool Int32(std::int32_t& value, std::int32_t min, std::int32_t max);
   bool Bool(bool& value);
   bool UInt16(std::uint16_t& value);
   bool String(std::string& value);
