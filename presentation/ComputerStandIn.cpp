@@ -64,13 +64,15 @@ engine::Sequence ComputerStandIn::ChooseContract() {
 engine::Sequence ComputerStandIn::AnswerDoubles() {
   co_await engine::WaitSeconds{_thinkSeconds};
   std::vector<CardData> offered;
-  const std::vector<CardData*> mine = _table->SeatCards(0);
+  // Online the dialog is offered to this device's own seat, which need not be seat 0.
+  const int seat = _table->LocalSeat();
+  const std::vector<CardData*> mine = _table->SeatCards(seat);
   if (const auto possible = _table->CardLogic()->GetPossibleDoubles(mine)) {
     for (const CardData* card : *possible) {
       if (card) offered.push_back(*card);
     }
   }
-  const std::vector<int> wanted = _table->SeatPlayer(0).ChooseDoubles(_table->ViewOf(0), offered);
+  const std::vector<int> wanted = _table->SeatPlayer(seat).ChooseDoubles(_table->ViewOf(seat), offered);
   auto chosen = [&](CardType suit, int rank) {
     const int number = 13 * static_cast<int>(suit) + rank - 2;
     return std::find(wanted.begin(), wanted.end(), number) != wanted.end();

@@ -3,6 +3,7 @@
 // computer choose its seat's moves through the table's real card input.
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/MakeComputerPlayer.h"
 #include "apps/trix-bot/BotReport.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
@@ -44,6 +46,8 @@ const char* kHelp =
     "  --avatar N          the avatar index 0..4 (default: drawn at random)\n"
     "  --speed K           time scale of the table, K > 0 (default 1: a person's pace)\n"
     "  --think S           seconds of table time before each of its moves (default 0.3)\n"
+    "  --ai NAME           who decides its moves: heuristic (default) or strong\n"
+    "  --think-ms N        the strong player's time per decision in ms (default 50)\n"
     "  --format=text       (default) one line per contract for a person\n"
     "  --format=jsonl      one JSON object per contract, seats and scores in the game\n"
     "                      server's seat order, plus \"seat\" (this bot's seat):\n"
@@ -71,6 +75,8 @@ struct Options {
   bool create = false;
   double speed = 1.0;
   double think = 0.3;
+  std::string ai = "heuristic";
+  double thinkMs = 50.0;
   trix::BotReport::Format format = trix::BotReport::Format::Text;
   std::optional<std::uint64_t> seed;
   bool log = false;
@@ -131,6 +137,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       if (!value(text) || !ParseNumber(text, number) || number < 0.0 || (arg == "--speed" && number <= 0.0))
         return BadOption(std::string(arg) + " needs a positive number");
       (arg == "--speed" ? options.speed : options.think) = number;
+    } else if (arg == "--ai") {
+      if (!value(text) || (text != "heuristic" && text != "strong")) return BadOption("--ai needs heuristic or strong");
+      options.ai = std::string(text);
+    } else if (arg == "--think-ms") {
+      if (!value(text) || !ParseNumber(text, options.thinkMs) || options.thinkMs <= 0.0)
+        return BadOption("--think-ms needs a positive number");
     } else if (arg == "--format=text") {
       options.format = trix::BotReport::Format::Text;
     } else if (arg == "--format=jsonl") {
@@ -351,10 +363,20 @@ int main(int argc, char** argv) {
   api.SetPreferences(&world.GetPreferences());
   api.Start();
 
+  // The table asks the local seat's player; online that seat is the server's, any of the four.
+  std::unique_ptr<trix::ComputerPlayer> computer;
+  std::array<trix::ComputerPlayer*, 4> players{};
+  if (options.ai != "heuristic") {
+    const auto seed = static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30));
+    computer = trix::ai::MakeComputerPlayer(options.ai, options.thinkMs, seed);
+    players.fill(computer.get());
+  }
+
   Bot bot(world, api, options);
   engine::SceneManager& scenes = world.GetScenes();
-  trix::RegisterTableScene(scenes,
-                           {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report()});
+  trix::RegisterTableScene(
+      scenes,
+      {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report(), .players = players});
   scenes.Register(trix::StartScreenTrix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
   scenes.Register("BotEntry",
                   [&bot](engine::Scene& scene) { scene.CreateObject("Entry").AddComponent<trix::StartScreenTrix>(); });
