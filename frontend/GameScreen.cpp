@@ -1,0 +1,51 @@
+#include "frontend/GameScreen.h"
+
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "frontend/ChatChannel.h"
+#include "frontend/ChatDialog.h"
+#include "frontend/ClientApiObject.h"
+#include "frontend/WindowManager.h"
+#include "services/chat/ChatClientAddon.h"
+
+namespace trix {
+
+void GameScreen::OnStart() {
+  clientApi = ClientApiObject::Find(GetWorld());
+  if (!clientApi || !clientApi->Api().GetGameClient()) return;
+  gameClient = clientApi->Api().GetGameClient();
+  OpenChatDialog();
+}
+
+void GameScreen::OpenChatDialog() {
+  engine::Ref<GameScreen> self(this);
+  Corvane::WindowManager::Instance(GetWorld()).OpenWindow("GameClient_ChatDialog", [self] {
+    auto* screen = self.Get();
+    if (!screen) return;
+    auto* object = screen->GetScenes().FindObject("ChatDialog");
+    auto* dialog = object ? object->GetComponent<ChatDialog>() : nullptr;
+    if (!dialog) return;
+    screen->chatDialog = dialog;
+    engine::World* world = &screen->GetWorld();
+    BindChatChannel(
+        *dialog,
+        [world]() -> ChatClientAddon* {
+          auto* api = ClientApiObject::Find(*world);
+          return api ? api->Api().GetGameClientAddon<ChatClientAddon>() : nullptr;
+        },
+        "Game");
+  });
+}
+
+void GameScreen::OnExitToLobbyButtonPressed() {
+  if (clientApi) {
+    if (auto* game = clientApi->Api().GetGameClient()) game->client->Disconnect();
+  }
+  GetScenes().LoadScene("GameClient_Lobby");
+}
+
+void GameScreen::OnChatButtonPressed() {
+  if (auto* dialog = chatDialog.Get()) dialog->Switch();
+}
+
+} // namespace trix

@@ -1,0 +1,32 @@
+#pragma once
+// The in-room screen of scene "GameClient_Game", reached from a private room's password
+// window: the room's chat on channel "Game" of the game server, and a way back to the
+// framework lobby "GameClient_Lobby".
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace Corvane {
+class GameClient;
+}
+
+namespace trix {
+
+class ChatDialog;
+class ClientApiObject;
+
+class GameScreen : public engine::Component {
+ public:
+  ClientApiObject* clientApi = nullptr;
+  Corvane::GameClient* gameClient = nullptr;
+  engine::Ref<ChatDialog> chatDialog;
+
+  void OpenChatDialog();
+  void OnExitToLobbyButtonPressed();
+  void OnChatButtonPressed();
+
+ protected:
+  void OnStart() override;
+};
+
+} // namespace trix

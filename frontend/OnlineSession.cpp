@@ -1,0 +1,70 @@
+#include "frontend/OnlineSession.h"
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/ClientApiObject.h"
+#include "frontend/RoomRoster.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace trix {
+namespace OnlineSession {
+
+void OpenNetworkTable(engine::World& world, const void* owner) {
+  GameConstatnts::IsNetwork = true;
+  if (auto* clientApi = ClientApiObject::Find(world)) AttachGameServerLoss(world, *clientApi, owner);
+  GameManager::InitializeGameOrder();
+  world.Scenes().LoadScene("Main");
+}
+
+void GameServerLost(engine::World& world, const void* owner) {
+  ClientApiObject* clientApi = ClientApiObject::Find(world);
+  if (!clientApi) return;
+  engine::Debug::Log("Disconnected from Game Server");
+  auto& api = clientApi->Api();
+  if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
+  if (auto* master = api.GetMasterServerClient()) {
+    master->client->Disconnect();
+    master->DetachDisconnected(owner);
+  }
+  engine::Debug::Log("Disconnected from Master Server");
+  world.Scenes().LoadScene("Menu");
+}
+
+void MasterServerLost(engine::World& world, const void* owner) {
+  engine::Debug::Log("Disconnected from Master Server");
+  if (auto* clientApi = ClientApiObject::Find(world)) {
+    if (auto* master = clientApi->Api().GetMasterServerClient()) master->DetachDisconnected(owner);
+  }
+  world.Scenes().LoadScene("Menu");
+}
+
+void AttachGameServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner) {
+  if (auto* game = clientApi.Api().GetGameClient()) {
+    game->AttachDisconnected(owner, [&world, owner] { GameServerLost(world, owner); });
+  }
+}
+
+void AttachMasterServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner) {
+  if (auto* master = clientApi.Api().GetMasterServerClient()) {
+    master->AttachDisconnected(owner, [&world, owner] { MasterServerLost(world, owner); });
+  }
+}
+
+void DetachMasterServerLoss(ClientApiObject& clientApi, const void* owner) {
+  if (auto* master = clientApi.Api().GetMasterServerClient()) master->DetachDisconnected(owner);
+}
+
+std::string PlayerRosterEntry(engine::World& world) {
+  const auto& preferences = world.GetPreferences();
+  const std::string name = preferences.GetString(GameConstatnts::AvatarNameKey, "Guest");
+  const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
+                        ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
+                        : engine::Random::Range(0, 5);
+  return RoomRoster::Entry(name, index);
+}
+
+} // namespace OnlineSession
+} // namespace trix
