@@ -7,6 +7,8 @@
 #include "engine/Camera.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayout.h"
 
 namespace engine {
 namespace {
@@ -40,6 +42,19 @@ void Input::PressPointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Pr
 void Input::MovePointer(glm::vec2 screen) { _pending.push_back({Event::Kind::Move, screen}); }
 void Input::ReleasePointer() { _pending.push_back({Event::Kind::Release, _position}); }
 void Input::PressBackKey() { _pending.push_back({Event::Kind::Back, _position}); }
+void Input::TypeText(std::string utf8) { _pending.push_back({Event::Kind::Text, _position, std::move(utf8)}); }
+void Input::Scroll(glm::vec2 steps) { _pending.push_back({Event::Kind::Scroll, steps}); }
+void Input::PressKey(Key key) { _pending.push_back({Event::Kind::Key, _position, {}, key}); }
+
+glm::vec2 Input::PointerTopLeft() const {
+  return {_position.x, static_cast<float>(Screen::Of(_world).Height()) - _position.y};
+}
+
+void Input::HandOverPress(SceneObject& to) {
+  if (!_held) return;
+  _pressed = &to;
+  Deliver([](PointerHandler& h) { h.OnPointerDown(); });
+}
 
 namespace {
 
@@ -63,6 +78,9 @@ bool Hits(const Camera::Projection& projection, const PointerArea& area, glm::ve
 } // namespace
 
 SceneObject* Input::HitTest(glm::vec2 screen) const {
+  // The interface lies over the scene.
+  const glm::vec2 topLeft{screen.x, static_cast<float>(Screen::Of(_world).Height()) - screen.y};
+  if (SceneObject* element = UiLayout::Of(_world).HitTest(topLeft)) return UiLayout::HandlerOf(*element);
   Camera* camera = Camera::Main(_world.Scenes());
   const LivePointerAreas* live = _world.GetService<LivePointerAreas>();
   if (!camera || !live) return nullptr;
@@ -119,6 +137,10 @@ void Input::Deliver(F&& call) {
 
 void Input::OnInput() {
   _backKeyDown = false;
+  _submitDown = false;
+  _typed.clear();
+  _scroll = glm::vec2(0.0f);
+  _keys.clear();
   _pressedThisFrame = false;
   while (!_pending.empty()) {
     Event event = _pending.front();
@@ -142,6 +164,16 @@ void Input::OnInput() {
         break;
       case Event::Kind::Back:
         _backKeyDown = true;
+        break;
+      case Event::Kind::Scroll:
+        _scroll += event.position;
+        break;
+      case Event::Kind::Text:
+        _typed += event.text;
+        break;
+      case Event::Kind::Key:
+        _keys.push_back(event.key);
+        if (event.key == Key::Submit) _submitDown = true;
         break;
     }
   }

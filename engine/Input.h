@@ -8,6 +8,13 @@
 //   MovePointer(screen)     the pointer moves (held or not)
 //   ReleasePointer()        the owner of the press gets OnPointerUp
 //   PressBackKey()          GetBackKeyDown() is true during the next frame
+//   TypeText(utf8)          text typed (to the focused text field); TypedText() during the next frame
+//   Scroll(steps)           wheel steps; ScrollDelta() during the next frame
+//   PressKey(key)           an editing key; KeysDown() during the next frame; Key::Submit
+//                           (Enter) also makes GetSubmitDown() true
+// Presses on the interface (engine/ui) come first: the frontmost interface element under
+// the pointer takes the press, and it goes to the nearest object at or above it with a
+// pointer handler; only a press on no interface element reaches the PointerAreas below.
 // In every frame after the press frame while the pointer stays down, the owner gets
 // OnPointerHold once, moved or not. A handler that is switched off or inactive when an
 // event is due does not get it.
@@ -15,6 +22,7 @@
 // Screen positions are pixels of the main camera (see Camera.h).
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +43,9 @@ class PointerHandler {
   virtual void OnPointerHold() {}
   virtual void OnPointerUp() {}
 };
+
+// Editing keys of a text field.
+enum class Key { Backspace, Delete, Left, Right, Home, End, Submit };
 
 // The rectangle of an object that the pointer can press: centred on the object, in its
 // local x-y plane, size in local units.
@@ -79,10 +90,25 @@ class Input final : public LoopListener {
   void MovePointer(glm::vec2 screen);
   void ReleasePointer();
   void PressBackKey();
+  void TypeText(std::string utf8);
+  // The mouse wheel or a two-finger swipe, in wheel steps (positive: content moves up / left).
+  void Scroll(glm::vec2 steps);
+  void PressKey(Key key);
+  // Moves the current press to another object (a scroll area taking over a drag that began on
+  // a button in it): that object gets OnPointerDown now and the rest of the press.
+  void HandOverPress(SceneObject& to);
 
   glm::vec2 PointerPosition() const { return _position; }
   bool PointerHeld() const { return _held; }
   bool GetBackKeyDown() const { return _backKeyDown; }
+  bool GetSubmitDown() const { return _submitDown; }
+  // A press went down during this frame's input phase.
+  bool GetPointerDown() const { return _pressedThisFrame; }
+  glm::vec2 ScrollDelta() const { return _scroll; }
+  const std::string& TypedText() const { return _typed; }
+  const std::vector<Key>& KeysDown() const { return _keys; }
+  // The pointer in window pixels, top-left origin (the interface's drawing space).
+  glm::vec2 PointerTopLeft() const;
   // Events fed but not yet taken by an input phase.
   bool HasPendingEvents() const { return !_pending.empty(); }
   // The object that owns the current press, if any.
@@ -97,8 +123,10 @@ class Input final : public LoopListener {
 
  private:
   struct Event {
-    enum class Kind { Press, Move, Release, Back } kind;
+    enum class Kind { Press, Move, Release, Back, Text, Key, Scroll } kind;
     glm::vec2 position{0.0f};
+    std::string text{};
+    engine::Key key = engine::Key::Submit;
   };
   template <class F>
   void Deliver(F&& call);
@@ -110,6 +138,10 @@ class Input final : public LoopListener {
   bool _held = false;
   bool _pressedThisFrame = false;
   bool _backKeyDown = false;
+  bool _submitDown = false;
+  glm::vec2 _scroll{0.0f};
+  std::string _typed;
+  std::vector<Key> _keys;
   SceneObject* _pressed = nullptr;
   std::vector<Component*> _spareComponents; // reused by Deliver
 };

@@ -1,0 +1,107 @@
+// One layout pass over the interface, for drawing and for the pointer.
+#include "engine/ui/UiLayout.h"
+
+#include <algorithm>
+
+#include "engine/Input.h"
+#include "engine/Picture.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "engine/ui/DisplayGroup.h"
+
+namespace engine {
+
+UiLayout& UiLayout::Of(World& world) { return world.GetOrAddService<UiLayout>(world); }
+
+void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, const UiElement& inherited, float height) {
+  if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
+  RectTransform* rect = object.GetComponent<RectTransform>();
+  if (!rect) return;
+  const RectTransform::Frame frame = rect->FrameIn(parent);
+  UiElement element = inherited;
+  element.object = &object;
+  element.rect = rect;
+  const glm::vec2 a = frame.pivot + frame.scale * frame.rect.min;
+  const glm::vec2 b = frame.pivot + frame.scale * frame.rect.max;
+  const glm::vec2 lo = glm::min(a, b);
+  const glm::vec2 hi = glm::max(a, b);
+  element.screen = {lo.x, height - hi.y, hi.x - lo.x, hi.y - lo.y};
+  if (const DisplayGroup* group = object.GetComponent<DisplayGroup>(); group && group->Enabled()) {
+    element.opacity *= group->Alpha();
+    element.interactable = element.interactable && group->Interactable();
+    element.blocksPointer = element.blocksPointer && group->BlocksPointer();
+  }
+  rect->_drawOrder = static_cast<long long>(_items.size());
+  _items.push_back(element);
+  UiElement below = element;
+  if (const Mask* mask = object.GetComponent<Mask>(); mask && mask->Enabled()) {
+    below.clip = below.clipped ? below.clip.Intersect(element.screen) : element.screen;
+    below.clipped = true;
+  }
+  for (SceneObject* child : object.Children()) Walk(*child, frame, below, height);
+}
+
+const std::vector<UiElement>& UiLayout::Update() {
+  _items.clear();
+  std::vector<Canvas*> canvases = _world.Scenes().FindObjectsOfType<Canvas>();
+  std::erase_if(canvases, [](Canvas* canvas) {
+    return !canvas->Enabled() || canvas->GetObject().Parent() || !canvas->GetComponent<RectTransform>();
+  });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+  const float height = static_cast<float>(Screen::Of(_world).Height());
+  for (Canvas* canvas : canvases) {
+    SceneObject& root = canvas->GetObject();
+    RectTransform* rect = root.GetComponent<RectTransform>();
+    const RectTransform::Frame frame = rect->ComputeFrame();
+    UiElement element;
+    element.object = &root;
+    element.rect = rect;
+    element.screen = rect->GetScreenRect();
+    if (const DisplayGroup* group = root.GetComponent<DisplayGroup>(); group && group->Enabled()) {
+      element.opacity = group->Alpha();
+      element.interactable = group->Interactable();
+      element.blocksPointer = group->BlocksPointer();
+    }
+    rect->_drawOrder = static_cast<long long>(_items.size());
+    _items.push_back(element);
+    for (SceneObject* child : root.Children()) Walk(*child, frame, element, height);
+  }
+  return _items;
+}
+
+namespace {
+
+bool HasHandler(const SceneObject& object) {
+  for (const auto& component : object.Components()) {
+    if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
+    if (dynamic_cast<const PointerHandler*>(component.get())) return true;
+  }
+  return false;
+}
+
+bool TakesPointer(const SceneObject& object) {
+  if (const Picture* picture = object.GetComponent<Picture>(); picture && picture->Enabled()) return true;
+  return HasHandler(object);
+}
+
+} // namespace
+
+SceneObject* UiLayout::HitTest(glm::vec2 point) {
+  Update();
+  for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
+    if (!it->blocksPointer || !it->screen.Contains(point)) continue;
+    if (it->clipped && !it->clip.Contains(point)) continue;
+    if (TakesPointer(*it->object)) return it->object;
+  }
+  return nullptr;
+}
+
+SceneObject* UiLayout::HandlerOf(SceneObject& object) {
+  for (SceneObject* at = &object; at; at = at->Parent()) {
+    if (HasHandler(*at)) return at;
+  }
+  return &object;
+}
+
+} // namespace engine
