@@ -11,13 +11,11 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/DisplayGroup.h"
+#include "engine/ui/ScrollArea.h"
+#include "engine/ui/TextField.h"
 
-namespace engine {
-class DisplayGroup;
-class ScrollArea;
-class TextField;
-class SceneObject;
-} // namespace engine
 
 namespace trix {
 

@@ -5,7 +5,7 @@
 #include "frontend/ClientApiObject.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/WindowUtils.h"
+#include "frontend/Dialogs.h"
 
 namespace trix {
 

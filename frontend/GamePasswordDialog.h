@@ -7,10 +7,8 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/ui/TextField.h"
 
-namespace engine {
-class TextField;
-}
 
 namespace trix {
 

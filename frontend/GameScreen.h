@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "frontend/ChatDialog.h"
 
 namespace Corvane {
 class GameClient;
@@ -12,7 +13,6 @@ class GameClient;
 
 namespace trix {
 
-class ChatDialog;
 class ClientApiObject;
 
 class GameScreen : public engine::Component {

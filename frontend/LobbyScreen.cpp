@@ -12,7 +12,7 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
-#include "frontend/WindowUtils.h"
+#include "frontend/Dialogs.h"
 #include "services/chat/ChatClientAddon.h"
 
 namespace trix {
@@ -141,7 +141,10 @@ void LobbyScreen::OnChatButtonPressed() {
 }
 
 void LobbyScreen::OnFrame() {
-  if (!engine::Input::Of(GetWorld()).GetBackKeyDown()) return;
+  if (engine::Input::Of(GetWorld()).GetBackKeyDown()) LeaveForMenu();
+}
+
+void LobbyScreen::LeaveForMenu() {
   if (clientApi) {
     auto& api = clientApi->Api();
     if (auto* game = api.GetGameClient()) {

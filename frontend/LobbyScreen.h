@@ -11,11 +11,9 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Label.h"
+#include "engine/SceneObject.h"
 
-namespace engine {
-class Label;
-class SceneObject;
-} // namespace engine
 
 namespace Corvane {
 class BaseNetworkClient;
@@ -44,6 +42,8 @@ class LobbyScreen : public engine::Component {
   void OpenChatDialog();
   void Ping();
   void JoinGameServer(const std::string& ip, int port);
+  // The back key (and the screen's menu button): both servers left, then OnBackPressed.
+  void LeaveForMenu();
   void OnBackPressed();
   void DisconnectedGameServer();
   void DisconnectedMasterServer();

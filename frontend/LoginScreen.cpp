@@ -6,7 +6,7 @@
 #include "frontend/EmailAddress.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/WindowUtils.h"
+#include "frontend/Dialogs.h"
 
 namespace trix {
 namespace {

@@ -1,5 +1,6 @@
 #include "frontend/MatchButton.h"
 
+#include "engine/Button.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
 #include "engine/SceneManager.h"
@@ -9,11 +10,17 @@
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/WindowUtils.h"
+#include "frontend/Dialogs.h"
 
 namespace trix {
 
-void MatchButton::OnCreate() { clientApi = ClientApiObject::Find(GetWorld()); }
+void MatchButton::OnCreate() {
+  clientApi = ClientApiObject::Find(GetWorld());
+  // Buttons are not copied with the template: each room button binds its own.
+  auto* button = GetObject().GetComponent<engine::Button>();
+  if (!button) button = &GetObject().AddComponent<engine::Button>();
+  button->AddListener([this] { OnButtonPressed(); });
+}
 
 void MatchButton::RemapReferences(const engine::CloneMap& map) {
   labelTop = map.Map(labelTop.Get());

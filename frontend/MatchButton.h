@@ -12,12 +12,10 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/Label.h"
+#include "engine/Picture.h"
+#include "engine/SceneObject.h"
 
-namespace engine {
-class Label;
-class Picture;
-class SceneObject;
-} // namespace engine
 
 namespace trix {
 
