@@ -1,5 +1,8 @@
 #include "engine/AudioSource.h"
 
+#include "engine/AudioOutput.h"
+#include "engine/World.h"
+
 namespace engine {
 
 void AudioSource::Play() {
@@ -13,6 +16,7 @@ void AudioSource::Record(const AudioClip& clip) {
   // A long simulation plays thousands of sounds; only the recent ones matter.
   if (_history.size() >= kHistoryLimit) _history.erase(_history.begin(), _history.begin() + kHistoryLimit / 2);
   _history.push_back({clip, _pitch, GetTime().time});
+  if (AudioOutput* output = GetWorld().GetService<AudioOutput>()) output->Play(clip, _pitch, _volume);
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // above renderers of lower drawing order. Switching the component off hides it.
 
 #include <string>
+#include <vector>
 
 #include "engine/Color.h"
 #include "engine/Component.h"
@@ -21,10 +22,25 @@ class SpriteRenderer : public Copyable<SpriteRenderer> {
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::string _sprite;
   engine::Color _color = engine::Color::White();
   int _sortingOrder = 0;
+};
+
+// The renderers that are enabled and active, so that drawing need not walk the scenes.
+class LiveSpriteRenderers {
+ public:
+  const std::vector<SpriteRenderer*>& Renderers() const { return _renderers; }
+  void Add(SpriteRenderer* renderer) { _renderers.push_back(renderer); }
+  void Remove(SpriteRenderer* renderer) { std::erase(_renderers, renderer); }
+
+ private:
+  std::vector<SpriteRenderer*> _renderers;
 };
 
 } // namespace engine

@@ -14,6 +14,8 @@
 #include "presentation/Card.h"
 #include "presentation/ComputerStandIn.h"
 #include "presentation/OnClickScript.h"
+#include "presentation/TableView.h"
+#include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -31,6 +33,7 @@ constexpr float kHandSpacing = 0.42f; // wider than a card, so a tap hits one ca
 constexpr glm::vec3 kCameraPosition{0.0f, 4.5f, -7.5f};
 constexpr glm::vec3 kCameraAngles{30.0f, 0.0f, 0.0f}; // looking down at the table
 constexpr glm::vec3 kFlat{90.0f, 0.0f, 0.0f};         // a card lying face up
+constexpr glm::vec3 kHandInCamera{0.0f, -1.3f, 3.0f}; // refitted to the window by TableFit
 
 // Seat s sits at kSeatDirection[s] * radius from the table's centre.
 constexpr std::array<glm::vec3, kSeats> kSeatDirection{{{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}}};
@@ -89,21 +92,35 @@ void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, Tabl
 }
 
 std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneObject& table, engine::SceneObject& hud,
-                                  TableSceneReferences& refs) {
+                                  engine::SceneObject* handParent, TableSceneReferences& refs) {
   auto player = std::make_unique<Player>();
   player->Index = seat;
   const glm::vec3 direction = kSeatDirection[static_cast<std::size_t>(seat)];
 
   engine::SceneObject& seatObject = Node(scene, Numbered("Seat", seat), &table, direction * 3.2f);
   if (seat == 0) {
-    engine::SceneObject& hand = Node(scene, "PlayerHand", nullptr, {0.0f, 2.6f, -5.0f});
+    // The hand is held in front of the camera, so it follows the camera's turns.
+    engine::SceneObject& hand = Node(scene, "PlayerHand", handParent, kHandInCamera);
     BuildHand(scene, hand, seat, refs);
   } else {
     engine::SceneObject& character = Node(scene, "Character", &seatObject);
     player->Animator = &character.AddComponent<engine::Animator>();
-    Node(scene, "HeadAim", &character).AddComponent<engine::Rig>();
-    engine::SceneObject& back = Node(scene, "CardBack", &seatObject, {0.0f, 0.8f, 0.0f});
-    back.AddComponent<engine::SpriteRenderer>("card_back_fan");
+    engine::SceneObject& headAim = Node(scene, "HeadAim", &character);
+    headAim.AddComponent<engine::Rig>();
+    engine::SceneObject& body = Node(scene, "Body", &character, {0.0f, 0.75f, 0.0f});
+    body.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-50);
+    engine::SceneObject& head = Node(scene, "Head", &character, {0.0f, 1.72f, 0.0f});
+    head.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-49);
+    const int avatar = (GameConstatnts::AvatarDebugIndex + seat) % art::kAvatarCount;
+    auto& person = character.AddComponent<SeatCharacter>(avatar, &body, &head, refs.headAimTarget);
+    player->SkinAssigner = [&person](int skin) {
+      person.SetAvatar(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount);
+    };
+    // The seat's hand as a small fan of backs, lying on the table before it.
+    static constexpr std::array<float, kSeats> kFanYaw{0.0f, -90.0f, 180.0f, 90.0f};
+    engine::SceneObject& back = Node(scene, "CardBack", &seatObject, -direction * 0.75f + glm::vec3(0, 0.01f, 0),
+                                     {90.0f, kFanYaw[static_cast<std::size_t>(seat)], 0.0f});
+    back.AddComponent<engine::SpriteRenderer>("card_back_fan").SetSortingOrder(-60);
     player->CardBack = &back;
     engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f), glm::vec3(0.8f));
     BuildHand(scene, hand, seat, refs);
@@ -160,6 +177,9 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.cameraAnimation = &cameraObject.AddComponent<engine::Animator>();
 
   engine::SceneObject& table = Node(scene, "Table");
+  Node(scene, "Felt", &table, glm::vec3(0.0f), kFlat)
+      .AddComponent<engine::SpriteRenderer>("felt")
+      .SetSortingOrder(-100);
   refs.thrownCardsParent = &Node(scene, "ThrownCards");
   refs.headAimTarget = &Node(scene, "HeadAimTarget", nullptr, kCameraPosition);
   for (int suit = 0; suit < 4; ++suit) {
@@ -169,10 +189,15 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
 
   engine::SceneObject& canvas = Node(scene, "Canvas");
   engine::SceneObject& hud = Node(scene, "SeatsHud", &canvas);
-  for (int seat = 0; seat < kSeats; ++seat) refs.players.push_back(BuildSeat(scene, seat, table, hud, refs));
+  for (int seat = 0; seat < kSeats; ++seat) {
+    refs.players.push_back(BuildSeat(scene, seat, table, hud, &cameraObject, refs));
+  }
+  cameraObject.AddComponent<TableFit>(cameraObject.FindChild("PlayerHand"), 12 * kHandSpacing + kCardSize.x);
+  Node(scene, "HandView").AddComponent<HandView>();
 
   engine::SceneObject& fader = Node(scene, "Fader", &canvas);
   fader.AddComponent<engine::Picture>("fader").SetColor(engine::Color::Black());
+  fader.AddComponent<FadeFromBlack>();
   fader.SetActive(false);
   refs.faderCanvas = &fader;
 

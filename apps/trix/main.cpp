@@ -1,11 +1,13 @@
-// The game client. Until the windowed client is built, it plays one offline game in the
-// terminal: the computer plays every seat, yours included, at a pace a person can follow.
+// The game client: a window when a display is present, else the game in the terminal;
+// --screenshot draws every screen to PNG files and exits.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "apps/trix/Screenshots.h"
+#include "apps/trix/WindowedClient.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -20,14 +22,20 @@ void PrintHelp() {
       "\n"
       "Trix, the four-player trick-taking card game.\n"
       "\n"
-      "Plays one offline game of 20 contracts in the terminal, the computer playing\n"
-      "every seat (yours is seat 0), and tells it as it goes: each contract as it is\n"
-      "chosen, the tricks, the scores, and the results at the end.\n"
+      "Opens the game in a window when a display is present: the splash, the menu,\n"
+      "the avatar choice and the table, where you play seat 0 against three computer\n"
+      "seats with the mouse or a finger. Without a display it plays in the terminal.\n"
       "\n"
       "Options:\n"
-      "  --speed X    play X times as fast (default 1; e.g. 10 for a quick look)\n"
-      "  --help       show this text\n"
-      "  --version    print the version");
+      "  --windowed        open the window (fails without a display)\n"
+      "  --terminal        play in the terminal even when a display is present\n"
+      "  --software        draw with the software renderer\n"
+      "  --size WxH        the window's size in pixels (default 1280x720)\n"
+      "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
+      "  --screenshot DIR  write a PNG of every screen and window into DIR\n"
+      "                    (named after its scene, e.g. Main.png), then exit\n"
+      "  --help            show this text\n"
+      "  --version         print the version");
 }
 
 class QuitAtMenu final : public engine::LoopListener {
@@ -62,10 +70,26 @@ int PlayInTerminal(double speed) {
   return status;
 }
 
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  const std::string w(text.substr(0, x));
+  const std::string h(text.substr(x + 1));
+  char* end = nullptr;
+  width = static_cast<int>(std::strtol(w.c_str(), &end, 10));
+  if (w.empty() || *end != '\0') return false;
+  height = static_cast<int>(std::strtol(h.c_str(), &end, 10));
+  if (h.empty() || *end != '\0') return false;
+  return width >= 200 && height >= 200 && width <= 8192 && height <= 8192;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   double speed = 1.0;
+  enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
+  std::string screenshots;
+  trix::WindowedOptions windowed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -95,8 +119,39 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg == "--windowed") {
+      mode = Mode::Windowed;
+      continue;
+    }
+    if (arg == "--terminal") {
+      mode = Mode::Terminal;
+      continue;
+    }
+    if (arg == "--software") {
+      windowed.software = true;
+      continue;
+    }
+    if (arg == "--size" || arg == "--screenshot") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "trix: %s needs a value; run trix --help\n", argv[i]);
+        return 2;
+      }
+      const std::string_view value = argv[++i];
+      if (arg == "--screenshot") {
+        screenshots = std::string(value);
+      } else if (!ParseSize(value, windowed.width, windowed.height)) {
+        std::fprintf(stderr, "trix: --size takes WIDTHxHEIGHT from 200 to 8192, e.g. 1280x720, not '%s'\n", argv[i]);
+        return 2;
+      }
+      continue;
+    }
     std::fprintf(stderr, "trix: unknown option '%s'; run trix --help for the list\n", argv[i]);
     return 2;
+  }
+  if (!screenshots.empty()) return trix::WriteScreenshots(screenshots, windowed.width, windowed.height);
+  if (mode == Mode::Windowed || (mode == Mode::Auto && trix::DisplayAvailable())) {
+    windowed.speed = speed;
+    return trix::RunWindowed(windowed);
   }
   return PlayInTerminal(speed);
 }

@@ -1,0 +1,17 @@
+#pragma once
+// Registers every scene of the client on a world: the table and the screens around it.
+
+#include "engine/World.h"
+
+namespace trix {
+
+struct ClientSceneOptions {
+  // The local seat played by the computer (screenshots, demonstrations).
+  bool computerStandsIn = false;
+};
+
+void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options);
+// The scene a new client opens.
+const char* StartScene();
+
+} // namespace trix

@@ -1,0 +1,47 @@
+#include "apps/trix/WindowedClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "apps/trix/ClientScenes.h"
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "engine/sdl/Backend.h"
+#include "presentation/art/GameArt.h"
+
+namespace trix {
+
+bool DisplayAvailable() {
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+int RunWindowed(const WindowedOptions& options) {
+  engine::Random::InitFromEnvironmentOrEntropy();
+  const art::GameArt art;
+  int status = 0;
+  {
+    engine::World world;
+    world.Loop().SetTimeScale(options.speed);
+    engine::sdl::Backend backend(
+        world, {.width = options.width, .height = options.height, .software = options.software, .art = &art});
+    if (!backend.Ok()) {
+      std::fprintf(stderr, "trix: %s\ntrix: run with --terminal to play in the terminal instead\n",
+                   backend.Error().c_str());
+      return 1;
+    }
+    if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
+    RegisterClientScenes(world, {});
+    world.Scenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
+    status = world.Loop().Run();
+  }
+  SDL_Quit();
+  return status;
+}
+
+} // namespace trix

@@ -1,0 +1,23 @@
+#pragma once
+// The game in a window: the world on the real clock, the client's scenes, the SDL back end
+// drawing them with the game's art, until the window is closed.
+
+#include <string>
+
+namespace trix {
+
+struct WindowedOptions {
+  double speed = 1.0;
+  bool software = false;
+  int width = 1280;
+  int height = 720;
+  // The first scene; empty: the client's start scene.
+  std::string startScene;
+};
+
+// Returns the process exit code; prints what went wrong when no window opens.
+int RunWindowed(const WindowedOptions& options);
+// True when a window can be opened here (a display, or a driver chosen by SDL_VIDEODRIVER).
+bool DisplayAvailable();
+
+} // namespace trix

@@ -1,0 +1,210 @@
+#include "engine/sdl/Backend.h"
+
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/World.h"
+
+namespace engine::sdl {
+namespace {
+
+enum PointerKind { kPress, kMove, kRelease };
+
+} // namespace
+
+Backend::Backend(World& world, BackendOptions options) : _world(world), _options(std::move(options)) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    _error = std::string("no window could be opened: ") + SDL_GetError();
+    return;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= _options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
+                             _options.height, flags);
+  if (!_window) {
+    _error = std::string("no window could be opened: ") + SDL_GetError();
+    return;
+  }
+  if (!_options.software) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!_renderer) {
+    _error = std::string("no renderer: ") + SDL_GetError();
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  _fonts = std::make_unique<Fonts>();
+  if (!_fonts->Ok()) _error = _fonts->Error();
+  _textures = std::make_unique<Textures>(_renderer, _options.art, *_fonts);
+  _drawer = std::make_unique<Drawer>(_renderer, *_textures);
+  if (_options.sound)
+    _audio = &static_cast<Audio&>(_world.AddService<AudioOutput>(std::make_unique<Audio>(_options.art)));
+  SDL_StopTextInput();
+  UpdateSize();
+  Input::Of(_world);
+  _world.Loop().AddListener(this);
+}
+
+Backend::~Backend() {
+  if (_renderer) _world.Loop().RemoveListener(this);
+  if (_audio) _audio->SetMuted(true);
+  _drawer.reset();
+  _textures.reset();
+  _fonts.reset();
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string Backend::RendererName() const {
+  SDL_RendererInfo info;
+  if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0) return "none";
+  return info.name;
+}
+
+void Backend::Resize(int width, int height) {
+  if (!_window) return;
+  SDL_SetWindowSize(_window, width, height);
+  UpdateSize();
+}
+
+void Backend::UpdateSize() {
+  int w = 0;
+  int h = 0;
+  if (_renderer && SDL_GetRendererOutputSize(_renderer, &w, &h) == 0 && w > 0 && h > 0) {
+    _pixelWidth = w;
+    _pixelHeight = h;
+  }
+}
+
+glm::vec2 Backend::ToPixels(float x, float y) const {
+  int ww = 0;
+  int wh = 0;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(_pixelWidth) / static_cast<float>(ww) : 1.0f;
+  const float sy = wh > 0 ? static_cast<float>(_pixelHeight) / static_cast<float>(wh) : 1.0f;
+  return {x * sx, y * sy};
+}
+
+void Backend::PointerAt(glm::vec2 pixels, int kind) {
+  Input& input = Input::Of(_world);
+  const glm::vec2 screen{pixels.x, static_cast<float>(_pixelHeight) - pixels.y};
+  switch (kind) {
+    case kPress:
+      input.PressPointer(screen);
+      break;
+    case kMove:
+      input.MovePointer(screen);
+      break;
+    default:
+      input.MovePointer(screen);
+      input.ReleasePointer();
+      break;
+  }
+}
+
+void Backend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      _world.Loop().Quit(0);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        UpdateSize();
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+        PointerAt(ToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), kPress);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+        PointerAt(ToPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), kRelease);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID) {
+        PointerAt(ToPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)), kMove);
+      }
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // One finger is the pointer; others are ignored until it lifts.
+      if (event.type == SDL_FINGERDOWN) {
+        if (_fingerDown) break;
+        _fingerDown = true;
+        _finger = event.tfinger.fingerId;
+      } else if (!_fingerDown || event.tfinger.fingerId != _finger) {
+        break;
+      }
+      const glm::vec2 pixels{event.tfinger.x * static_cast<float>(_pixelWidth),
+                             event.tfinger.y * static_cast<float>(_pixelHeight)};
+      if (event.type == SDL_FINGERUP) _fingerDown = false;
+      PointerAt(pixels, event.type == SDL_FINGERDOWN ? kPress : event.type == SDL_FINGERUP ? kRelease : kMove);
+      break;
+    }
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+          if (!event.key.repeat) Input::Of(_world).PressBackKey();
+          break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          if (_keys && !event.key.repeat) _keys->OnSubmit();
+          break;
+        case SDLK_BACKSPACE:
+          if (_keys) _keys->OnBackspace();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_TEXTINPUT:
+      if (_keys) _keys->OnText(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void Backend::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void Backend::SetTextInput(bool on) {
+  if (on && !SDL_IsTextInputActive()) SDL_StartTextInput();
+  if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
+  UpdateSize();
+  _drawer->Draw(_world, _pixelWidth, _pixelHeight);
+  if (capture) {
+    capture->resize(static_cast<std::size_t>(_pixelWidth) * static_cast<std::size_t>(_pixelHeight) * 4);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, capture->data(), _pixelWidth * 4) != 0) {
+      capture->clear();
+    }
+  }
+  SDL_RenderPresent(_renderer);
+  ++_frames;
+}
+
+void Backend::OnDraw() {
+  PumpEvents();
+  DrawFrame();
+}
+
+bool Backend::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  DrawFrame(&rgba);
+  width = _pixelWidth;
+  height = _pixelHeight;
+  return !rgba.empty();
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,113 @@
+#pragma once
+// The SDL2 back end of a world: a resizable, high-DPI-aware window with an SDL renderer
+// (accelerated where there is one, else software), drawing the world's scenes every frame,
+// sound, and the window's mouse, touch and keys fed to the platform's input.
+//
+//   Backend backend(world, {.art = &art});   // opens the window; check Ok()
+//   world.Loop().Run();                      // frames draw themselves (OnDraw)
+//
+// Input: a mouse button or a finger presses the pointer, motion moves it, release releases;
+// Escape and the Android back key press the back key; Enter is "Submit"; typed text and
+// Backspace go to the text listener. Touch drives the pointer itself; the mouse events SDL
+// makes from touches are ignored, so a tap never counts twice.
+// Closing the window quits the loop.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/MainLoop.h"
+#include "engine/sdl/Audio.h"
+#include "engine/sdl/Drawer.h"
+#include "engine/sdl/Fonts.h"
+#include "engine/sdl/Textures.h"
+
+namespace engine {
+class ArtSource;
+class World;
+} // namespace engine
+
+namespace engine::sdl {
+
+struct BackendOptions {
+  std::string title = "Trix";
+  int width = 1280;
+  int height = 720;
+  bool software = false; // the software renderer even where an accelerated one exists
+  bool hidden = false;   // no window shown (screenshots, benchmarks)
+  bool sound = true;
+  const ArtSource* art = nullptr; // not owned
+};
+
+// Keys and text that are not pointer or back key.
+class KeyListener {
+ public:
+  virtual ~KeyListener() = default;
+  virtual void OnSubmit() {}
+  virtual void OnText(const std::string&) {}
+  virtual void OnBackspace() {}
+};
+
+class Backend final : public LoopListener {
+ public:
+  Backend(World& world, BackendOptions options);
+  ~Backend() override;
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  bool Ok() const { return _renderer != nullptr; }
+  const std::string& Error() const { return _error; }
+  // The renderer's name ("software", "opengl", ...).
+  std::string RendererName() const;
+
+  // The drawing size in pixels (larger than the window's size on high-DPI screens).
+  int PixelWidth() const { return _pixelWidth; }
+  int PixelHeight() const { return _pixelHeight; }
+  void Resize(int width, int height);
+
+  // Handles waiting window events, then draws a frame and shows it.
+  void OnDraw() override;
+  void PumpEvents();
+  // Draws and shows a frame; with capture, also reads its pixels (RGBA, rows from the top).
+  void DrawFrame(std::vector<std::uint8_t>* capture = nullptr);
+  bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
+
+  Drawer& GetDrawer() { return *_drawer; }
+  Textures& GetTextures() { return *_textures; }
+  Audio* GetAudio() { return _audio; }
+  RenderSettings& Settings() { return _drawer->Settings(); }
+  void SetKeyListener(KeyListener* listener) { _keys = listener; }
+  long long FramesDrawn() const { return _frames; }
+  // Text input on (for a focused text field): shows the on-screen keyboard on phones.
+  void SetTextInput(bool on);
+
+  // Window points to drawing pixels, y down.
+  glm::vec2 ToPixels(float x, float y) const;
+
+ private:
+  void Handle(const SDL_Event& event);
+  void UpdateSize();
+  // Drawing pixels (y down) to the camera's screen space (y up).
+  void PointerAt(glm::vec2 pixels, int kind);
+
+  World& _world;
+  BackendOptions _options;
+  std::string _error;
+  SDL_Window* _window = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  std::unique_ptr<Fonts> _fonts;
+  std::unique_ptr<Textures> _textures;
+  std::unique_ptr<Drawer> _drawer;
+  Audio* _audio = nullptr; // a service of the world, so it outlives the scenes that play sounds
+  KeyListener* _keys = nullptr;
+  int _pixelWidth = 0;
+  int _pixelHeight = 0;
+  long long _frames = 0;
+  SDL_FingerID _finger = 0;
+  bool _fingerDown = false;
+};
+
+} // namespace engine::sdl

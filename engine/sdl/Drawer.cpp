@@ -1,0 +1,223 @@
+#include "engine/sdl/Drawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/SceneObject.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+
+namespace engine::sdl {
+namespace {
+
+Uint8 Channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color ToSdl(const Color& c, float light = 1.0f, float opacity = 1.0f) {
+  return {Channel(c.r * light), Channel(c.g * light), Channel(c.b * light), Channel(c.a * opacity)};
+}
+
+} // namespace
+
+Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer), _textures(textures) {}
+
+Drawer::~Drawer() {
+  if (_vignette) SDL_DestroyTexture(_vignette);
+}
+
+void Drawer::Draw(World& world, int width, int height) {
+  _quads.clear();
+  _vertices.clear();
+  _indices.clear();
+  _layout.clear();
+  _textures.SetSmooth(_settings.smoothTextures);
+  SDL_SetRenderDrawColor(_renderer, 8, 20, 16, 255);
+  SDL_RenderClear(_renderer);
+
+  CollectWorld(world, width, height);
+  std::stable_sort(_quads.begin(), _quads.end(), [](const Quad& a, const Quad& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth; // far first
+    return a.serial < b.serial;
+  });
+  Flush();
+  if (_settings.postProcessing) DrawVignette(width, height);
+
+  _quads.clear();
+  _vertices.clear();
+  _indices.clear();
+  CollectInterface(world, width, height);
+  Flush();
+  _textures.EndFrame();
+}
+
+void Drawer::CollectWorld(World& world, int width, int height) {
+  Camera* camera = Camera::Main(world.Scenes());
+  const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
+  if (!camera || !live) return;
+  camera->SetPixelSize(width, height);
+  const Camera::Projection projection = camera->Project();
+  const float h = static_cast<float>(height);
+  int serial = 0;
+  for (SpriteRenderer* renderer : live->Renderers()) {
+    const SceneObject& object = renderer->GetObject();
+    if (object.IsDestroyed() || !renderer->IsActiveAndEnabled() || renderer->Color().a <= 0.0f) continue;
+    const Sprite& sprite = _textures.Get(renderer->Sprite());
+    if (!sprite.texture) continue;
+    const Transform& transform = object.GetTransform();
+    const glm::mat4& toWorld = transform.LocalToWorldMatrix();
+    const glm::vec2 half = glm::vec2(sprite.width, sprite.height) / sprite.pixelsPerUnit * 0.5f;
+    const glm::vec3 centre = projection.ToScreen(transform.Position());
+    if (centre.z <= 0.05f) continue;
+
+    // Corners first, to see whether the quad is in front and how much perspective it has.
+    const glm::vec3 corners[4] = {
+        projection.ToScreen(glm::vec3(toWorld * glm::vec4(-half.x, half.y, 0, 1))),
+        projection.ToScreen(glm::vec3(toWorld * glm::vec4(half.x, half.y, 0, 1))),
+        projection.ToScreen(glm::vec3(toWorld * glm::vec4(half.x, -half.y, 0, 1))),
+        projection.ToScreen(glm::vec3(toWorld * glm::vec4(-half.x, -half.y, 0, 1))),
+    };
+    float nearest = corners[0].z;
+    float farthest = corners[0].z;
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const glm::vec3& c : corners) {
+      nearest = std::min(nearest, c.z);
+      farthest = std::max(farthest, c.z);
+      minX = std::min(minX, c.x);
+      maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+    if (nearest <= 0.05f) continue;
+    if (maxX < 0 || minX > static_cast<float>(width) || maxY < 0 || minY > h) continue;
+    // Triangles are mapped without perspective; a grid keeps a deep quad's texture straight.
+    int grid = 1;
+    if (farthest / nearest > 1.08f) grid = _settings.multisample ? 8 : 4;
+
+    Quad quad{sprite.texture,
+              renderer->SortingOrder(),
+              centre.z,
+              serial++,
+              static_cast<int>(_vertices.size()),
+              (grid + 1) * (grid + 1),
+              static_cast<int>(_indices.size()),
+              grid * grid * 6};
+    const Color& tint = renderer->Color();
+    for (int j = 0; j <= grid; ++j) {
+      const float v = static_cast<float>(j) / static_cast<float>(grid);
+      for (int i = 0; i <= grid; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(grid);
+        const glm::vec3 local{-half.x + 2.0f * half.x * u, half.y - 2.0f * half.y * v, 0.0f};
+        const glm::vec3 worldPoint = glm::vec3(toWorld * glm::vec4(local, 1.0f));
+        const glm::vec3 screen = projection.ToScreen(worldPoint);
+        float light = 1.0f;
+        if (_settings.lighting) {
+          // A lamp over the table's centre: the rim falls a little darker.
+          const float reach = glm::length(glm::vec2(worldPoint.x, worldPoint.z)) / 5.0f;
+          light = 1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f);
+        }
+        _vertices.push_back({{screen.x, h - screen.y}, ToSdl(tint, light), {u, v}});
+      }
+    }
+    for (int j = 0; j < grid; ++j) {
+      for (int i = 0; i < grid; ++i) {
+        const int a = j * (grid + 1) + i;
+        const int b = a + 1;
+        const int c = a + grid + 1;
+        const int d = c + 1;
+        _indices.insert(_indices.end(), {a, b, d, a, d, c});
+      }
+    }
+    _quads.push_back(quad);
+    _layout.push_back({&object, {minX, h - maxY, maxX - minX, maxY - minY}, true});
+  }
+}
+
+void Drawer::CollectInterface(World&, int, int) {}
+
+void Drawer::AddScreenQuad(SDL_Texture* texture, SDL_FRect r, SDL_Color colour, float u0, float v0, float u1,
+                           float v1) {
+  Quad quad{texture,
+            0,
+            0.0f,
+            static_cast<int>(_quads.size()),
+            static_cast<int>(_vertices.size()),
+            4,
+            static_cast<int>(_indices.size()),
+            6};
+  _vertices.push_back({{r.x, r.y}, colour, {u0, v0}});
+  _vertices.push_back({{r.x + r.w, r.y}, colour, {u1, v0}});
+  _vertices.push_back({{r.x, r.y + r.h}, colour, {u0, v1}});
+  _vertices.push_back({{r.x + r.w, r.y + r.h}, colour, {u1, v1}});
+  _indices.insert(_indices.end(), {0, 1, 3, 0, 3, 2});
+  _quads.push_back(quad);
+}
+
+void Drawer::AddSliced(const Sprite& sprite, SDL_FRect r, SDL_Color colour, float scale) {
+  if (sprite.sliceBorder <= 0) {
+    AddScreenQuad(sprite.texture, r, colour);
+    return;
+  }
+  const float border = std::min({sprite.sliceBorder * scale, r.w * 0.5f, r.h * 0.5f});
+  const float bu = static_cast<float>(sprite.sliceBorder) / static_cast<float>(sprite.width);
+  const float bv = static_cast<float>(sprite.sliceBorder) / static_cast<float>(sprite.height);
+  const float xs[4] = {r.x, r.x + border, r.x + r.w - border, r.x + r.w};
+  const float ys[4] = {r.y, r.y + border, r.y + r.h - border, r.y + r.h};
+  const float us[4] = {0, bu, 1 - bu, 1};
+  const float vs[4] = {0, bv, 1 - bv, 1};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      AddScreenQuad(sprite.texture, {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, colour, us[i], vs[j],
+                    us[i + 1], vs[j + 1]);
+    }
+  }
+}
+
+void Drawer::Flush() {
+  std::size_t q = 0;
+  while (q < _quads.size()) {
+    SDL_Texture* texture = _quads[q].texture;
+    _batchVertices.clear();
+    _batchIndices.clear();
+    for (; q < _quads.size() && _quads[q].texture == texture; ++q) {
+      const Quad& quad = _quads[q];
+      const int base = static_cast<int>(_batchVertices.size());
+      _batchVertices.insert(_batchVertices.end(), _vertices.begin() + quad.firstVertex,
+                            _vertices.begin() + quad.firstVertex + quad.vertexCount);
+      for (int i = 0; i < quad.indexCount; ++i)
+        _batchIndices.push_back(base + _indices[static_cast<std::size_t>(quad.firstIndex + i)]);
+    }
+    SDL_RenderGeometry(_renderer, texture, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
+                       _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+  }
+}
+
+void Drawer::DrawVignette(int width, int height) {
+  if (!_vignette) {
+    _vignetteW = 160;
+    _vignetteH = 90;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _vignetteW, _vignetteH, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    auto* px = static_cast<Uint8*>(surface->pixels);
+    for (int y = 0; y < _vignetteH; ++y) {
+      for (int x = 0; x < _vignetteW; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(_vignetteW) * 2.0f - 1.0f;
+        const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(_vignetteH) * 2.0f - 1.0f;
+        const float r = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f);
+        const float a = std::clamp((r - 0.45f) / 0.55f, 0.0f, 1.0f);
+        Uint8* p = px + y * surface->pitch + x * 4;
+        p[0] = p[1] = p[2] = 0;
+        p[3] = Channel(a * a * 0.55f);
+      }
+    }
+    _vignette = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!_vignette) return;
+    SDL_SetTextureBlendMode(_vignette, SDL_BLENDMODE_BLEND);
+  }
+  SDL_FRect all{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  SDL_RenderCopyF(_renderer, _vignette, nullptr, &all);
+}
+
+} // namespace engine::sdl

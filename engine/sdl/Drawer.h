@@ -1,0 +1,77 @@
+#pragma once
+// Draws one world's frame: every visible sprite through the main camera's projection, then
+// the interface in its screen rectangles, as textured triangles (SDL_RenderGeometry) in
+// drawing order with tint and opacity. Buffers are kept between frames, so a frame
+// allocates nothing once the pictures it shows exist.
+//
+// What was drawn is kept as a layout (object and screen rectangle, top-left origin, in
+// drawing order), so tests and tools can find where a card or a button is on screen.
+
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "engine/sdl/RenderSettings.h"
+#include "engine/sdl/Textures.h"
+
+namespace engine {
+class World;
+class SceneObject;
+class SpriteRenderer;
+} // namespace engine
+
+namespace engine::sdl {
+
+struct DrawnItem {
+  const SceneObject* object = nullptr;
+  SDL_FRect bounds{}; // window pixels, top-left origin
+  bool world = false; // a sprite of the scene (else an interface element)
+};
+
+class Drawer {
+ public:
+  Drawer(SDL_Renderer* renderer, Textures& textures);
+  ~Drawer();
+  Drawer(const Drawer&) = delete;
+  Drawer& operator=(const Drawer&) = delete;
+
+  void Draw(World& world, int pixelWidth, int pixelHeight);
+  const std::vector<DrawnItem>& Layout() const { return _layout; }
+  RenderSettings& Settings() { return _settings; }
+
+ private:
+  struct Quad {
+    SDL_Texture* texture;
+    int order;
+    float depth;
+    int serial;
+    int firstVertex;
+    int vertexCount;
+    int firstIndex;
+    int indexCount;
+  };
+  void CollectWorld(World& world, int width, int height);
+  void CollectInterface(World& world, int width, int height);
+  void Flush();
+  void AddScreenQuad(SDL_Texture* texture, SDL_FRect rect, SDL_Color colour, float u0 = 0, float v0 = 0, float u1 = 1,
+                     float v1 = 1);
+  void AddSliced(const Sprite& sprite, SDL_FRect rect, SDL_Color colour, float scale);
+  void DrawVignette(int width, int height);
+
+  SDL_Renderer* _renderer;
+  Textures& _textures;
+  RenderSettings _settings;
+  std::vector<Quad> _quads;
+  std::vector<SDL_Vertex> _vertices;
+  std::vector<int> _indices;
+  std::vector<SDL_Vertex> _batchVertices;
+  std::vector<int> _batchIndices;
+  std::vector<DrawnItem> _layout;
+  SDL_Texture* _vignette = nullptr;
+  int _vignetteW = 0;
+  int _vignetteH = 0;
+};
+
+} // namespace engine::sdl

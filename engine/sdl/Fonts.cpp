@@ -1,0 +1,61 @@
+#include "engine/sdl/Fonts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace engine::sdl {
+namespace {
+
+std::string Find(const char* file) {
+  std::vector<std::filesystem::path> folders;
+  if (const char* dir = std::getenv("TRIX_FONT_DIR")) folders.emplace_back(dir);
+  folders.emplace_back("/usr/share/fonts/truetype/dejavu");
+  folders.emplace_back("/usr/local/share/fonts/truetype/dejavu");
+  folders.emplace_back("/usr/share/fonts/dejavu");
+  folders.emplace_back("/usr/share/fonts/TTF");
+  for (const auto& folder : folders) {
+    std::error_code ignored;
+    if (std::filesystem::exists(folder / file, ignored)) return (folder / file).string();
+  }
+  return {};
+}
+
+} // namespace
+
+Fonts::Fonts() {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    _error = std::string("SDL_ttf did not start: ") + TTF_GetError();
+    return;
+  }
+  _regular = Find("DejaVuSans.ttf");
+  _bold = Find("DejaVuSans-Bold.ttf");
+  if (_bold.empty()) _bold = _regular;
+  if (_regular.empty()) _error = "DejaVuSans.ttf not found; install the fonts-dejavu-core package";
+}
+
+Fonts::~Fonts() {
+  for (auto& [key, font] : _open) TTF_CloseFont(font);
+}
+
+TTF_Font* Fonts::Get(int pixelSize, bool bold) {
+  if (!Ok()) return nullptr;
+  pixelSize = std::clamp(pixelSize, 4, 400);
+  const auto key = std::make_pair(pixelSize, bold);
+  if (auto it = _open.find(key); it != _open.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont((bold ? _bold : _regular).c_str(), pixelSize);
+  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  _open.emplace(key, font);
+  return font;
+}
+
+SDL_Surface* Fonts::Render(std::string_view text, int pixelSize, bool bold) {
+  if (text.empty()) return nullptr;
+  TTF_Font* font = Get(pixelSize, bold);
+  if (!font) return nullptr;
+  _scratch.assign(text);
+  return TTF_RenderUTF8_Blended(font, _scratch.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
+} // namespace engine::sdl

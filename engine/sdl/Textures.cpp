@@ -1,0 +1,100 @@
+#include "engine/sdl/Textures.h"
+
+#include <cmath>
+
+namespace engine::sdl {
+
+Textures::Textures(SDL_Renderer* renderer, const ArtSource* art, Fonts& fonts)
+    : _renderer(renderer), _art(art), _fonts(fonts) {}
+
+Textures::~Textures() {
+  for (auto& [name, sprite] : _sprites) {
+    if (sprite.texture) SDL_DestroyTexture(sprite.texture);
+  }
+  for (auto& [key, entry] : _texts) {
+    if (entry.run.texture) SDL_DestroyTexture(entry.run.texture);
+  }
+}
+
+void Textures::SetText(Fonts& fonts, const ArtImage& image, SDL_Surface* target) {
+  for (const ArtText& text : image.texts) {
+    SDL_Surface* glyphs = fonts.Render(text.text, static_cast<int>(std::lround(text.size)), text.bold);
+    if (!glyphs) continue;
+    SDL_SetSurfaceColorMod(glyphs, static_cast<Uint8>(text.color.r * 255.0f), static_cast<Uint8>(text.color.g * 255.0f),
+                           static_cast<Uint8>(text.color.b * 255.0f));
+    SDL_SetSurfaceAlphaMod(glyphs, static_cast<Uint8>(text.color.a * 255.0f));
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{static_cast<int>(std::lround(text.x - glyphs->w * 0.5f)),
+                static_cast<int>(std::lround(text.y - glyphs->h * 0.5f)), glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, target, &at);
+    SDL_FreeSurface(glyphs);
+  }
+}
+
+const Sprite& Textures::Get(const std::string& name) {
+  if (auto it = _sprites.find(name); it != _sprites.end()) return it->second;
+  Sprite sprite;
+  ArtImage image;
+  if (_art && _art->Paint(name, image) && image.width > 0 && image.height > 0) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      SetText(_fonts, image, surface);
+      sprite.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+      SDL_FreeSurface(surface);
+    }
+    if (sprite.texture) {
+      SDL_SetTextureBlendMode(sprite.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(sprite.texture, _smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    sprite.width = image.width;
+    sprite.height = image.height;
+    sprite.pixelsPerUnit = image.pixelsPerUnit;
+    sprite.sliceBorder = image.sliceBorder;
+  }
+  return _sprites.emplace(name, sprite).first->second;
+}
+
+const TextRun& Textures::Text(std::string_view text, int pixelSize, bool bold) {
+  _probe.text.assign(text);
+  _probe.size = pixelSize;
+  _probe.bold = bold;
+  if (auto it = _texts.find(_probe); it != _texts.end()) {
+    it->second.used = true;
+    return it->second.run;
+  }
+  TextEntry entry;
+  if (SDL_Surface* surface = _fonts.Render(text, pixelSize, bold)) {
+    entry.run.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    entry.run.width = surface->w;
+    entry.run.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.run.texture) {
+      SDL_SetTextureBlendMode(entry.run.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(entry.run.texture, SDL_ScaleModeLinear);
+    }
+  }
+  return _texts.emplace(_probe, entry).first->second.run;
+}
+
+void Textures::EndFrame() {
+  for (auto it = _texts.begin(); it != _texts.end();) {
+    if (!it->second.used) {
+      if (it->second.run.texture) SDL_DestroyTexture(it->second.run.texture);
+      it = _texts.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+void Textures::SetSmooth(bool smooth) {
+  if (smooth == _smooth) return;
+  _smooth = smooth;
+  for (auto& [name, sprite] : _sprites) {
+    if (sprite.texture) SDL_SetTextureScaleMode(sprite.texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+}
+
+} // namespace engine::sdl

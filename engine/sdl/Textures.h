@@ -1,0 +1,80 @@
+#pragma once
+// Textures made once: pictures by sprite name (painted by the game's art source, with
+// their text set in the program's font), and text runs of the interface, kept while used.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "engine/Art.h"
+#include "engine/sdl/Fonts.h"
+
+namespace engine::sdl {
+
+struct Sprite {
+  SDL_Texture* texture = nullptr; // null: the name is unknown (nothing is drawn)
+  int width = 0;
+  int height = 0;
+  float pixelsPerUnit = 100.0f;
+  int sliceBorder = 0;
+};
+
+struct TextRun {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+class Textures {
+ public:
+  Textures(SDL_Renderer* renderer, const ArtSource* art, Fonts& fonts);
+  ~Textures();
+  Textures(const Textures&) = delete;
+  Textures& operator=(const Textures&) = delete;
+
+  const Sprite& Get(const std::string& name);
+  // White text at a pixel size; tinted when drawn.
+  const TextRun& Text(std::string_view text, int pixelSize, bool bold);
+  // Frees text runs not asked for since the last call (call once per drawn frame).
+  void EndFrame();
+
+  void SetSmooth(bool smooth);
+  std::size_t SpriteCount() const { return _sprites.size(); }
+  std::size_t TextCount() const { return _texts.size(); }
+
+  // Sets the image's text on its pixels (used for sprites, and by tests of the art).
+  static void SetText(Fonts& fonts, const ArtImage& image, SDL_Surface* target);
+
+ private:
+  struct TextKey {
+    std::string text;
+    int size = 0;
+    bool bold = false;
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+  };
+  struct TextKeyHash {
+    std::size_t operator()(const TextKey& key) const {
+      return std::hash<std::string>()(key.text) ^ (static_cast<std::size_t>(key.size) * 2654435761u) ^
+             (key.bold ? 0x9e3779b9u : 0u);
+    }
+  };
+  struct TextEntry {
+    TextRun run;
+    bool used = true;
+  };
+
+  SDL_Renderer* _renderer;
+  const ArtSource* _art;
+  Fonts& _fonts;
+  bool _smooth = true;
+  std::unordered_map<std::string, Sprite> _sprites;
+  std::unordered_map<TextKey, TextEntry, TextKeyHash> _texts;
+  TextKey _probe; // reused for lookups
+};
+
+} // namespace engine::sdl

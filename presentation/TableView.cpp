@@ -1,0 +1,192 @@
+#include "presentation/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Picture.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "rules/CardData.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+#include "table/TableCard.h"
+
+namespace trix {
+
+// --- HandView ---
+
+void HandView::OnStart() {
+  if (engine::SceneObject* object = GetScenes().FindWithTag(GameManager::kTag))
+    _table = object->GetComponent<GameManager>();
+}
+
+void HandView::OnFrame() {
+  if (!_table) return;
+  const auto& cards = _table->Cards();
+  engine::Input* input = GetWorld().GetService<engine::Input>();
+  const engine::SceneObject* hovered = nullptr;
+  if (input && !input->PointerHeld()) hovered = input->HitTest(input->PointerPosition());
+  const auto& playable = _table->HighLightedCards();
+  const bool localTurn = _table->IsLocalTurn();
+  for (TableCard* card : cards) {
+    engine::SpriteRenderer* face = card ? card->FaceRenderer() : nullptr;
+    if (!face || !card->Data) continue;
+    engine::Transform& faceTransform = face->GetObject().GetTransform();
+    if (!card->Data->IsAvailable) {
+      // A played card lies turned a little, the same way each time it is played.
+      const auto n = static_cast<unsigned>(card->Data->CardNumber);
+      const float degrees = static_cast<float>((n * 2654435761u >> 16) % 9) - 4.0f;
+      faceTransform.SetLocalPosition(glm::vec3(0.0f));
+      faceTransform.SetLocalEulerAngles({0.0f, 0.0f, degrees});
+      continue;
+    }
+    if (card->Data->PlayerIndex != 0) continue;
+    float lift = 0.0f;
+    if (localTurn && playable && std::find(playable->begin(), playable->end(), card) != playable->end()) {
+      lift += kPlayableLift;
+      if (hovered == &card->GetObject()) lift += kHoverLift;
+    }
+    if (faceTransform.LocalPosition().y != lift) faceTransform.SetLocalPosition({0.0f, lift, 0.0f});
+  }
+}
+
+// --- TableFit ---
+
+void TableFit::OnStart() {
+  if (_hand) _handRest = _hand->GetTransform().LocalPosition();
+}
+
+void TableFit::OnFrame() {
+  engine::Camera* camera = GetComponent<engine::Camera>();
+  if (!camera || (camera->PixelWidth() == _width && camera->PixelHeight() == _height)) return;
+  _width = camera->PixelWidth();
+  _height = camera->PixelHeight();
+  Fit(*camera);
+}
+
+void TableFit::Fit(engine::Camera& camera) {
+  // Keep the table's width in view: a narrow window gets a wider lens, not a cut table.
+  constexpr float kLandscapeFov = 60.0f;
+  const float aspect = camera.Aspect();
+  const float wanted = std::tan(glm::radians(kLandscapeFov * 0.5f)) * 1.6f; // horizontal half-tangent
+  float halfTan = std::tan(glm::radians(kLandscapeFov * 0.5f));
+  if (halfTan * aspect < wanted) halfTan = std::min(wanted / aspect, 1.6f);
+  camera.SetFieldOfView(glm::degrees(2.0f * std::atan(halfTan)));
+  if (!_hand) return;
+  // The hand: as wide as fits (13 cards always), its bottom edge just above the window's.
+  const float depth = _handRest.z;
+  const float halfHeight = depth * halfTan;
+  const float halfWidth = halfHeight * aspect;
+  const float scale = std::min(1.0f, halfWidth * 2.0f * 0.96f / _handWidth);
+  _hand->GetTransform().SetLocalScale(glm::vec3(scale));
+  const float cardHalf = 0.3f * scale;
+  _hand->GetTransform().SetLocalPosition({0.0f, -halfHeight + cardHalf + 0.06f * scale + halfHeight * 0.02f, depth});
+}
+
+// --- SeatCharacter ---
+
+void SeatCharacter::SetAvatar(int avatar) {
+  _avatar = avatar;
+  Show(_pose);
+}
+
+void SeatCharacter::OnStart() {
+  _animator = GetComponent<engine::Animator>();
+  if (_head) _headRest = _head->GetTransform().LocalPosition();
+  Show("idle");
+}
+
+void SeatCharacter::Show(const std::string& pose) {
+  _pose = pose;
+  _poseStarted = GetTime().time;
+  if (auto* body = _body ? _body->GetComponent<engine::SpriteRenderer>() : nullptr) {
+    std::string sprite = "body_";
+    sprite += std::to_string(_avatar);
+    sprite += '_';
+    sprite += pose;
+    body->SetSprite(std::move(sprite));
+  }
+  if (auto* head = _head ? _head->GetComponent<engine::SpriteRenderer>() : nullptr) {
+    std::string sprite = "head_";
+    sprite += std::to_string(_avatar);
+    head->SetSprite(std::move(sprite));
+  }
+}
+
+void SeatCharacter::OnFrame() {
+  if (_animator && _animator->Triggers().size() != _triggersSeen) {
+    _triggersSeen = _animator->Triggers().size();
+    const std::string_view trigger = _animator->LastTrigger();
+    if (trigger == GameConstatnts::ThrowTrigger)
+      Show("throw");
+    else if (trigger == GameConstatnts::WinTrigger)
+      Show("win");
+    else if (trigger == GameConstatnts::LoseTrigger)
+      Show("lose");
+  }
+  const double since = GetTime().time - _poseStarted;
+  if (_pose == "throw" && since > 0.45) Show("idle");
+
+  engine::Camera* camera = engine::Camera::Main(GetScenes());
+  if (!camera || !_body || !_head) return;
+  // Billboards: the person always faces the camera, upright.
+  const glm::vec3 toCamera = camera->GetTransform().Position() - GetTransform().Position();
+  const float yaw = std::atan2(-toCamera.x, -toCamera.z);
+  const glm::quat facing = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+  _body->GetTransform().SetRotation(facing);
+  float bounce = 0.0f;
+  float slump = 0.0f;
+  if (_pose == "win") bounce = 0.08f * static_cast<float>(std::abs(std::sin(since * 7.0)));
+  if (_pose == "lose") slump = -0.1f * static_cast<float>(std::min(1.0, since * 3.0));
+  if (_pose == "throw") bounce = 0.03f * static_cast<float>(std::sin(std::min(1.0, since / 0.45) * 3.14159));
+  _body->GetTransform().SetLocalPosition({0.0f, 0.75f + bounce + slump * 0.5f, 0.0f});
+
+  // The head leans towards the aim target, as much as the rigs' weight allows.
+  float weight = 1.0f;
+  if (_animator) {
+    for (engine::Rig* rig : _animator->Rigs()) weight = std::min(weight, rig->Weight());
+  }
+  float turn = 0.0f;
+  if (_aimTarget) {
+    const glm::vec3 right = facing * glm::vec3(1, 0, 0);
+    const glm::vec3 toAim = _aimTarget->GetTransform().Position() - GetTransform().Position();
+    const float length = glm::length(toAim);
+    if (length > 1e-3f) turn = std::clamp(glm::dot(toAim / length, right), -1.0f, 1.0f) * weight;
+  }
+  _head->GetTransform().SetRotation(facing * glm::angleAxis(glm::radians(-18.0f * turn), glm::vec3(0, 0, 1)) *
+                                    glm::angleAxis(0.0f, glm::vec3(0, 1, 0)));
+  _head->GetTransform().SetLocalPosition(_headRest + glm::vec3(0.0f, bounce + slump, 0.0f) +
+                                         facing * glm::vec3(turn * 0.08f, 0, 0));
+}
+
+// --- FadeFromBlack ---
+
+void FadeFromBlack::OnEnable() {
+  if (auto* picture = GetComponent<engine::Picture>()) {
+    engine::Color black = engine::Color::Black();
+    picture->SetColor(black);
+  }
+  StartSequence(Fade());
+}
+
+engine::Sequence FadeFromBlack::Fade() {
+  auto* picture = GetComponent<engine::Picture>();
+  double elapsed = 0.0;
+  while (elapsed < kSeconds) {
+    co_await engine::NextFrame{};
+    elapsed += GetTime().deltaTime;
+    if (picture) {
+      engine::Color colour = engine::Color::Black();
+      colour.a = static_cast<float>(std::max(0.0, 1.0 - elapsed / kSeconds));
+      picture->SetColor(colour);
+    }
+  }
+  GetObject().SetActive(false);
+}
+
+} // namespace trix

@@ -1,0 +1,101 @@
+#pragma once
+// What the windowed table adds to the headless one, without touching its behaviour:
+//   HandView        playable cards of the local hand stand a little higher (never colour
+//                   alone), the card under the pointer lifts, played cards lie turned by a
+//                   few degrees (fixed per card, so a replay looks the same)
+//   TableFit        fits the hand to the window's width and keeps the seats in view in any
+//                   aspect, portrait included
+//   SeatCharacter   a seat's person: body and head billboards facing the camera, the head
+//                   turned towards the table's aim target, and short Throw, Win and Lose
+//                   gestures from its animator's triggers
+//   FadeFromBlack   the fader: from black to clear when shown, then hides itself
+// None of them draws random numbers or calls the table.
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Component.h"
+
+namespace engine {
+class Animator;
+class Camera;
+class SceneObject;
+class SpriteRenderer;
+class Picture;
+} // namespace engine
+
+namespace trix {
+
+class GameManager;
+class TableCard;
+
+class HandView final : public engine::Component {
+ public:
+  static constexpr float kPlayableLift = 0.06f;
+  static constexpr float kHoverLift = 0.1f;
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  GameManager* _table = nullptr;
+};
+
+class TableFit final : public engine::Component {
+ public:
+  TableFit(engine::SceneObject* hand, float handWidth) : _hand(hand), _handWidth(handWidth) {}
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void Fit(engine::Camera& camera);
+  engine::SceneObject* _hand;
+  float _handWidth;
+  glm::vec3 _handRest{0.0f};
+  int _width = 0;
+  int _height = 0;
+};
+
+class SeatCharacter final : public engine::Component {
+ public:
+  SeatCharacter(int avatar, engine::SceneObject* body, engine::SceneObject* head, engine::SceneObject* aimTarget)
+      : _avatar(avatar), _body(body), _head(head), _aimTarget(aimTarget) {}
+  void SetAvatar(int avatar);
+  int Avatar() const { return _avatar; }
+  // The gesture now shown: "idle", "throw", "win" or "lose".
+  const std::string& Pose() const { return _pose; }
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void Show(const std::string& pose);
+  int _avatar;
+  engine::SceneObject* _body;
+  engine::SceneObject* _head;
+  engine::SceneObject* _aimTarget;
+  engine::Animator* _animator = nullptr;
+  std::size_t _triggersSeen = 0;
+  std::string _pose = "idle";
+  double _poseStarted = 0.0;
+  glm::vec3 _headRest{0.0f};
+};
+
+class FadeFromBlack final : public engine::Component {
+ public:
+  static constexpr float kSeconds = 0.6f;
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  engine::Sequence Fade();
+};
+
+} // namespace trix
