@@ -1,15 +1,16 @@
 #include "frontend/GamePasswordDialog.h"
 
+#include "engine/World.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/TextField.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "frontend/Dialogs.h"
 
 namespace trix {
 
-void GamePasswordDialog::OnCreate() { clientApi = ClientApiObject::Find(GetWorld()); }
+void GamePasswordDialog::OnCreate() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
 void GamePasswordDialog::OnJoinButtonPressed() {
   engine::World* world = &GetWorld();
@@ -22,7 +23,7 @@ void GamePasswordDialog::OnJoinButtonPressed() {
   if (!clientApi) return;
   engine::Ref<GamePasswordDialog> self(this);
   Corvane::WindowUtils::OpenLoadingDialog(*world, std::string(kJoiningGame));
-  clientApi->Api().JoinGameRoom(
+  clientApi->JoinGameRoom(
       matchId, password,
       [self](const std::string& ip, int port) {
         if (auto* dialog = self.Get()) dialog->JoinGameServer(ip, port);
@@ -41,7 +42,7 @@ void GamePasswordDialog::OnCloseButtonPressed() {
 void GamePasswordDialog::JoinGameServer(const std::string& ip, int port) {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
-  clientApi->Api().JoinGameServer(ip, port, [world] {
+  clientApi->JoinGameServer(ip, port, [world] {
     Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
     world->Scenes().LoadScene("GameClient_Game");
   });

@@ -12,12 +12,12 @@
 
 namespace trix {
 
-class ClientApiObject;
+class TrixClientAPI;
 
 class GamePasswordDialog : public engine::Component {
  public:
   engine::Ref<engine::TextField> passwordInputField;
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
   int matchId = 0;
 
   void SetMatchData(int id) { matchId = id; }

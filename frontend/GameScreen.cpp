@@ -1,19 +1,20 @@
 #include "frontend/GameScreen.h"
 
+#include "engine/World.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/WindowManager.h"
 #include "services/chat/ChatClientAddon.h"
 
 namespace trix {
 
 void GameScreen::OnStart() {
-  clientApi = ClientApiObject::Find(GetWorld());
-  if (!clientApi || !clientApi->Api().GetGameClient()) return;
-  gameClient = clientApi->Api().GetGameClient();
+  clientApi = GetWorld().GetService<TrixClientAPI>();
+  if (!clientApi || !clientApi->GetGameClient()) return;
+  gameClient = clientApi->GetGameClient();
   OpenChatDialog();
 }
 
@@ -30,8 +31,8 @@ void GameScreen::OpenChatDialog() {
     BindChatChannel(
         *dialog,
         [world]() -> ChatClientAddon* {
-          auto* api = ClientApiObject::Find(*world);
-          return api ? api->Api().GetGameClientAddon<ChatClientAddon>() : nullptr;
+          auto* api = world->GetService<TrixClientAPI>();
+          return api ? api->GetGameClientAddon<ChatClientAddon>() : nullptr;
         },
         "Game");
   });
@@ -39,7 +40,7 @@ void GameScreen::OpenChatDialog() {
 
 void GameScreen::OnExitToLobbyButtonPressed() {
   if (clientApi) {
-    if (auto* game = clientApi->Api().GetGameClient()) game->client->Disconnect();
+    if (auto* game = clientApi->GetGameClient()) game->client->Disconnect();
   }
   GetScenes().LoadScene("GameClient_Lobby");
 }

@@ -13,11 +13,11 @@ class GameClient;
 
 namespace trix {
 
-class ClientApiObject;
+class TrixClientAPI;
 
 class GameScreen : public engine::Component {
  public:
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
   Corvane::GameClient* gameClient = nullptr;
   engine::Ref<ChatDialog> chatDialog;
 

@@ -1,12 +1,13 @@
 #include "frontend/LobbyScreen.h"
 
+#include "engine/World.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/MatchButton.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
@@ -28,9 +29,9 @@ void Refused(engine::World& world, std::string_view text) {
 } // namespace
 
 void LobbyScreen::OnStart() {
-  clientApi = ClientApiObject::Find(GetWorld());
+  clientApi = GetWorld().GetService<TrixClientAPI>();
   if (!clientApi) return;
-  client = clientApi->Api().GetMasterServerClient();
+  client = clientApi->GetMasterServerClient();
   OnlineSession::AttachMasterServerLoss(GetWorld(), *clientApi, this);
   StartSequence(CountPlayers());
   OpenChatDialog();
@@ -47,7 +48,7 @@ engine::Sequence LobbyScreen::CountPlayers() {
 void LobbyScreen::Ping() {
   if (!clientApi) return;
   engine::Ref<LobbyScreen> self(this);
-  clientApi->Api().Ping([self](int numPlayers) {
+  clientApi->Ping([self](int numPlayers) {
     auto* lobby = self.Get();
     if (!lobby) return;
     if (auto* label = lobby->numPlayersText.Get()) label->SetText(std::to_string(numPlayers));
@@ -57,7 +58,7 @@ void LobbyScreen::Ping() {
 void LobbyScreen::OnListMatchesButtonPressed() {
   if (!clientApi) return;
   engine::Ref<LobbyScreen> self(this);
-  clientApi->Api().FindGameRooms({}, {}, [self](const std::vector<Corvane::SpawnedGameNetwork>& games) {
+  clientApi->FindGameRooms({}, {}, [self](const std::vector<Corvane::SpawnedGameNetwork>& games) {
     auto* lobby = self.Get();
     if (!lobby) return;
     auto* root = lobby->GetScenes().FindObject("MatchesScrollView");
@@ -86,7 +87,7 @@ void LobbyScreen::OnCreateMatchButtonPressed() {
   engine::World* world = &GetWorld();
   engine::Ref<LobbyScreen> self(this);
   Corvane::WindowUtils::OpenLoadingDialog(*world, std::string(kCreatingGame));
-  clientApi->Api().CreateGameRoom(
+  clientApi->CreateGameRoom(
       OnlineSession::PlayerRosterEntry(*world), 4, "",
       [self](const std::string& ip, int port) {
         if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
@@ -104,7 +105,7 @@ void LobbyScreen::OnPlayNowButtonPressed() {
       if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
     };
   };
-  clientApi->Api().PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame),
+  clientApi->PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame),
                            joinWith(kCreatingGame),
                            [world](Corvane::CreateGameRoomError) { Refused(*world, "No available games."); });
 }
@@ -113,7 +114,7 @@ void LobbyScreen::JoinGameServer(const std::string& ip, int port) {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   const void* owner = this;
-  clientApi->Api().JoinGameServer(ip, port, [world, owner] { OnlineSession::OpenNetworkTable(*world, owner); });
+  clientApi->JoinGameServer(ip, port, [world, owner] { OnlineSession::OpenNetworkTable(*world, owner); });
 }
 
 void LobbyScreen::OpenChatDialog() {
@@ -129,8 +130,8 @@ void LobbyScreen::OpenChatDialog() {
     BindChatChannel(
         *dialog,
         [world]() -> ChatClientAddon* {
-          auto* api = ClientApiObject::Find(*world);
-          return api ? api->Api().GetMasterServerClientAddon<ChatClientAddon>() : nullptr;
+          auto* api = world->GetService<TrixClientAPI>();
+          return api ? api->GetMasterServerClientAddon<ChatClientAddon>() : nullptr;
         },
         "Lobby");
   });
@@ -146,7 +147,7 @@ void LobbyScreen::OnFrame() {
 
 void LobbyScreen::LeaveForMenu() {
   if (clientApi) {
-    auto& api = clientApi->Api();
+    auto& api = (*clientApi);
     if (auto* game = api.GetGameClient()) {
       game->client->Disconnect();
       game->DetachDisconnected(this);

@@ -22,7 +22,7 @@ class BaseNetworkClient;
 namespace trix {
 
 class ChatDialog;
-class ClientApiObject;
+class TrixClientAPI;
 
 class LobbyScreen : public engine::Component {
  public:
@@ -31,7 +31,7 @@ class LobbyScreen : public engine::Component {
 
   engine::Ref<engine::SceneObject> matchButtonTemplate;
   engine::Ref<engine::Label> numPlayersText;
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
   Corvane::BaseNetworkClient* client = nullptr;
   engine::Ref<ChatDialog> chatDialog;
 

@@ -1,8 +1,9 @@
 #include "frontend/LoginScreen.h"
 
+#include "engine/World.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/TextField.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/EmailAddress.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
@@ -33,7 +34,7 @@ void LoginRefused(engine::World& world, Corvane::LoginError error) {
 
 } // namespace
 
-void LoginScreen::OnStart() { clientApi = ClientApiObject::Find(GetWorld()); }
+void LoginScreen::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
 void LoginScreen::OnLoginButtonPressed() { GetScenes().LoadSceneAsync(kLoginDialog, engine::LoadSceneMode::Additive); }
 
@@ -45,11 +46,11 @@ void LoginScreen::OnGuestButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
-  clientApi->Api().LoginAsGuest([world] { world->Scenes().LoadScene(kLobby); },
+  clientApi->LoginAsGuest([world] { world->Scenes().LoadScene(kLobby); },
                                 [world](Corvane::LoginError error) { LoginRefused(*world, error); });
 }
 
-void LoginDialog::OnStart() { clientApi = ClientApiObject::Find(GetWorld()); }
+void LoginDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
 void LoginDialog::OnLoginButtonPressed() {
   const std::string username = TextOf(usernameInputField);
@@ -59,14 +60,14 @@ void LoginDialog::OnLoginButtonPressed() {
   if (password.empty()) return Alert(*world, "Please enter your password.");
   if (!clientApi) return;
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Authenticating user...");
-  clientApi->Api().Login(
+  clientApi->Login(
       username, password, [world] { world->Scenes().LoadScene(kLobby); },
       [world](Corvane::LoginError error) { LoginRefused(*world, error); });
 }
 
 void LoginDialog::OnCloseButtonPressed() { Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kLoginDialog); }
 
-void RegisterDialog::OnStart() { clientApi = ClientApiObject::Find(GetWorld()); }
+void RegisterDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
 bool RegisterDialog::IsValidEmail(std::string_view email) { return MatchesEmailPattern(email); }
 
@@ -81,7 +82,7 @@ void RegisterDialog::OnRegisterButtonPressed() {
   if (password.empty()) return Alert(*world, "Please enter your password.");
   if (password != TextOf(passwordCheckInputField)) return Alert(*world, "The passwords do not match.");
   if (!clientApi) return;
-  clientApi->Api().Register(
+  clientApi->Register(
       email, username, password, [world] { Corvane::WindowManager::Instance(*world).CloseWindow(kRegisterDialog); },
       [world](Corvane::RegistrationError error) { Alert(*world, RegistrationErrorText(error)); });
 }

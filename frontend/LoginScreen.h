@@ -15,11 +15,11 @@
 
 namespace trix {
 
-class ClientApiObject;
+class TrixClientAPI;
 
 class LoginScreen : public engine::Component {
  public:
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
 
   void OnLoginButtonPressed();
   void OnRegisterButtonPressed();
@@ -33,7 +33,7 @@ class LoginDialog : public engine::Component {
  public:
   engine::Ref<engine::TextField> usernameInputField;
   engine::Ref<engine::TextField> passwordInputField;
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
 
   // Only emptiness is tested here: a name of spaces goes to the server.
   void OnLoginButtonPressed();
@@ -49,7 +49,7 @@ class RegisterDialog : public engine::Component {
   engine::Ref<engine::TextField> usernameInputField;
   engine::Ref<engine::TextField> passwordInputField;
   engine::Ref<engine::TextField> passwordCheckInputField;
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
 
   // Tests the fields in order (e-mail, its form, username, password, the repeat), then asks
   // to register; success closes the window and does not log in.

@@ -1,11 +1,12 @@
 #include "frontend/MatchButton.h"
 
+#include "engine/World.h"
 #include "engine/Button.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/GamePasswordDialog.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
@@ -15,7 +16,7 @@
 namespace trix {
 
 void MatchButton::OnCreate() {
-  clientApi = ClientApiObject::Find(GetWorld());
+  clientApi = GetWorld().GetService<TrixClientAPI>();
   // Buttons are not copied with the template: each room button binds its own.
   auto* button = GetObject().GetComponent<engine::Button>();
   if (!button) button = &GetObject().AddComponent<engine::Button>();
@@ -65,7 +66,7 @@ void MatchButton::OnButtonPressed() {
   if (!clientApi) return;
   engine::Ref<MatchButton> self(this);
   Corvane::WindowUtils::OpenLoadingDialog(*world, std::string(kJoiningGame));
-  clientApi->Api().JoinGameRoom(
+  clientApi->JoinGameRoom(
       id, "",
       [self](const std::string& ip, int port) {
         if (auto* button = self.Get()) button->JoinGameServer(ip, port);
@@ -81,7 +82,7 @@ void MatchButton::JoinGameServer(const std::string& ip, int port) {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   const void* owner = this;
-  clientApi->Api().JoinGameServer(ip, port, [world, owner] {
+  clientApi->JoinGameServer(ip, port, [world, owner] {
     Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
     OnlineSession::OpenNetworkTable(*world, owner);
   });

@@ -19,7 +19,7 @@
 
 namespace trix {
 
-class ClientApiObject;
+class TrixClientAPI;
 
 class MatchButton : public engine::Copyable<MatchButton> {
  public:
@@ -29,7 +29,7 @@ class MatchButton : public engine::Copyable<MatchButton> {
   std::vector<engine::Ref<engine::Picture>> PlayersImages;
   std::vector<engine::Ref<engine::Label>> PlayersTexts;
   std::vector<std::string> PlayersSprites;
-  ClientApiObject* clientApi = nullptr;
+  TrixClientAPI* clientApi = nullptr;
   int matchId = 0;
   bool isPrivate = false;
 

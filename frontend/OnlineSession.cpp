@@ -4,7 +4,7 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
-#include "frontend/ClientApiObject.h"
+#include "match/TrixClientAPI.h"
 #include "frontend/RoomRoster.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -14,16 +14,16 @@ namespace OnlineSession {
 
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
-  if (auto* clientApi = ClientApiObject::Find(world)) AttachGameServerLoss(world, *clientApi, owner);
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
   world.Scenes().LoadScene("Main");
 }
 
 void GameServerLost(engine::World& world, const void* owner) {
-  ClientApiObject* clientApi = ClientApiObject::Find(world);
+  TrixClientAPI* clientApi = world.GetService<TrixClientAPI>();
   if (!clientApi) return;
   engine::Debug::Log("Disconnected from Game Server");
-  auto& api = clientApi->Api();
+  auto& api = (*clientApi);
   if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
   if (auto* master = api.GetMasterServerClient()) {
     master->client->Disconnect();
@@ -35,26 +35,26 @@ void GameServerLost(engine::World& world, const void* owner) {
 
 void MasterServerLost(engine::World& world, const void* owner) {
   engine::Debug::Log("Disconnected from Master Server");
-  if (auto* clientApi = ClientApiObject::Find(world)) {
-    if (auto* master = clientApi->Api().GetMasterServerClient()) master->DetachDisconnected(owner);
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) {
+    if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
   }
   world.Scenes().LoadScene("Menu");
 }
 
-void AttachGameServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner) {
-  if (auto* game = clientApi.Api().GetGameClient()) {
+void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
+  if (auto* game = clientApi.GetGameClient()) {
     game->AttachDisconnected(owner, [&world, owner] { GameServerLost(world, owner); });
   }
 }
 
-void AttachMasterServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner) {
-  if (auto* master = clientApi.Api().GetMasterServerClient()) {
+void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
+  if (auto* master = clientApi.GetMasterServerClient()) {
     master->AttachDisconnected(owner, [&world, owner] { MasterServerLost(world, owner); });
   }
 }
 
-void DetachMasterServerLoss(ClientApiObject& clientApi, const void* owner) {
-  if (auto* master = clientApi.Api().GetMasterServerClient()) master->DetachDisconnected(owner);
+void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
+  if (auto* master = clientApi.GetMasterServerClient()) master->DetachDisconnected(owner);
 }
 
 std::string PlayerRosterEntry(engine::World& world) {

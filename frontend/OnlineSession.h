@@ -16,7 +16,7 @@ class World;
 
 namespace trix {
 
-class ClientApiObject;
+class TrixClientAPI;
 
 namespace OnlineSession {
 
@@ -32,9 +32,9 @@ void GameServerLost(engine::World& world, const void* owner);
 // detached, "Menu".
 void MasterServerLost(engine::World& world, const void* owner);
 
-void AttachGameServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner);
-void AttachMasterServerLoss(engine::World& world, ClientApiObject& clientApi, const void* owner);
-void DetachMasterServerLoss(ClientApiObject& clientApi, const void* owner);
+void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);
+void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);
+void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner);
 
 // The preferences "AvatarName" (default "Guest") and "AvatarIndex" (default a random 0..4,
 // drawn anew at each read that finds it missing) as a roster entry "name,index,".

@@ -19,6 +19,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return _pid > 0; }
+  pid_t Pid() const { return _pid; }
   // Waits until the standard output holds text; false after maxSeconds or when the process ends first.
   bool WaitForOutput(const std::string& text, double maxSeconds = 20.0);
   void Signal(int signal);
