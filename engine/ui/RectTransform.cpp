@@ -87,13 +87,16 @@ namespace {
 struct WindowFrame {
   glm::vec2 pixels;
   float scale;
+  glm::vec2 reference;
 };
 
 WindowFrame WindowOf(World& world, const Canvas* canvas) {
   const Screen& screen = Screen::Of(world);
   const glm::vec2 pixels(static_cast<float>(screen.Width()), static_cast<float>(screen.Height()));
-  const glm::vec2 reference = canvas ? canvas->ReferenceResolution() : glm::vec2(1280.0f, 720.0f);
-  return {pixels, std::min(pixels.x / reference.x, pixels.y / reference.y)};
+  glm::vec2 reference = canvas ? canvas->ReferenceResolution() : glm::vec2(1280.0f, 720.0f);
+  const bool upright = !canvas || canvas->TurnsUpright();
+  if (upright && pixels.y > pixels.x && reference.x > reference.y) reference = {reference.y, reference.x};
+  return {pixels, std::min(pixels.x / reference.x, pixels.y / reference.y), reference};
 }
 
 } // namespace
@@ -141,6 +144,23 @@ float Canvas::ScaleFactor() const { return WindowOf(GetWorld(), this).scale; }
 glm::vec2 Canvas::Size() const {
   const WindowFrame window = WindowOf(GetWorld(), this);
   return window.pixels / window.scale;
+}
+
+glm::vec2 Canvas::EffectiveReference() const { return WindowOf(GetWorld(), this).reference; }
+
+bool Canvas::IsPortrait() const {
+  const Screen& screen = Screen::Of(GetWorld());
+  return screen.Height() > screen.Width();
+}
+
+void Responsive::Apply() {
+  RectTransform* rect = GetComponent<RectTransform>();
+  if (!rect) return;
+  const Canvas* canvas = rect->RootCanvas();
+  const Screen& screen = Screen::Of(GetWorld());
+  const bool portrait = canvas ? canvas->IsPortrait() : screen.Height() > screen.Width();
+  const Placement& p = portrait ? Portrait : Landscape;
+  rect->Place(p.anchor, p.pivot, p.position, p.size);
 }
 
 glm::vec2 Canvas::PixelSize() const { return WindowOf(GetWorld(), this).pixels; }

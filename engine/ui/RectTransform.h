@@ -5,8 +5,10 @@
 // RectTransform covers the whole window; the canvas unit is scaled to pixels so that the
 // reference resolution (default 1280 x 720) always fits inside the window:
 //   ScaleFactor = min(window width / reference width, window height / reference height)
-// so a landscape window scales with its height, a portrait one with its width, and anchors
-// stretch the rest.
+// so a landscape window scales with its height, and anchors stretch the rest. A window
+// taller than wide uses the reference turned upright (720 x 1280 by default), so a phone
+// held upright gets a 720-unit-wide canvas rather than a tiny landscape one; layouts that
+// care place their elements per orientation (Responsive below).
 //
 // A child's rectangle, in its parent's units:
 //   anchor box  = parent rect's min + AnchorMin/AnchorMax x parent rect's size
@@ -141,6 +143,12 @@ class Canvas : public Copyable<Canvas> {
   // Canvases of higher order draw over lower ones (windows over screens).
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
+  // Turns the reference upright in a portrait window (default on).
+  bool TurnsUpright() const { return _turnsUpright; }
+  void SetTurnsUpright(bool turns) { _turnsUpright = turns; }
+  bool IsPortrait() const;
+  // The reference in use now: turned upright in a portrait window when TurnsUpright.
+  glm::vec2 EffectiveReference() const;
 
   // Pixels per canvas unit for the current window.
   float ScaleFactor() const;
@@ -152,6 +160,27 @@ class Canvas : public Copyable<Canvas> {
  private:
   glm::vec2 _reference{1280.0f, 720.0f};
   int _sortingOrder = 0;
+  bool _turnsUpright = true;
+};
+
+// Two placements of one rectangle, one per window orientation, applied every frame.
+class Responsive : public Copyable<Responsive> {
+ public:
+  struct Placement {
+    glm::vec2 anchor{0.5f};
+    glm::vec2 pivot{0.5f};
+    glm::vec2 position{0.0f};
+    glm::vec2 size{100.0f};
+  };
+  Responsive() = default;
+  Responsive(Placement landscape, Placement portrait) : Landscape(landscape), Portrait(portrait) {}
+  Placement Landscape;
+  Placement Portrait;
+  void Apply();
+
+ protected:
+  void OnCreate() override { Apply(); }
+  void OnFrame() override { Apply(); }
 };
 
 } // namespace engine

@@ -53,8 +53,10 @@ TEST_F(RectLayoutTest, PlacementFromAnchorsAndPivotAcrossWindowShapes) {
       {2560, 1440, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {20, 40, 200, 100}},
       // A wide window scales with its height; right-anchored boxes stay at the right edge.
       {2000, 720, {1, 0}, {1, 0}, {0, 0}, {100, 50}, {1900, 670, 100, 50}},
-      // Portrait: the reference width fits, scale 720/1280, bottom centre.
-      {720, 1280, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {247.5f, 1223.75f, 225, 56.25f}},
+      // Portrait: the reference turns upright, so a 720-wide phone has 720 units.
+      {720, 1280, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {160, 1180, 400, 100}},
+      // A small upright window scales down like a landscape one.
+      {360, 640, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {80, 590, 200, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

@@ -1,0 +1,10 @@
+// The frame-rate cap.
+#include "frontend/FrameLimiter.h"
+
+#include "engine/MainLoop.h"
+
+namespace trix {
+
+void FrameLimiter::OnCreate() { GetLoop().SetTargetFrameRate(kFrameRate); }
+
+} // namespace trix

@@ -1,0 +1,98 @@
+// House adverts: the game's own banner and full-screen advert.
+#include "frontend/HouseAdService.h"
+
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/PersistentObject.h"
+#include "frontend/WindowManager.h"
+#include "presentation/Widgets.h"
+
+namespace trix {
+namespace {
+
+struct AdServiceSlot {
+  std::unique_ptr<AdService> service;
+};
+
+constexpr const char* kBannerObject = "HouseBanner";
+
+} // namespace
+
+AdService& AdService::Of(engine::World& world) {
+  AdServiceSlot& slot = world.GetOrAddService<AdServiceSlot>();
+  if (!slot.service) slot.service = std::make_unique<HouseAdService>(world);
+  return *slot.service;
+}
+
+void AdService::Install(engine::World& world, std::unique_ptr<AdService> service) {
+  world.GetOrAddService<AdServiceSlot>().service = std::move(service);
+}
+
+void HouseAdService::Initialize(std::string gameId, bool /*testMode*/) {
+  _gameId = std::move(gameId);
+  _initialized = true;
+  _readyAt = _world.GetTime().unscaledTime + kLoadSeconds;
+}
+
+bool HouseAdService::IsReady() const { return IsReady(kInterstitial); }
+
+bool HouseAdService::IsReady(std::string_view placement) const {
+  if (!_initialized || _world.GetTime().unscaledTime < _readyAt) return false;
+  return placement == kInterstitial || placement == "rewardedVideo" || placement == "Banner";
+}
+
+void HouseAdService::Show(std::string_view placement) {
+  if (!IsReady(placement) || placement == "Banner") return;
+  _shown.emplace_back(placement);
+  if (_world.Scenes().IsRegistered(kHouseAdScene)) {
+    Corvane::WindowManager::Instance(_world).OpenWindow(kHouseAdScene, [] {});
+  }
+}
+
+void HouseAdService::SetBannerPosition(BannerPosition position) { _position = position; }
+
+bool HouseAdService::BannerVisible() const {
+  engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject);
+  return banner && banner->ActiveSelf();
+}
+
+void HouseAdService::ShowBanner(std::string_view placement) {
+  if (!IsReady(placement)) return;
+  _shown.emplace_back(placement);
+  engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject, true);
+  if (!banner) {
+    engine::Scene& scene = _world.Scenes().GetActiveScene();
+    banner = &ui::MakeCanvas(scene, kBannerObject, 50);
+    engine::Picture& strip = ui::MakePicture(scene, "Strip", *banner, "house_banner", ui::kPanelColor);
+    ui::RectOf(strip).Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 64});
+    engine::Label& text = ui::MakeLabel(scene, "Text", strip.GetObject(), "Trix: invite three friends to a room", 24.0f,
+                                        engine::TextAlign::Center, ui::kGold);
+    (void)text;
+    banner->KeepAcrossScenes();
+  }
+  if (engine::SceneObject* strip = banner->FindChild("Strip")) {
+    auto* rect = strip->GetComponent<engine::RectTransform>();
+    const bool top = _position == BannerPosition::TopCenter;
+    rect->Place({0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {640, 64});
+  }
+  banner->SetActive(true);
+}
+
+void HouseAdService::HideBanner() {
+  if (engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject)) banner->SetActive(false);
+}
+
+void BuildHouseAdScene(engine::Scene& scene) {
+  engine::SceneObject& canvas = ui::MakeCanvas(scene, "HouseAdCanvas", 200);
+  ui::MakePicture(scene, "Backdrop", canvas, "white", {0.02f, 0.1f, 0.07f, 0.96f});
+  engine::Picture& art = ui::MakePicture(scene, "Advert", canvas, "house_ad");
+  ui::RectOf(art).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {720, 420});
+  engine::Label& line = ui::MakeLabel(scene, "Line", canvas, "Play Trix online: four friends, one table", 34.0f,
+                                      engine::TextAlign::Center, ui::kGold);
+  ui::RectOf(line).Place({0.5f, 0.5f}, {0.5f, 1}, {0, -190}, {900, 50});
+  engine::Button& close = ui::MakeButton(scene, "CloseAd", canvas, "Close");
+  ui::RectOf(close).Place({1, 1}, {1, 1}, {-24, -24}, {160, 60});
+  close.AddListener([&canvas] { Corvane::WindowManager::Instance(canvas.GetWorld()).CloseWindow(kHouseAdScene); });
+}
+
+} // namespace trix

@@ -1,0 +1,16 @@
+// One surviving copy per object name.
+#include "frontend/PersistentObject.h"
+
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+
+namespace Corvane {
+
+void PersistentObject::OnCreate() {
+  for (PersistentObject* other : GetScenes().FindObjectsOfType<PersistentObject>(true)) {
+    if (other != this && other->GetObject().Name() == GetObject().Name()) other->GetObject().Destroy();
+  }
+  GetObject().KeepAcrossScenes();
+}
+
+} // namespace Corvane

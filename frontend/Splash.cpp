@@ -1,0 +1,40 @@
+// The splash screen's timeline.
+#include "frontend/Splash.h"
+
+#include "engine/AudioSource.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/AdService.h"
+#include "rules/GameConstatnts.h"
+
+namespace trix {
+
+void Splash::OnStart() {
+  const int music = GetWorld().GetPreferences().GetInt(GameConstatnts::IsMusicEnabledKey, 1);
+  for (engine::AudioSource* source : GetScenes().FindObjectsOfType<engine::AudioSource>()) {
+    source->SetVolume(static_cast<float>(music));
+  }
+  FlipToggles();
+  InitAds();
+  Invoke("ActivateKingCanvas", kSecondLayerSeconds, [this] { ActivateKingCanvas(); });
+  Invoke("LoadNextScene", kNextSceneSeconds, [this] { LoadNextScene(); });
+}
+
+void Splash::FlipToggles() {
+  for (const auto& entry : _toggles) {
+    if (engine::SceneObject* object = entry.Get()) object->SetActive(!object->ActiveInHierarchy());
+  }
+}
+
+void Splash::InitAds() { AdService::Of(GetWorld()).Initialize(kAdGameId, false); }
+
+void Splash::ActivateKingCanvas() {
+  if (engine::SceneObject* second = _secondCanvas.Get()) second->SetActive(true);
+  FlipToggles();
+}
+
+void Splash::LoadNextScene() { StartSequence(LoadInBackground()); }
+
+engine::Sequence Splash::LoadInBackground() { co_await GetScenes().LoadSceneAsync(_sceneName); }
+
+} // namespace trix

@@ -1,0 +1,52 @@
+#pragma once
+// The circular avatar chooser: a ring of avatar boxes, a name field and a confirm button.
+// A tapped box shows its character, name (as the field's placeholder) and picture; confirming
+// stores the last index as reported (unreduced) and the typed name, or the table name when
+// nothing but blanks was typed, then loads the next screen. Indices are reduced modulo the
+// table they read (pictures N, characters C) at the moment of reading.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/Label.h"
+#include "engine/Picture.h"
+#include "engine/Ref.h"
+#include "engine/Sequence.h"
+#include "engine/ui/TextField.h"
+#include "presentation/AvatarNames.h"
+
+namespace trix {
+
+class CircularViewManager final : public engine::Component {
+ public:
+  std::string _nextSceneName = "Menu";
+  engine::Ref<engine::Picture> _image;
+  engine::Ref<engine::TextField> _text;
+  std::vector<std::string> _sprites;
+  std::vector<engine::Ref<engine::Picture>> _images;
+  std::vector<engine::Ref<engine::Label>> _texts;
+  static constexpr const std::array<std::string_view, 10>& Names = kCircularAvatarNames;
+  std::vector<engine::Ref<engine::SceneObject>> _characters;
+  int _lastIndex = 4;
+  bool _isEnabled = true;
+
+  void ScrollToSelected(int selected) { ShowSelectedCharacter(selected); }
+  void ShowSelectedCharacter(int index);
+  void OnChooseAvatar(int index);
+  void LoadNextScene(engine::Button& button);
+
+ protected:
+  void OnStart() override;
+
+ private:
+  engine::Sequence LoadInBackground();
+};
+
+// Whether the text is empty or only blanks.
+bool IsBlank(std::string_view text);
+
+} // namespace trix
