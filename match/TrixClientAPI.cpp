@@ -1,5 +1,7 @@
 #include "match/TrixClientAPI.h"
 
+#include "match/ClientTrixAddon.h"
+
 #include "services/auth/AuthenticationClientAddon.h"
 #include "services/chat/ChatClientAddon.h"
 #include "services/properties/DatabaseClientAddon.h"
@@ -18,7 +20,9 @@ void TrixClientAPI::SetupDefaultMasterServerClientAddons() {
 void TrixClientAPI::SetupDefaultGameClientAddons() {
   RemoveAddons<ChatClientAddon>(ClientAddonType::Game);
   AddAddon(std::make_unique<ChatClientAddon>(), ClientAddonType::Game);
-  // later: ClientTrixAddon
+  // The table takes the match addon it finds: only the current connection's may be found.
+  RemoveAddons<ClientTrixAddon>(ClientAddonType::Game);
+  AddAddon(std::make_unique<ClientTrixAddon>(), ClientAddonType::Game);
 }
 
 } // namespace trix

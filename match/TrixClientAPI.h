@@ -10,8 +10,8 @@ class TrixClientAPI : public Corvane::ClientAPI {
   using Corvane::ClientAPI::ClientAPI;
 
   void SetupDefaultMasterServerClientAddons() override;
-  // Replaces the game chat addon of the previous game server connection, then adds the
-  // match addon of this one.
+  // Replaces the game chat and match addons of the previous game server connection with
+  // those of this one.
   void SetupDefaultGameClientAddons() override;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "match/ServerTrixAddon.h"
 #include "net/roles/GameServer.h"
 
 namespace trix {
@@ -21,6 +22,11 @@ class TrixGameServer : public Corvane::GameServer {
 
   // The match addon, once attached (null without one).
   Corvane::ServerAddon* TrixAddon() const { return _trixAddon; }
+  ServerTrixAddon* MatchAddon() const { return dynamic_cast<ServerTrixAddon*>(_trixAddon); }
+  // The factory of the game's own match addon.
+  static MatchAddonFactory DefaultMatchAddon() {
+    return [] { return std::make_unique<ServerTrixAddon>(); };
+  }
 
  private:
   MatchAddonFactory _matchAddon;

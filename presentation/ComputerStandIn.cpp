@@ -49,7 +49,7 @@ engine::Sequence ComputerStandIn::ChooseContract() {
   // What the computer would choose, decided on copies so that the real cards stay undoubled.
   std::array<CardData, GameManager::kCardsPerSeat> copies{};
   std::vector<CardData*> hand;
-  const std::vector<CardData*> mine = _table->SeatCards(0);
+  const std::vector<CardData*> mine = _table->SeatCards(_table->LocalSeat());
   for (std::size_t i = 0; i < mine.size() && i < copies.size(); ++i) {
     copies[i] = *mine[i];
     hand.push_back(&copies[i]);
@@ -81,9 +81,10 @@ engine::Sequence ComputerStandIn::AnswerDoubles() {
 
 TableCard* ComputerStandIn::CardToPlay() const {
   TrixLogic* rules = _table->CardLogic();
-  CardData* choice = rules->GetAINextCard(_table->GroundCards(), _table->SeatCards(0), _table->LeadCard());
+  const int seat = _table->LocalSeat();
+  CardData* choice = rules->GetAINextCard(_table->GroundCards(), _table->SeatCards(seat), _table->LeadCard());
   if (!choice) return nullptr; // a pass: the table passes for the seat
-  TableCard* card = _table->GetCard(0, choice->CardIndex);
+  TableCard* card = _table->GetCard(seat, choice->CardIndex);
   const auto& allowed = _table->HighLightedCards();
   if (allowed && std::find(allowed->begin(), allowed->end(), card) == allowed->end()) {
     // The computer's heuristics may ignore the lead suit; a person's tap may not.

@@ -18,6 +18,7 @@
 #include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
+#include "table/GameInitialization.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"
@@ -259,6 +260,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
 
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
+  Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   if (options.computerStandsIn) {
     Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
   }

@@ -30,38 +30,11 @@ void GameManager::InitializeGameOrder() {
   GameConstatnts::ResetPastKingdoms();
 }
 
-void GameManager::SetSceneReferences(TableSceneReferences r) {
-  _backScene = std::move(r.backScene);
-  _thrownCardsParent = r.thrownCardsParent;
-  _cards = std::move(r.cards);
-  _ownedPlayers = std::move(r.players);
+void GameManager::SetSceneReferences(TableSceneReferences references) {
+  _scene = std::move(references);
+  if (_scene.bpm <= 0.0f) _scene.bpm = 91.0f;
   _players.clear();
-  for (auto& player : _ownedPlayers) _players.push_back(player.get());
-  _kingdomsParent = r.kingdomsParent;
-  _kingdomKingHearts = r.kingdomKingHearts;
-  _kingdomQueens = r.kingdomQueens;
-  _kingdomLatches = r.kingdomLatches;
-  _kingdomDiamond = r.kingdomDiamond;
-  _kingdomsTrix = r.kingdomsTrix;
-  _kingdomText = r.kingdomText;
-  _doublesParent = r.doublesParent;
-  _kingHeartsDouble = r.kingHeartsDouble;
-  _queensDoubles = r.queensDoubles;
-  _submitDoubles = r.submitDoubles;
-  _cancelDoubles = r.cancelDoubles;
-  _faderCanvas = r.faderCanvas;
-  _tableClip = std::move(r.tableClip);
-  _roundClip = std::move(r.roundClip);
-  _passClip = std::move(r.passClip);
-  _headAimTarget = r.headAimTarget;
-  _aimEase = r.aimEase;
-  _bpm = r.bpm > 0.0f ? r.bpm : 91.0f;
-  _trixCardsOnGround = r.trixCardsOnGround;
-  _roundTexts = std::move(r.roundTexts);
-  _camera = r.camera;
-  _cameraAnimation = r.cameraAnimation;
-  _localSeatTopObject = r.localSeatTopObject;
-  _sprites = std::move(r.sprites);
+  for (auto& player : _scene.players) _players.push_back(player.get());
 }
 
 void GameManager::OnCreate() { GetObject().SetTag(kTag); }
@@ -69,6 +42,7 @@ void GameManager::OnCreate() { GetObject().SetTag(kTag); }
 void GameManager::OnStart() { StartSequence(TableStart()); }
 
 void GameManager::OnDestroy() {
+  _networkSender = nullptr;
   // Count-ups on the long-lived host must not reach into this table any more.
   for (Player* player : _players) player->Detach();
 }
@@ -91,26 +65,29 @@ engine::Sequence GameManager::TableStart() {
   _cardLogic = std::make_unique<TrixLogic>(*_cardManager);
   DisplayLastResultsOnScreen();
   // The networked table waits for its match instead (registration, then the server's seed).
-  if (_isNetwork) co_return;
+  if (_isNetwork) {
+    StartNetworkTable();
+    co_return;
+  }
 
   if (GameOrder->IsFirstGame()) {
     Invoke("StartGame", 5.0, [this] { StartGame(); });
   } else {
-    if (_cameraAnimation) _cameraAnimation->SetEnabled(false);
+    if (_scene.cameraAnimation) _scene.cameraAnimation->SetEnabled(false);
     _isGameStarted = true;
   }
   EnableAnimationRig(false);
   EnableDummyCardBacks(false);
-  if (_localSeatTopObject) _localSeatTopObject->SetActive(false);
+  if (_scene.localSeatTopObject) _scene.localSeatTopObject->SetActive(false);
   co_await WaitUntilGameStarts();
 
-  if (_faderCanvas) _faderCanvas->SetActive(true);
+  if (_scene.faderCanvas) _scene.faderCanvas->SetActive(true);
   co_await engine::WaitSeconds{0.35};
 
-  if (_localSeatTopObject) _localSeatTopObject->SetActive(true);
+  if (_scene.localSeatTopObject) _scene.localSeatTopObject->SetActive(true);
   EnableDummyCardBacks(true);
   EnableAnimationRig(true);
-  if (_cameraAnimation) _cameraAnimation->SetEnabled(false);
+  if (_scene.cameraAnimation) _scene.cameraAnimation->SetEnabled(false);
   _dealSeed = engine::Random::Range(0, 32767);
   _cardManager->Initialize(static_cast<std::int16_t>(_dealSeed));
   AssignCardsDataAndUI();
@@ -147,34 +124,42 @@ engine::Sequence GameManager::WaitUntilGameStarts() {
 void GameManager::StartGame() { _isGameStarted = true; }
 
 void GameManager::OnBackPressed() {
-  // Online the game-server connection is closed first.
-  GetScenes().LoadSceneAsync(_backScene);
+  if (_isNetwork) {
+    DisconnectGameServer();
+    Debug::Log("Disconnected");
+  }
+  GetScenes().LoadSceneAsync(_scene.backScene);
 }
 
 void GameManager::AssignCardsDataAndUI() {
-  _cardManager->AssignData(_cards);
-  _cardManager->AssignUI(_cards, [this](TableCard* card, int cardNumber) {
+  _cardManager->AssignData(_scene.cards);
+  _cardManager->AssignUI(_scene.cards, [this](TableCard* card, int cardNumber) {
     engine::SpriteRenderer* face = card->FaceRenderer();
-    if (face && cardNumber >= 0 && static_cast<std::size_t>(cardNumber) < _sprites.size()) {
-      face->SetSprite(_sprites[static_cast<std::size_t>(cardNumber)]);
+    if (face && cardNumber >= 0 && static_cast<std::size_t>(cardNumber) < _scene.sprites.size()) {
+      face->SetSprite(_scene.sprites[static_cast<std::size_t>(cardNumber)]);
     }
   });
 }
 
 // ---- seats and cards ----
 
+Player& GameManager::Seat(int seat) const {
+  TRIX_ASSERT(seat >= 0 && static_cast<std::size_t>(seat) < _players.size());
+  return *_players[static_cast<std::size_t>(seat)];
+}
+
 TableCard* GameManager::GetCard(int playerIndex, int cardIndex) const {
   if (cardIndex < 0 || cardIndex >= kCardsPerSeat || playerIndex < 0 || playerIndex >= _playersCount) {
     return nullptr;
   }
   const auto k = static_cast<std::size_t>(playerIndex * kCardsPerSeat + cardIndex);
-  return k < _cards.size() ? _cards[k] : nullptr;
+  return k < _scene.cards.size() ? _scene.cards[k] : nullptr;
 }
 
 std::vector<CardData*> GameManager::SeatCards(int playerIndex) const {
   std::vector<CardData*> cards;
   cards.reserve(kCardsPerSeat);
-  for (TableCard* card : _cards) {
+  for (TableCard* card : _scene.cards) {
     if (card->Data && card->Data->PlayerIndex == playerIndex) cards.push_back(card->Data);
   }
   return cards;
@@ -198,7 +183,7 @@ std::vector<TableCard*> GameManager::TableCardsOf(const std::vector<CardData*>& 
   std::vector<TableCard*> found;
   found.reserve(data.size());
   for (CardData* wanted : data) {
-    for (TableCard* card : _cards) {
+    for (TableCard* card : _scene.cards) {
       if (card->Data == wanted) {
         found.push_back(card);
         break;
@@ -214,7 +199,7 @@ void GameManager::IncrementTurn() { _playerTurn = _playerTurn >= _playersCount -
 
 void GameManager::PlayPass(int seat) {
   Debug::Log("Pass");
-  SFXManager::PlayClip(_passClip);
+  SFXManager::PlayClip(_scene.passClip);
   if (_observer) _observer->OnPass(seat);
   Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
 }
@@ -248,26 +233,31 @@ void GameManager::ExecuteNextTurnAutomatic() {
   }
 }
 
-bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool /*isFromOtherPlayer*/, bool isPass) {
-  // The networked table takes its own branch here before the shared steps below.
-  // Until the first turn of a contract led by a computer seat, a tap is as refused as
-  // one while the input is locked: it is nobody's turn yet.
-  if (_isInputLocked || (playerIndex == 0 && _awaitingFirstTurn)) return false;
-  if (playerIndex != _playerTurn) {
-    Debug::Log("IsNormalGameplayAndInvalidTurn");
-    return false;
+bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass) {
+  if (_isNetwork) {
+    if (!NetworkPlay(playerIndex, cardIndex, isFromOtherPlayer, isPass)) return false;
+  } else {
+    // Until the first turn of a contract led by a computer seat, a tap is as refused as
+    // one while the input is locked: it is nobody's turn yet.
+    if (_isInputLocked || (playerIndex == 0 && _awaitingFirstTurn)) return false;
+    if (playerIndex != _playerTurn) {
+      Debug::Log("IsNormalGameplayAndInvalidTurn");
+      return false;
+    }
   }
   TableCard* card = GetCard(playerIndex, cardIndex);
   if (!card || !card->Data) {
     Debug::Log(std::string("Card is null && ispass = ") + (isPass ? "True" : "False"));
     return false;
   }
-  if (playerIndex == 0 && _highLightedCards &&
+  const bool isLocal = !isFromOtherPlayer && playerIndex == LocalSeat();
+  if (isLocal && _highLightedCards &&
       std::find(_highLightedCards->begin(), _highLightedCards->end(), card) == _highLightedCards->end()) {
     Debug::Log("PlayerDoesnotHaveAValidHighlightedCard");
     highLightedCards(_highLightedCards);
     return false;
   }
+  if (_isNetwork && !isFromOtherPlayer) IncrementTurn();
 
   _isInputLocked = true;
   DisableOnClickScriptForCard(card);
@@ -276,14 +266,16 @@ bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool /*i
   AddsTrixPlayersWhoFinishesByOrder(playerIndex);
   if (_observer) _observer->OnCardPlayed(playerIndex, *card->Data);
   card->Throw();
-  if (playerIndex == 0 && _thrownCardsParent) card->GetObject().SetParent(_thrownCardsParent);
+  // The local hand's cards leave the hand for the table.
+  if (playerIndex == LocalSeat() && _scene.thrownCardsParent) card->GetObject().SetParent(_scene.thrownCardsParent);
   StartSequence(AnimateCardToGround(&card->GetObject(), playerIndex, 1.0f / 6.0f));
-  if (playerIndex >= 0 && static_cast<std::size_t>(playerIndex) < _players.size()) {
-    _players[static_cast<std::size_t>(playerIndex)]->AnimateThrowingACard();
-  }
+  Seat(playerIndex).AnimateThrowingACard();
   HandleRoundTurn();
-  // Online the move is sent to the other seats here.
-  if (playerIndex == 0 && !_isNetwork) CallNextAutomaticTurnOnBeat();
+  if (_isNetwork) {
+    SendCardIndexOverNetwork(cardIndex, isFromOtherPlayer);
+  } else if (playerIndex == 0) {
+    CallNextAutomaticTurnOnBeat();
+  }
   return true;
 }
 
@@ -291,6 +283,7 @@ void GameManager::HandleRoundTurn() {
   ++_roundTurn;
   if (_roundTurn == _playersCount) {
     _roundTurn = 0;
+    _roundLogicPending = true;
     Invoke("ExecuteRoundLogic", Beat() + 2.0 * _lastTimeTicked, [this] { ExecuteRoundLogic(); });
   }
 }
@@ -301,6 +294,7 @@ void GameManager::CallNextAutomaticTurnOnBeat() {
 }
 
 void GameManager::ExecuteRoundLogic() {
+  _roundLogicPending = false;
   if (!IsTrix() && _playedCards.size() >= 4) {
     std::vector<CardData*> trick;
     for (std::size_t i = 0; i < 4; ++i) trick.push_back(_playedCards[i]->Data);
@@ -310,14 +304,18 @@ void GameManager::ExecuteRoundLogic() {
       Debug::Log(std::to_string(action.LatcheIndex) + ", score = " + std::to_string(action.Score));
     }
     int winner = actions.empty() ? lead->PlayerIndex : actions.front().LatcheIndex;
-    _playerTurn = winner - 1;
+    // Offline the next turn start moves the turn on to the winner; online nothing does.
+    _playerTurn = _isNetwork ? winner : winner - 1;
     AddScores(actions);
     if (_observer) _observer->OnTrickScored(actions);
     for (std::size_t i = 0; i < 4; ++i) AnimateCardToPlayer(&_playedCards[i]->GetObject(), winner);
-    SFXManager::PlayClip(_roundClip);
+    SFXManager::PlayClip(_scene.roundClip);
+    if (_isNetwork) HighLightNetwork(winner, -1, true);
   }
   if (_cardLogic->IsShouldEndGame()) {
     Debug::Log("GaurdEnd");
+    // Online nothing else stops the seats from playing on: the table takes no more moves.
+    _isContractOver = true;
     CancelInvoke();
     if (IsTrix()) {
       AddScores(_cardLogic->CalculateTrixScore(_trixFinishedOrder));
@@ -327,16 +325,12 @@ void GameManager::ExecuteRoundLogic() {
 }
 
 void GameManager::AddScores(const std::vector<CardAction>& actions) {
-  for (const CardAction& action : actions) {
-    if (action.LatcheIndex >= 0 && action.LatcheIndex < static_cast<int>(_players.size())) {
-      _players[static_cast<std::size_t>(action.LatcheIndex)]->AddScore(action.Score);
-    }
-  }
+  for (const CardAction& action : actions) Seat(action.LatcheIndex).AddScore(action.Score);
 }
 
 void GameManager::AddsTrixPlayersWhoFinishesByOrder(int playerIndex) {
   if (!IsTrix()) return;
-  for (TableCard* card : _cards) {
+  for (TableCard* card : _scene.cards) {
     if (card->Data && card->Data->PlayerIndex == playerIndex && card->Data->IsAvailable) return;
   }
   if (std::find(_trixFinishedOrder.begin(), _trixFinishedOrder.end(), playerIndex) == _trixFinishedOrder.end()) {

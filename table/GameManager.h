@@ -18,10 +18,17 @@
 #include "engine/Component.h"
 #include "engine/Ease.h"
 #include "engine/Sequence.h"
+#include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"
 #include "rules/GameOrder.h"
 #include "rules/TrixLogic.h"
+
+// Until the platform's assertion lands here.
+#ifndef TRIX_ASSERT
+#include <cassert>
+#define TRIX_ASSERT(condition) assert(condition)
+#endif
 
 namespace engine {
 class Animator;
@@ -71,7 +78,7 @@ struct TableSceneReferences {
   std::vector<std::string> sprites;                  // card faces by CardNumber
 };
 
-class GameManager final : public engine::Component {
+class GameManager final : public engine::Component, public INetworkResponse {
  public:
   GameManager();
   ~GameManager() override;
@@ -122,6 +129,30 @@ class GameManager final : public engine::Component {
   void ShowFinalNote();
   void LoadMenu();
 
+  // Online: the game server seats, seeds and relays; every seat number here is the
+  // server's. The table talks to the match protocol only through _networkSender.
+  void CallGameServer();
+  void SetNetworkHandler(INetworkRequest* handler) { _networkSender = handler; }
+  INetworkRequest* NetworkSender() const { return _networkSender; }
+  void OnPlayerRegistered(const MatchPlayer& currentPlayer) override;
+  void OnMatchReady(const GameMatch& match) override;
+  void OnCardChoosen(int playerIndex, int choosenCard, bool isPass) override;
+  void OnSyncedKingdoms(int playerIndex, int KingdomIndex) override;
+  void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) override;
+  void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) override;
+  int ConvertToNetworkedIndex(int mPlayerIndex) const;
+  void HighLightNetwork(int playerIndex, int cardIndex, bool isFromOtherPlayer);
+  bool PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlayerIndex);
+  void SendCardIndexOverNetwork(int cardIndex, bool isFromOtherPlayer);
+  void SyncKingdomType(KingdomType kingdom);
+  void SyncDoubles(const std::vector<CardData*>& doubles);
+  void OrderUI();
+  void BindPlayerData(const MatchPlayer& player);
+  Player& GetPlayerUI(const MatchPlayer& player) const;
+  const GameMatch& Match() const { return _match; }
+  const MatchPlayer& CurrentPlayer() const { return _currentPlayer; }
+  bool IsMatchReady() const { return _isMatchReady; }
+
   // Presentation effects; the turn loop never waits for them.
   void highLightedCards(const std::optional<std::vector<TableCard*>>& highLightedCardsData);
   engine::Sequence AnimateCardToGround(engine::SceneObject* card, int index, float delay);
@@ -137,35 +168,44 @@ class GameManager final : public engine::Component {
   void PlayTableClip();
 
   // What the table shows and who is to play, for the seats' input and for reports.
-  float Beat() const { return 60.0f / _bpm; }
+  float Beat() const { return 60.0f / _scene.bpm; }
   float Phase() const { return _lastTimeTicked; }
   int PlayerTurn() const { return _playerTurn; }
   int RoundTurn() const { return _roundTurn; }
   bool IsInputLocked() const { return _isInputLocked; }
-  // The local seat may play now: its turn, input open, and the turn loop under way.
-  bool IsLocalTurn() const { return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn; }
+  // The seat this device plays: 0 offline, the server's seat for it online.
+  int LocalSeat() const { return _isNetwork ? _currentPlayer.PlayerIndex : 0; }
+  // The local seat may play now: its turn, input open (online: the deal under way), and the
+  // turn loop running.
+  bool IsLocalTurn() const {
+    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !_roundLogicPending;
+    return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
+  }
   bool IsGameStarted() const { return _isGameStarted; }
   bool IsNetwork() const { return _isNetwork; }
   TrixLogic* CardLogic() const { return _cardLogic.get(); }
   CardManager& Deck() const { return *_cardManager; }
   int DealSeed() const { return _dealSeed; }
-  const std::vector<TableCard*>& Cards() const { return _cards; }
+  const std::vector<TableCard*>& Cards() const { return _scene.cards; }
   const std::vector<TableCard*>& PlayedCards() const { return _playedCards; }
   const std::optional<std::vector<TableCard*>>& HighLightedCards() const { return _highLightedCards; }
   const std::vector<Player*>& Players() const { return _players; }
   const std::vector<int>& TrixFinishedOrder() const { return _trixFinishedOrder; }
-  engine::SceneObject* KingdomsPanel() const { return _kingdomsParent; }
-  engine::SceneObject* DoublesDialog() const { return _doublesParent; }
+  engine::SceneObject* KingdomsPanel() const { return _scene.kingdomsParent; }
+  engine::SceneObject* DoublesDialog() const { return _scene.doublesParent; }
   std::array<engine::Button*, 5> KingdomButtons() const;
-  engine::Button* KingHeartsDoubleButton() const { return _kingHeartsDouble; }
-  const std::array<engine::Button*, 4>& QueenDoubleButtons() const { return _queensDoubles; }
-  engine::Button* SubmitDoublesButton() const { return _submitDoubles; }
-  engine::Button* CancelDoublesButton() const { return _cancelDoubles; }
-  engine::Label* KingdomText() const { return _kingdomText; }
-  const std::vector<engine::Label*>& RoundTexts() const { return _roundTexts; }
-  engine::Camera* TableCamera() const { return _camera; }
-  engine::SceneObject* HeadAimTarget() const { return _headAimTarget; }
-  const std::array<engine::SceneObject*, 4>& TrixRows() const { return _trixCardsOnGround; }
+  engine::Button* KingHeartsDoubleButton() const { return _scene.kingHeartsDouble; }
+  const std::array<engine::Button*, 4>& QueenDoubleButtons() const { return _scene.queensDoubles; }
+  engine::Button* SubmitDoublesButton() const { return _scene.submitDoubles; }
+  engine::Button* CancelDoublesButton() const { return _scene.cancelDoubles; }
+  engine::Label* KingdomText() const { return _scene.kingdomText; }
+  const std::vector<engine::Label*>& RoundTexts() const { return _scene.roundTexts; }
+  engine::Camera* TableCamera() const { return _scene.camera; }
+  engine::SceneObject* HeadAimTarget() const { return _scene.headAimTarget; }
+  const std::array<engine::SceneObject*, 4>& TrixRows() const { return _scene.trixCardsOnGround; }
+
+  // The seat object at a seat number (0..3; anything else is a broken invariant).
+  Player& Seat(int seat) const;
 
   // The cards a seat holds (played ones included), as the rules take them.
   std::vector<CardData*> SeatCards(int playerIndex) const;
@@ -182,6 +222,11 @@ class GameManager final : public engine::Component {
 
  private:
   engine::Sequence TableStart();
+  void StartNetworkTable();
+  bool NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
+  // A trick waiting to be scored is scored now, before a remote move that follows it.
+  void FlushRoundLogic();
+  void DisconnectGameServer();
   void PlayPass(int seat);
   void AddScores(const std::vector<CardAction>& actions);
   std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;
@@ -189,39 +234,12 @@ class GameManager final : public engine::Component {
   const engine::Localization& Texts() const;
   bool IsTrix() const;
 
-  // Scene references.
-  std::string _backScene = "Brelm";
-  engine::SceneObject* _thrownCardsParent = nullptr;
-  std::vector<TableCard*> _cards;
-  std::vector<std::unique_ptr<Player>> _ownedPlayers;
+  // The scene's objects, held as the scene builder handed them. _players is the seat list
+  // the table works on (re-sorted online); _scene.players owns the seats.
+  TableSceneReferences _scene;
   std::vector<Player*> _players;
-  engine::SceneObject* _kingdomsParent = nullptr;
-  engine::Button* _kingdomKingHearts = nullptr;
-  engine::Button* _kingdomQueens = nullptr;
-  engine::Button* _kingdomLatches = nullptr;
-  engine::Button* _kingdomDiamond = nullptr;
-  engine::Button* _kingdomsTrix = nullptr;
-  engine::Label* _kingdomText = nullptr;
-  engine::SceneObject* _doublesParent = nullptr;
-  engine::Button* _kingHeartsDouble = nullptr;
-  std::array<engine::Button*, 4> _queensDoubles{};
-  engine::Button* _submitDoubles = nullptr;
-  engine::Button* _cancelDoubles = nullptr;
-  engine::SceneObject* _faderCanvas = nullptr;
   std::vector<TableCard*> _playedCards; // most recent first
   std::unique_ptr<CardManager> _cardManager;
-  engine::AudioClip _tableClip;
-  engine::AudioClip _roundClip;
-  engine::AudioClip _passClip;
-  engine::SceneObject* _headAimTarget = nullptr;
-  engine::Ease _aimEase = engine::Ease::InOutSine;
-  float _bpm = 91.0f;
-  std::array<engine::SceneObject*, 4> _trixCardsOnGround{};
-  std::vector<engine::Label*> _roundTexts;
-  engine::Camera* _camera = nullptr;
-  engine::Animator* _cameraAnimation = nullptr;
-  engine::SceneObject* _localSeatTopObject = nullptr;
-  std::vector<std::string> _sprites;
 
   bool _isInputLocked = false;
   std::unique_ptr<TrixLogic> _cardLogic;
@@ -238,6 +256,15 @@ class GameManager final : public engine::Component {
   // though _playerTurn still reads 0.
   bool _awaitingFirstTurn = false;
   int _dealSeed = -1;
+  bool _roundLogicPending = false;
+  bool _isContractOver = false;
+  // Network state.
+  INetworkRequest* _networkSender = nullptr;
+  GameMatch _match;
+  MatchPlayer _currentPlayer;
+  bool _isSyncKingdom = false;
+  bool _isSyncDoubles = false;
+  bool _isMatchReady = false;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
 };

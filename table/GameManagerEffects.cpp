@@ -37,7 +37,7 @@ void FlyTo(engine::SceneObject& card, const engine::SceneObject& target, const g
 } // namespace
 
 void GameManager::highLightedCards(const std::optional<std::vector<TableCard*>>& highLightedCardsData) {
-  for (TableCard* card : _cards) card->Dim();
+  for (TableCard* card : _scene.cards) card->Dim();
   if (!highLightedCardsData) return;
   for (TableCard* card : *highLightedCardsData) {
     if (card->Data)
@@ -52,7 +52,8 @@ engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int
   if (tableCard && tableCard->Data && IsTrix()) {
     const int rank = tableCard->Data->CardPrintedNumber;
     const auto suit = static_cast<std::size_t>(tableCard->Data->CardType);
-    if (engine::SceneObject* anchor = suit < _trixCardsOnGround.size() ? _trixCardsOnGround[suit] : nullptr) {
+    if (engine::SceneObject* anchor =
+            suit < _scene.trixCardsOnGround.size() ? _scene.trixCardsOnGround[suit] : nullptr) {
       // Lower ranks are drawn above higher ones, so each row reads from the jack outward.
       int layer = 0;
       for (engine::SpriteRenderer* renderer : card->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
@@ -61,25 +62,24 @@ engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int
       const glm::vec3 position = anchor->GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f) * (0.05f * rank);
       FlyTo(*card, *anchor, position, 0.5f, engine::Ease::InOutCubic);
     }
-  } else if (index >= 0 && static_cast<std::size_t>(index) < _players.size()) {
-    if (engine::SceneObject* ground = _players[static_cast<std::size_t>(index)]->CardGroundTransformHelper) {
+  } else {
+    if (engine::SceneObject* ground = Seat(index).CardGroundTransformHelper) {
       FlyTo(*card, *ground, ground->GetTransform().Position(), 0.5f, engine::Ease::Default);
     }
   }
   co_await engine::WaitSeconds{0.5};
   co_await engine::WaitSeconds{0.25};
-  SFXManager::PlayClip(_tableClip);
+  SFXManager::PlayClip(_scene.tableClip);
   if (!_playedCards.empty()) ExecuteVIP(_playedCards.front());
 }
 
 void GameManager::ExecuteVIP(TableCard* card) {
-  if (!card || !card->Data || !_cardLogic || !_cardLogic->IsVIPCard(card->Data) || !_camera) return;
-  engine::Tweener::Of(_camera->GetObject()).ShakePosition({Beat() * 0.5f, 0.03f, 90, 10.0f, true});
+  if (!card || !card->Data || !_cardLogic || !_cardLogic->IsVIPCard(card->Data) || !_scene.camera) return;
+  engine::Tweener::Of(_scene.camera->GetObject()).ShakePosition({Beat() * 0.5f, 0.03f, 90, 10.0f, true});
 }
 
 void GameManager::AnimateCardToPlayer(engine::SceneObject* card, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= _players.size()) return;
-  if (engine::SceneObject* latch = _players[static_cast<std::size_t>(index)]->CardLatchTransformHelper) {
+  if (engine::SceneObject* latch = Seat(index).CardLatchTransformHelper) {
     FlyTo(*card, *latch, latch->GetTransform().Position(), 1.0f, engine::Ease::Default);
   }
   StartSequence(DisableCard(card, Beat()));
@@ -95,25 +95,24 @@ engine::Sequence GameManager::AnimateAimTargetToPlayer(int playerIndex, float de
   int d = ((playerIndex + 1) % _playersCount + _playersCount) % _playersCount;
   if (d == 1 && !isShowResults) d = 0;
   Debug::Log("AnimateAimTargetToPlayer: PlayerIndex = " + std::to_string(d));
-  if (static_cast<std::size_t>(d) >= _players.size()) co_return;
-  const Player& player = *_players[static_cast<std::size_t>(d)];
-  if (_headAimTarget) {
-    glm::vec3 target = _headAimTarget->GetTransform().Position();
-    if (d == 0 && _camera) {
-      target = _camera->GetTransform().Position();
+  const Player& player = Seat(d);
+  if (_scene.headAimTarget) {
+    glm::vec3 target = _scene.headAimTarget->GetTransform().Position();
+    if (d == 0 && _scene.camera) {
+      target = _scene.camera->GetTransform().Position();
     } else if (player.AimTargetTransformHelper) {
       target = player.AimTargetTransformHelper->GetTransform().Position();
     }
-    engine::Tweener::Of(*_headAimTarget).MoveTo(target, 1.0f, _aimEase);
+    engine::Tweener::Of(*_scene.headAimTarget).MoveTo(target, 1.0f, _scene.aimEase);
   }
-  if (_camera && player.CameraRotationHelper) {
-    engine::Tweener::Of(_camera->GetObject())
-        .LocalRotateTo(player.CameraRotationHelper->GetTransform().LocalRotation(), 1.0f, _aimEase);
+  if (_scene.camera && player.CameraRotationHelper) {
+    engine::Tweener::Of(_scene.camera->GetObject())
+        .LocalRotateTo(player.CameraRotationHelper->GetTransform().LocalRotation(), 1.0f, _scene.aimEase);
   }
 }
 
 void GameManager::FadeCards() {
-  for (TableCard* card : _cards) {
+  for (TableCard* card : _scene.cards) {
     card->Hide();
     card->FadeToOriginalColor();
   }
@@ -137,6 +136,6 @@ void GameManager::DisableOnClickScriptForCard(TableCard* card) {
   if (card) card->DisableTapHandling();
 }
 
-void GameManager::PlayTableClip() { SFXManager::PlayClip(_tableClip); }
+void GameManager::PlayTableClip() { SFXManager::PlayClip(_scene.tableClip); }
 
 } // namespace trix

@@ -40,7 +40,7 @@ std::vector<Player*> GameManager::DetermineWinner() const {
 
 void GameManager::ShowResults(const std::vector<Player*>& /*winners*/) {
   DisplayLastResultsOnScreen();
-  const int seat = _players.size() > 2 ? _players[2]->Index - 1 : 0;
+  const int seat = Seat(2).Index - 1;
   StartSequence(AnimateAimTargetToPlayer(seat, 1.0f / 6.0f, true));
 }
 
@@ -58,8 +58,8 @@ void GameManager::PlayWinningAnimations(const std::vector<Player*>& winners) {
 void GameManager::DisplayLastResultsOnScreen() {
   if (!GameOrder) InitializeGameOrder();
   const std::vector<std::int32_t> results = GameOrder->GetMatchResult();
-  for (std::size_t i = 0; i < _roundTexts.size(); ++i) {
-    if (_roundTexts[i]) _roundTexts[i]->SetText(i < results.size() ? std::to_string(results[i]) : "0");
+  for (std::size_t i = 0; i < _scene.roundTexts.size(); ++i) {
+    if (_scene.roundTexts[i]) _scene.roundTexts[i]->SetText(i < results.size() ? std::to_string(results[i]) : "0");
   }
 }
 

@@ -55,12 +55,13 @@ std::vector<const CardData*> MarkDoubled(const std::vector<CardData*>& doubles) 
 
 std::array<engine::Button*, 5> GameManager::KingdomButtons() const {
   // In KingdomType value order.
-  return {_kingdomKingHearts, _kingdomQueens, _kingdomLatches, _kingdomsTrix, _kingdomDiamond};
+  return {_scene.kingdomKingHearts, _scene.kingdomQueens, _scene.kingdomLatches, _scene.kingdomsTrix,
+          _scene.kingdomDiamond};
 }
 
 void GameManager::ShowKingdomsUI() {
   _isInputLocked = true;
-  if (_kingdomsParent) _kingdomsParent->SetActive(true);
+  if (_scene.kingdomsParent) _scene.kingdomsParent->SetActive(true);
   const std::array<engine::Button*, 5> buttons = KingdomButtons();
   const std::vector<KingdomType>& past = GameConstatnts::PastKingdoms;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -73,11 +74,21 @@ void GameManager::SetKingDomType(int kingdomIndex) {
   KingdomType chosen = static_cast<KingdomType>(kingdomIndex);
   if (chooser == _playerTurn) {
     _isInputLocked = false;
-    if (_kingdomsParent) _kingdomsParent->SetActive(false);
+    if (_scene.kingdomsParent) _scene.kingdomsParent->SetActive(false);
     Debug::LogError("SetKingDomType GameOrder.IsFirstPlayer = true");
     _cardLogic->KingdomType = chosen;
-    // Online the choice is sent to the other seats here.
-    for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
+    if (_isNetwork) {
+      if (chosen != KingdomType::None) SyncKingdomType(chosen);
+      if (IsTrix()) {
+        _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards({}, SeatCards(LocalSeat()), nullptr));
+        highLightedCards(_highLightedCards);
+        PassIfTrixAndNetwork(true, true);
+      }
+      // Every device offers the doubling to its own seat only and hears the others' choices.
+      SetDoubles(LocalSeat(), SeatCards(LocalSeat()));
+    } else {
+      for (int s = 0; s < _playersCount; ++s) SetDoubles(s, SeatCards(s));
+    }
     if (!_isNetwork && IsTrix()) {
       _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards({}, SeatCards(0), nullptr));
       highLightedCards(_highLightedCards);
@@ -91,17 +102,15 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     Debug::Log("SetKingDomType GameOrder.IsFirstPlayer oooops false");
   }
   if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
-  if (chooser >= 0 && chooser < static_cast<int>(_players.size())) {
-    _players[static_cast<std::size_t>(chooser)]->AssignKingdom(Texts());
-  }
+  Seat(chooser).AssignKingdom(Texts());
   SetKingdomText(_cardLogic->KingdomType);
 }
 
 void GameManager::SetKingdomText(KingdomType kingdom) {
-  if (!_kingdomText) return;
+  if (!_scene.kingdomText) return;
   std::string term = ToString(kingdom);
   std::replace(term.begin(), term.end(), '_', ' ');
-  _kingdomText->SetText(Texts().GetDisplayText(term));
+  _scene.kingdomText->SetText(Texts().GetDisplayText(term));
 }
 
 void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& cards) {
@@ -117,15 +126,13 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
     }
   }
 
-  if (playerIndex != 0) {
+  if (playerIndex != LocalSeat()) {
     const std::vector<const CardData*> doubled = MarkDoubled(doubles);
     const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
                                            [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
-    if (playerIndex < static_cast<int>(_players.size())) {
-      _players[static_cast<std::size_t>(playerIndex)]->SetDoublee(
-          king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts, HoldsSuit(doubles, CardType::Diamond),
-                            HoldsSuit(doubles, CardType::Caro)});
-    }
+    Seat(playerIndex)
+        .SetDoublee(king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts,
+                                      HoldsSuit(doubles, CardType::Diamond), HoldsSuit(doubles, CardType::Caro)});
     if (_observer) _observer->OnDoubled(playerIndex, doubled);
     return;
   }
@@ -139,11 +146,11 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
 
 void GameManager::ShowDoubles(const std::vector<CardType>& queenTypes, bool isKingHearts) {
   _isInputLocked = true;
-  if (_doublesParent) _doublesParent->SetActive(true);
-  SetButtonShown(_kingHeartsDouble, isKingHearts);
-  for (std::size_t i = 0; i < _queensDoubles.size(); ++i) {
+  if (_scene.doublesParent) _scene.doublesParent->SetActive(true);
+  SetButtonShown(_scene.kingHeartsDouble, isKingHearts);
+  for (std::size_t i = 0; i < _scene.queensDoubles.size(); ++i) {
     const auto suit = static_cast<CardType>(i);
-    SetButtonShown(_queensDoubles[i], std::find(queenTypes.begin(), queenTypes.end(), suit) != queenTypes.end());
+    SetButtonShown(_scene.queensDoubles[i], std::find(queenTypes.begin(), queenTypes.end(), suit) != queenTypes.end());
   }
 }
 
@@ -154,13 +161,14 @@ void GameManager::DimButton(engine::Button* btn) {
 }
 
 void GameManager::SubmitDoubles() {
-  const std::vector<CardData*> cards = SeatCards(0);
+  const int seat = LocalSeat();
+  const std::vector<CardData*> cards = SeatCards(seat);
   if (_cardLogic->CanDouble(cards)) {
     std::vector<CardData*> doubles = _cardLogic->GetPossibleDoubles(cards).value_or(std::vector<CardData*>{});
-    const std::array<bool, 4> queens{IsSelected(_queensDoubles[0]), IsSelected(_queensDoubles[1]),
-                                     IsSelected(_queensDoubles[2]), IsSelected(_queensDoubles[3])};
-    const bool king = IsSelected(_kingHeartsDouble);
-    if (!_players.empty()) _players[0]->SetDoublee(king, {queens[0], queens[1], queens[2], queens[3]});
+    const std::array<bool, 4> queens{IsSelected(_scene.queensDoubles[0]), IsSelected(_scene.queensDoubles[1]),
+                                     IsSelected(_scene.queensDoubles[2]), IsSelected(_scene.queensDoubles[3])};
+    const bool king = IsSelected(_scene.kingHeartsDouble);
+    Seat(seat).SetDoublee(king, {queens[0], queens[1], queens[2], queens[3]});
     auto remove = [&](bool keep, CardType suit, int rank) {
       if (keep) return;
       CardData* card = _cardManager->GetCard(suit, rank);
@@ -171,12 +179,12 @@ void GameManager::SubmitDoubles() {
     remove(queens[1], CardType::Hearts, kQueen);
     remove(queens[2], CardType::Diamond, kQueen);
     remove(queens[3], CardType::Caro, kQueen);
-    // Online the doubles are sent to the other seats here.
+    if (_isNetwork) SyncDoubles(doubles);
     const std::vector<const CardData*> doubled = MarkDoubled(doubles);
-    if (_observer && !doubled.empty()) _observer->OnDoubled(0, doubled);
+    if (_observer && !doubled.empty()) _observer->OnDoubled(seat, doubled);
   }
   _isInputLocked = false;
-  if (_doublesParent) _doublesParent->SetActive(false);
+  if (_scene.doublesParent) _scene.doublesParent->SetActive(false);
 }
 
 void GameManager::CancelDoubles() { _isInputLocked = false; }

@@ -34,10 +34,6 @@ Corvane::ServerAddonFactories DefaultAddons() {
   };
 }
 
-trix::TrixGameServer::MatchAddonFactory MatchAddon() {
-  return nullptr; // later: ServerTrixAddon
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +52,7 @@ int main(int argc, char** argv) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
   }
 
-  trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(), MatchAddon());
+  trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
+                              trix::TrixGameServer::DefaultMatchAddon());
   return process.Run(server, settings.log, "Game server stopped");
 }

@@ -61,6 +61,22 @@ bool NetworkReader::Int32(std::int32_t& value) {
   return true;
 }
 
+bool NetworkReader::Packed(std::int32_t& value, std::int32_t min, std::int32_t max) {
+  std::int32_t read = 0;
+  if (!Packed(read)) return false;
+  if (read < min || read > max) return Fail();
+  value = read;
+  return true;
+}
+
+bool NetworkReader::Int32(std::int32_t& value, std::int32_t min, std::int32_t max) {
+  std::int32_t read = 0;
+  if (!Int32(read)) return false;
+  if (read < min || read > max) return Fail();
+  value = read;
+  return true;
+}
+
 bool NetworkReader::Bool(bool& value) {
   const std::uint8_t* p = nullptr;
   if (!Take(1, p)) return false;

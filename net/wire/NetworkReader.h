@@ -27,6 +27,10 @@ class NetworkReader {
   bool Packed(std::int32_t& value);
   bool Packed(std::uint32_t& value);
   bool Int32(std::int32_t& value);
+  // Fields that become an index or an enumeration: a value outside [min, max] fails the
+  // read like a cut-short field, and value is left as it was.
+  bool Packed(std::int32_t& value, std::int32_t min, std::int32_t max);
+  bool Int32(std::int32_t& value, std::int32_t min, std::int32_t max);
   bool Bool(bool& value);
   bool UInt16(std::uint16_t& value);
   bool String(std::string& value);

@@ -7,6 +7,8 @@
 //             two's-complement pattern, so -1 takes five bytes)
 //   Int32   - 4 bytes little-endian          Bool   - 1 byte, 1 or 0
 //   UInt16  - 2 bytes little-endian
+//   Packed(v, min, max), Int32(v, min, max) - the same, bounded: a field that becomes an
+//             index or an enumeration; out of range fails the write and the read
 //   String  - uint16 byte count + UTF-8 bytes; at most 32767 bytes
 //   Array   - uint16 element count + each element; at most 65535 elements
 //   Record  - a nested record's own fields, no marker
@@ -37,6 +39,13 @@ class NetworkWriter {
   bool Packed(const std::int32_t& value) { return Packed(static_cast<std::uint32_t>(value)); }
   bool Packed(const std::uint32_t& value);
   bool Int32(const std::int32_t& value);
+  // Bounded fields (see NetworkReader): a value the reader would refuse is not written.
+  bool Packed(const std::int32_t& value, std::int32_t min, std::int32_t max) {
+    return value >= min && value <= max ? Packed(value) : Fail();
+  }
+  bool Int32(const std::int32_t& value, std::int32_t min, std::int32_t max) {
+    return value >= min && value <= max ? Int32(value) : Fail();
+  }
   bool Bool(const bool& value);
   bool UInt16(const std::uint16_t& value);
   bool String(const std::string& value);

@@ -1,0 +1,47 @@
+#include "apps/trix-bot/BotReport.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace trix {
+
+namespace {
+
+std::string List(const std::vector<int>& values, const char* separator) {
+  std::ostringstream text;
+  for (std::size_t i = 0; i < values.size(); ++i) text << (i ? separator : "") << values[i];
+  return text.str();
+}
+
+} // namespace
+
+void BotReport::OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) {
+  ++_contracts;
+  for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
+  std::ostringstream line;
+  if (_format == Format::JsonLines) {
+    line << "{\"game\":1,\"contract\":" << _contracts << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
+         << ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":[" << List(scores, ",")
+         << "],\"seat\":" << _seatOf() << "}";
+  } else {
+    line << "contract " << _contracts << "/" << kContracts << ": " << ToString(kingdom) << " chosen by seat "
+         << _chooser << ", deal " << _deal << ", scores " << List(scores, " ") << " (I am seat " << _seatOf() << ")";
+  }
+  std::puts(line.str().c_str());
+  std::fflush(stdout);
+}
+
+void BotReport::OnGameEnded() {
+  if (_finished) return;
+  _finished = true;
+  const std::vector<int> totals(_totals.begin(), _totals.end());
+  if (_format == Format::JsonLines) {
+    std::printf("{\"game\":1,\"totals\":[%s],\"seat\":%d}\n", List(totals, ",").c_str(), _seatOf());
+  } else {
+    std::printf("match over: totals %s\n", List(totals, " ").c_str());
+  }
+  std::fflush(stdout);
+  if (onFinished) onFinished();
+}
+
+} // namespace trix

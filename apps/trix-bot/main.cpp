@@ -1,0 +1,319 @@
+// trix-bot: a headless online player. It runs the client's own flow (master server, guest
+// entry, a room, the game server, the table with the network flag set) and lets the
+// computer choose its seat's moves through the table's real card input.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/trix-bot/BotReport.h"
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/StartScreenTrix.h"
+#include "match/TrixClientAPI.h"
+#include "net/transport/NetworkLoop.h"
+#include "presentation/TableScene.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace {
+
+const char* kHelp =
+    "Usage: trix-bot --master HOST:PORT [--room ID | --create] [options]\n"
+    "       trix-bot --game HOST:PORT [options]\n"
+    "\n"
+    "A headless online Trix player: connects to the master server, enters as a guest,\n"
+    "takes a quick match (play now, 4 seats) unless --room or --create says otherwise,\n"
+    "joins the room's game server and plays the whole match of 20 contracts, the\n"
+    "computer choosing its seat's contract, doubles and cards through the table's input.\n"
+    "\n"
+    "Options:\n"
+    "  --master HOST:PORT  the master server\n"
+    "  --room ID           join the room with this id instead of a quick match\n"
+    "  --create            create a room of 4 seats and join it\n"
+    "  --game HOST:PORT    skip the master: join this game server directly\n"
+    "  --name NAME         the player's name (default Bot)\n"
+    "  --avatar N          the avatar index 0..4 (default: drawn at random)\n"
+    "  --speed K           time scale of the table, K > 0 (default 1: a person's pace)\n"
+    "  --think S           seconds of table time before each of its moves (default 0.3)\n"
+    "  --format=text       (default) one line per contract for a person\n"
+    "  --format=jsonl      one JSON object per contract, seats and scores in the game\n"
+    "                      server's seat order, plus \"seat\" (this bot's seat):\n"
+    "                        {\"game\":1,\"contract\":C,\"chooser\":S,\"kingdom\":\"Queens\",\n"
+    "                         \"deal\":SEED,\"scores\":[s0,s1,s2,s3],\"seat\":M}\n"
+    "                      and at the end {\"game\":1,\"totals\":[t0,t1,t2,t3],\"seat\":M}\n"
+    "  --seed S            seed of the bot's own random draws\n"
+    "  --log               also print the table's debug log to standard error\n"
+    "  --help              show this text\n"
+    "\n"
+    "Exit status: 0 the match was played to its end, 1 a connection was refused or lost\n"
+    "(the reason is printed), 2 bad options.\n";
+
+struct Address {
+  std::string host;
+  int port = 0;
+};
+
+struct Options {
+  std::optional<Address> master;
+  std::optional<Address> game;
+  std::string name = "Bot";
+  std::optional<int> avatar;
+  std::optional<std::string> room;
+  bool create = false;
+  double speed = 1.0;
+  double think = 0.3;
+  trix::BotReport::Format format = trix::BotReport::Format::Text;
+  std::optional<std::uint64_t> seed;
+  bool log = false;
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [next, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc{} && next == end;
+}
+
+bool ParseAddress(std::string_view text, Address& address) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  address.host = std::string(text.substr(0, colon));
+  return ParseNumber(text.substr(colon + 1), address.port) && address.port > 0 && address.port < 65536;
+}
+
+int BadOption(const std::string& message) {
+  std::fprintf(stderr, "trix-bot: %s; run trix-bot --help for the options\n", message.c_str());
+  return 2;
+}
+
+// Exit code when the process must end now.
+std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string_view text;
+    if (arg == "--help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (arg == "--master" || arg == "--game") {
+      Address address;
+      if (!value(text) || !ParseAddress(text, address)) return BadOption(std::string(arg) + " needs HOST:PORT");
+      (arg == "--master" ? options.master : options.game) = address;
+    } else if (arg == "--name") {
+      if (!value(text) || text.empty()) return BadOption("--name needs a name");
+      options.name = std::string(text);
+    } else if (arg == "--avatar") {
+      int avatar = 0;
+      if (!value(text) || !ParseNumber(text, avatar) || avatar < 0 || avatar > 4)
+        return BadOption("--avatar needs a number from 0 to 4");
+      options.avatar = avatar;
+    } else if (arg == "--room") {
+      if (!value(text) || text.empty()) return BadOption("--room needs a room id");
+      options.room = std::string(text);
+    } else if (arg == "--create") {
+      options.create = true;
+    } else if (arg == "--speed" || arg == "--think") {
+      double number = 0.0;
+      if (!value(text) || !ParseNumber(text, number) || number < 0.0 || (arg == "--speed" && number <= 0.0))
+        return BadOption(std::string(arg) + " needs a positive number");
+      (arg == "--speed" ? options.speed : options.think) = number;
+    } else if (arg == "--format=text") {
+      options.format = trix::BotReport::Format::Text;
+    } else if (arg == "--format=jsonl") {
+      options.format = trix::BotReport::Format::JsonLines;
+    } else if (arg == "--seed") {
+      std::uint64_t seed = 0;
+      if (!value(text) || !ParseNumber(text, seed)) return BadOption("--seed needs a whole number");
+      options.seed = seed;
+    } else if (arg == "--log") {
+      options.log = true;
+    } else {
+      return BadOption("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  if (options.master.has_value() == options.game.has_value()) return BadOption("give either --master or --game");
+  if (options.game && (options.room || options.create)) return BadOption("--room and --create need --master");
+  if (options.room && options.create) return BadOption("give --room or --create, not both");
+  return std::nullopt;
+}
+
+// Preferences of this run only, in a file of its own that goes with the process.
+class RunPreferences {
+ public:
+  RunPreferences()
+      : _file(std::filesystem::temp_directory_path() /
+              ("trix-bot-" + std::to_string(::getpid()) + "-preferences.toml")) {}
+  ~RunPreferences() {
+    std::error_code ignored;
+    std::filesystem::remove(_file, ignored);
+  }
+  const std::filesystem::path& File() const { return _file; }
+
+ private:
+  std::filesystem::path _file;
+};
+
+// Drives the entry screen as a person would, and ends the run.
+class Bot {
+ public:
+  Bot(engine::World& world, trix::TrixClientAPI& api, const Options& options)
+      : _world(world), _api(api), _options(options), _report(options.format, [this] { return Seat(); }) {
+    _report.onFinished = [this] { _world.Loop().Quit(0); };
+  }
+
+  trix::BotReport& Report() { return _report; }
+
+  void Fail(const std::string& reason) {
+    if (_failed || _report.Finished()) return;
+    _failed = true;
+    std::fprintf(stderr, "trix-bot: %s\n", reason.c_str());
+    _world.Loop().Quit(1);
+  }
+
+  // The menu opens when a connection is lost (or, unseen, after the last contract).
+  void OnMenu() {
+    if (_report.Finished()) return;
+    if (_report.Contracts() >= trix::BotReport::kContracts) {
+      _world.Loop().Quit(0);
+    } else {
+      Fail("the connection to the game server was lost after " + std::to_string(_report.Contracts()) + " contracts");
+    }
+  }
+
+  void Start(trix::StartScreenTrix& entry) {
+    _entry = &entry;
+    if (_options.game) {
+      Join(_options.game->host, _options.game->port);
+      return;
+    }
+    _api.masterServerIp = _options.master->host;
+    _api.masterServerPort = _options.master->port;
+    _api.ConnectToMasterServer(
+        [this] {
+          _api.GetMasterServerClient()->onDisconnected = [this] { Fail("the master server closed the connection"); };
+          _api.LoginAsGuest(
+              [this] { ChooseRoom(); },
+              [this](Corvane::LoginError error) {
+                Fail("the master server refused guest entry (error " + std::to_string(static_cast<int>(error)) + ")");
+              });
+        },
+        [this] {
+          Fail("cannot reach the master server at " + _options.master->host + ":" +
+               std::to_string(_options.master->port));
+        });
+  }
+
+  // Watches the game server connection being made.
+  void Watch() {
+    if (!_joining) return;
+    Corvane::GameClient* game = _api.GetGameClient();
+    if (game && game->client->IsConnected()) {
+      _joining = false;
+    } else if (!game) {
+      _joining = false;
+      Fail("cannot reach the game server at " + _joinedAt);
+    }
+  }
+
+ private:
+  int Seat() const {
+    engine::SceneObject* table = _world.Scenes().FindWithTag(trix::GameManager::kTag);
+    auto* manager = table ? table->GetComponent<trix::GameManager>() : nullptr;
+    return manager ? manager->LocalSeat() : -1;
+  }
+
+  void ChooseRoom() {
+    // The master's connection stays up during the match; losing it is not fatal.
+    _api.GetMasterServerClient()->onDisconnected = nullptr;
+    Fail("rooms are not served by this build: use --game HOST:PORT");
+  }
+
+  void Join(const std::string& host, int port) {
+    _joinedAt = host + ":" + std::to_string(port);
+    _joining = true;
+    _entry->JoinGameServer(host, port);
+  }
+
+  engine::World& _world;
+  trix::TrixClientAPI& _api;
+  const Options& _options;
+  trix::BotReport _report;
+  trix::StartScreenTrix* _entry = nullptr;
+  bool _failed = false;
+  bool _joining = false;
+  std::string _joinedAt;
+};
+
+// Runs the bot's watch every frame.
+class BotWatch final : public engine::Component {
+ public:
+  explicit BotWatch(Bot& bot) : _bot(bot) {}
+
+ protected:
+  void OnFrame() override { _bot.Watch(); }
+
+ private:
+  Bot& _bot;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto exit = ReadOptions(argc, argv, options)) return *exit;
+  if (options.seed) {
+    engine::Random::InitState(*options.seed);
+  } else {
+    engine::Random::InitFromEnvironmentOrEntropy();
+  }
+  if (!options.log) engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+
+  RunPreferences preferencesFile;
+  engine::World world;
+  world.SetPreferences(std::make_unique<engine::Preferences>(preferencesFile.File()));
+  const int avatar = options.avatar.value_or(engine::Random::Range(0, 5));
+  world.GetPreferences().SetString(trix::GameConstatnts::AvatarNameKey, options.name);
+  world.GetPreferences().SetInt(trix::GameConstatnts::AvatarIndexKey, avatar);
+  trix::GameConstatnts::AvatarDebugName = options.name;
+  trix::GameConstatnts::AvatarDebugIndex = avatar;
+
+  // Headless: no frame pacing; the loop sleeps in the network poll until something is due.
+  world.Loop().SetTargetFrameRate(0);
+  world.Loop().SetTimeScale(options.speed);
+  world.Loop().AddPoller(&Corvane::NetworkLoop::Default());
+
+  auto& api = world.AddService(std::make_unique<trix::TrixClientAPI>());
+  api.SetPreferences(&world.GetPreferences());
+  api.Start();
+
+  Bot bot(world, api, options);
+  engine::SceneManager& scenes = world.Scenes();
+  trix::RegisterTableScene(scenes,
+                           {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report()});
+  scenes.Register(trix::StartScreenTrix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
+  scenes.Register("BotEntry",
+                  [&bot](engine::Scene& scene) { scene.CreateObject("Entry").AddComponent<trix::StartScreenTrix>(); });
+  scenes.LoadScene("BotEntry");
+  engine::SceneObject* entry = scenes.FindObject("Entry");
+  bot.Start(*entry->GetComponent<trix::StartScreenTrix>());
+  engine::SceneObject& watch = scenes.CreateObject("BotWatch");
+  watch.AddComponent<BotWatch>(bot);
+  scenes.KeepAcrossScenes(watch);
+
+  const int code = world.Loop().Run();
+  world.Loop().RemovePoller(&Corvane::NetworkLoop::Default());
+  return code;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The messages of an online match, with their type numbers (the match group has no
+// protocol class: its numbers are written here, once).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "match/MatchRecords.h"
+#include "rules/CardData.h"
+
+namespace trix {
+
+namespace MatchMessageType {
+inline constexpr std::uint16_t RegisterPlayerRequest = 30700;
+inline constexpr std::uint16_t RegisterPlayerResponse = 30720;
+inline constexpr std::uint16_t MatchReady = 30730;
+inline constexpr std::uint16_t ChooseCardRequest = 30740;
+inline constexpr std::uint16_t ChooseCardResponse = 30760;
+inline constexpr std::uint16_t RejoinRequest = 30780;
+inline constexpr std::uint16_t RejoinResponse = 30800;
+inline constexpr std::uint16_t SyncKingdomRequest = 30820;
+inline constexpr std::uint16_t SyncKingdomResponse = 30840;
+inline constexpr std::uint16_t SyncDoublesRequest = 30860;
+inline constexpr std::uint16_t SyncDoublesResponse = 30880;
+} // namespace MatchMessageType
+
+// Contracts travel as their KingdomType value; None is never sent.
+inline constexpr std::int32_t kFirstKingdom = 0;
+inline constexpr std::int32_t kLastKingdom = 4;
+
+struct RegisterPlayerRequestMessage {
+  std::string Name;
+  std::int32_t PreviousIndex = -1; // -1: no previous seat
+  std::string Image;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.String(Name) && s.Packed(PreviousIndex, -1, kMatchSeats - 1) && s.String(Image);
+  }
+};
+
+struct RegisterPlayerResponse {
+  MatchPlayer CurrentPlayer;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Record(CurrentPlayer);
+  }
+};
+
+struct MatchReady {
+  GameMatch Match;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Record(Match);
+  }
+};
+
+// The request and the relayed response carry the same fields.
+struct ChooseCardMessage {
+  std::int32_t PlayerIndex = 0;
+  std::int32_t ChoosenCard = 0; // hand position 0..12, or kPassCard
+  bool IsPass = false;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(PlayerIndex, 0, kMatchSeats - 1) && s.Packed(ChoosenCard, kPassCard, kHandCards - 1) &&
+           (ChoosenCard >= 0 || ChoosenCard == kPassCard) && s.Bool(IsPass);
+  }
+};
+using ChooseCardRequestMessage = ChooseCardMessage;
+using ChooseCardResponse = ChooseCardMessage;
+
+struct SyncKingdomMessage {
+  std::int32_t PlayerIndex = 0;
+  std::int32_t KingdomType = 0;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(PlayerIndex, 0, kMatchSeats - 1) && s.Packed(KingdomType, kFirstKingdom, kLastKingdom);
+  }
+};
+using SyncKingdomRequest = SyncKingdomMessage;
+using SyncKingdomResponse = SyncKingdomMessage;
+
+struct SyncDoublesMessage {
+  std::int32_t PlayerIndex = 0;
+  std::vector<CardData> Doubles;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(PlayerIndex, 0, kMatchSeats - 1) &&
+           s.Array(Doubles, [](Stream& io, CardData& card) { return SerializeCard(io, card); }) &&
+           Doubles.size() <= static_cast<std::size_t>(kHandCards);
+  }
+};
+using SyncDoublesRequest = SyncDoublesMessage;
+using SyncDoublesResponse = SyncDoublesMessage;
+
+struct RejoinRequestMessage {
+  std::string Name;
+  std::string Image;
+  std::int32_t PlayerIndex = 0;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.String(Name) && s.String(Image) && s.Packed(PlayerIndex, 0, kMatchSeats - 1);
+  }
+};
+
+struct RejoinResponse {
+  MatchPlayer CurrentPlayer;
+  bool IsApproved = false;
+  GameMatch Match;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Record(CurrentPlayer) && s.Bool(IsApproved) && s.Record(Match);
+  }
+};
+
+} // namespace trix

@@ -1,0 +1,44 @@
+#include "table/GameInitialization.h"
+
+#include "engine/Debug.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "match/ClientTrixAddon.h"
+#include "match/TrixClientAPI.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace trix {
+
+void GameInitialization::OnStart() {
+  if (!GameConstatnts::IsNetwork) return;
+  Invoke("Wire", kWireDelaySeconds, [this] { Wire(); });
+}
+
+ClientTrixAddon* GameInitialization::FindAddon() const {
+  auto* api = GetWorld().GetService<TrixClientAPI>();
+  return api ? api->GetGameClientAddon<ClientTrixAddon>() : nullptr;
+}
+
+void GameInitialization::Wire() {
+  engine::SceneObject* object = GetScenes().FindWithTag(GameManager::kTag);
+  _table = object ? object->GetComponent<GameManager>() : nullptr;
+  ClientTrixAddon* addon = FindAddon();
+  if (!_table || !addon) {
+    engine::Debug::LogError("GameInitialization: no table or no match connection");
+    return;
+  }
+  addon->SetNetworkHandler(_table);
+  _table->SetNetworkHandler(addon);
+  _table->CallGameServer();
+}
+
+void GameInitialization::OnDestroy() {
+  if (!_table) return;
+  // The table may be gone already (it clears its own link): only compared, never touched.
+  if (ClientTrixAddon* addon = FindAddon(); addon && addon->NetworkHandler() == _table)
+    addon->SetNetworkHandler(nullptr);
+  _table = nullptr;
+}
+
+} // namespace trix
