@@ -13,6 +13,7 @@
 #include "engine/Ref.h"
 #include "engine/Label.h"
 #include "engine/SceneObject.h"
+#include "frontend/ChatDialog.h"
 
 
 namespace Corvane {
@@ -21,7 +22,6 @@ class BaseNetworkClient;
 
 namespace trix {
 
-class ChatDialog;
 class TrixClientAPI;
 
 class LobbyScreen : public engine::Component {
