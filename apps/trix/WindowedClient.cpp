@@ -10,6 +10,8 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
+#include "frontend/OnlineClient.h"
+#include "apps/trix/SceneCapture.h"
 #include "presentation/art/GameArt.h"
 
 namespace trix {
@@ -36,7 +38,10 @@ int RunWindowed(const WindowedOptions& options) {
       return 1;
     }
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
+    AddClientApi(world, options.masterIp, options.masterPort);
     RegisterClientScenes(world, {});
+    std::unique_ptr<SceneCapture> capture;
+    if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
     world.Scenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
     status = world.Loop().Run();
   }

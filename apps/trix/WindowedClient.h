@@ -13,6 +13,12 @@ struct WindowedOptions {
   int height = 720;
   // The first scene; empty: the client's start scene.
   std::string startScene;
+  // The master server of online play.
+  std::string masterIp = "127.0.0.1";
+  int masterPort = 8000;
+  // When set: a PNG of the window each time another screen or window has settled, named
+  // after the scene (Lobby.png, GameClient_ChatDialog.png ...), into this folder.
+  std::string captureFolder;
 };
 
 // Returns the process exit code; prints what went wrong when no window opens.
