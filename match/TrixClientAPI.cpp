@@ -12,7 +12,7 @@ using Corvane::ClientAddonType;
 
 void TrixClientAPI::SetupDefaultMasterServerClientAddons() {
   AddAddon(std::make_unique<AuthenticationClientAddon>(), ClientAddonType::MasterServer);
-  // later: GameRoomsClientAddon
+  AddAddon(std::make_unique<Corvane::GameRoomsClientAddon>(), ClientAddonType::MasterServer);
   AddAddon(std::make_unique<ChatClientAddon>(), ClientAddonType::MasterServer);
   AddAddon(std::make_unique<DatabaseClientAddon>(), ClientAddonType::MasterServer);
 }

@@ -5,6 +5,7 @@
 #include "apps/trix-master/AdminCommand.h"
 #include "net/roles/MasterServer.h"
 #include "net/roles/ServerProcess.h"
+#include "net/rooms/GameRoomsMasterServerAddon.h"
 #include "services/auth/AuthenticationServerAddon.h"
 #include "services/chat/ChatServerAddon.h"
 #include "services/database/DatabaseService.h"
@@ -30,11 +31,12 @@ const char* kHelp =
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
     "Exit status: 0 stopped, 2 a bad option or configuration.\n";
 
-Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings) {
+Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings, engine::MainLoop& loop) {
   const auto auth = trix::AuthenticationServerAddon::Settings::From(settings);
+  const auto rooms = Corvane::GameRoomsMasterServerAddon::Settings::From(settings);
   return {
       [auth] { return std::make_unique<trix::AuthenticationServerAddon>(auth); },
-      // later: GameRoomsMasterServerAddon
+      [rooms, &loop] { return std::make_unique<Corvane::GameRoomsMasterServerAddon>(loop, rooms); },
       [] { return std::make_unique<trix::ChatServerAddon>(); },
       [] { return std::make_unique<trix::DatabaseMasterServerAddon>(); },
   };
@@ -55,6 +57,6 @@ int main(int argc, char** argv) {
                  "set it in the configuration file (and the same in the game servers')\n";
   }
 
-  Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings));
+  Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings, process.GetMainLoop()));
   return process.Run(server, settings.log, "Master server stopped");
 }

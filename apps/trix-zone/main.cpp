@@ -1,6 +1,7 @@
 // trix-zone: a zone server; starts and stops game servers on a pool of ports.
 #include "net/roles/ServerProcess.h"
 #include "net/roles/ZoneServer.h"
+#include "net/rooms/GameRoomsZoneServerAddon.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ const char* kHelp =
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
     "Exit status: 0 stopped, 2 a bad option or configuration.\n";
 
-Corvane::ServerAddonFactories DefaultAddons() {
+Corvane::ServerAddonFactories DefaultAddons(const Corvane::ZoneServerSettings& settings) {
+  const auto rooms = Corvane::GameRoomsZoneServerAddon::Settings::From(settings);
   return {
-      // later: GameRoomsZoneServerAddon
+      [rooms] { return std::make_unique<Corvane::GameRoomsZoneServerAddon>(rooms); },
   };
 }
 
@@ -46,6 +48,6 @@ int main(int argc, char** argv) {
                         " go past 65535; lower maxGameServers or the zone's port");
   }
 
-  Corvane::ZoneServer server(process.GetMainLoop(), settings, DefaultAddons());
+  Corvane::ZoneServer server(process.GetMainLoop(), settings, DefaultAddons(settings));
   return process.Run(server, settings.log, "Zone server stopped");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/trix/RoomsCommand.h"
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/WindowedClient.h"
 #include "engine/Debug.h"
@@ -37,6 +38,7 @@ void PrintHelp() {
       "                    and window once it has settled, and one more on SIGUSR1\n"
       "  --screenshot DIR  write a PNG of every screen and window into DIR\n"
       "                    (named after its scene, e.g. Main.png), then exit\n"
+      "  rooms ...         the rooms of a master server; run trix rooms --help\n"
       "  --help            show this text\n"
       "  --version         print the version");
 }
@@ -101,6 +103,7 @@ bool ParseAddress(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
   double speed = 1.0;
   enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
   std::string screenshots;

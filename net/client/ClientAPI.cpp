@@ -114,4 +114,47 @@ void ClientAPI::GetStringProperty(const std::string& name, const std::string& de
   }
 }
 
+void ClientAPI::Ping(GameRoomsClientAddon::PingCallback callback) {
+  if (auto* rooms = GetMasterServerClientAddon<GameRoomsClientAddon>()) rooms->Ping(std::move(callback));
+}
+
+void ClientAPI::FindGameRooms(const std::vector<Property>& includeProperties,
+                              const std::vector<Property>& excludeProperties,
+                              GameRoomsClientAddon::FindGameRoomsCallback callback) {
+  if (auto* rooms = GetMasterServerClientAddon<GameRoomsClientAddon>()) {
+    rooms->FindGameRooms(includeProperties, excludeProperties, std::move(callback));
+  }
+}
+
+void ClientAPI::CreateGameRoom(const std::string& name, int maxPlayers, const std::string& password,
+                               GameRoomsClientAddon::AddressCallback onSuccess,
+                               GameRoomsClientAddon::CreateErrorCallback onError) {
+  CreateGameRoom(name, maxPlayers, password, {}, std::move(onSuccess), std::move(onError));
+}
+
+void ClientAPI::CreateGameRoom(const std::string& name, int maxPlayers, const std::string& password,
+                               const std::vector<Property>& properties, GameRoomsClientAddon::AddressCallback onSuccess,
+                               GameRoomsClientAddon::CreateErrorCallback onError) {
+  if (auto* rooms = GetMasterServerClientAddon<GameRoomsClientAddon>()) {
+    rooms->CreateGameRoom(name, maxPlayers, password, properties, std::move(onSuccess), std::move(onError));
+  }
+}
+
+void ClientAPI::JoinGameRoom(int id, const std::string& password, GameRoomsClientAddon::AddressCallback onSuccess,
+                             GameRoomsClientAddon::JoinErrorCallback onError) {
+  if (auto* rooms = GetMasterServerClientAddon<GameRoomsClientAddon>()) {
+    rooms->JoinGameRoom(id, password, std::move(onSuccess), std::move(onError));
+  }
+}
+
+void ClientAPI::PlayNow(const std::string& name, int maxPlayers, const std::vector<Property>& properties,
+                        GameRoomsClientAddon::AddressCallback onJoin,
+                        GameRoomsClientAddon::AddressCallback onCreateSuccess,
+                        GameRoomsClientAddon::CreateErrorCallback onCreateError) {
+  if (auto* rooms = GetMasterServerClientAddon<GameRoomsClientAddon>()) {
+    rooms->PlayNow(name, maxPlayers, properties, std::move(onJoin), std::move(onCreateSuccess),
+                   std::move(onCreateError));
+  }
+}
+
 } // namespace Corvane

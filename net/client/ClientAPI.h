@@ -22,6 +22,7 @@
 #include "net/client/PropertyClientOperations.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/ClientAddon.h"
+#include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace engine {
@@ -94,8 +95,21 @@ class ClientAPI : public ClientAddonHost {
   void GetIntProperty(const std::string& name, int defaultValue, PropertyClientOperations::IntCallback callback);
   void GetStringProperty(const std::string& name, const std::string& defaultValue,
                          PropertyClientOperations::StringCallback callback);
-  // later: Ping, FindGameRooms, CreateGameRoom (with and without properties), JoinGameRoom
-  // and PlayNow, forwarded to the rooms client addon.
+  void Ping(GameRoomsClientAddon::PingCallback callback);
+  void FindGameRooms(const std::vector<Property>& includeProperties, const std::vector<Property>& excludeProperties,
+                     GameRoomsClientAddon::FindGameRoomsCallback callback);
+  // Without properties.
+  void CreateGameRoom(const std::string& name, int maxPlayers, const std::string& password,
+                      GameRoomsClientAddon::AddressCallback onSuccess,
+                      GameRoomsClientAddon::CreateErrorCallback onError);
+  void CreateGameRoom(const std::string& name, int maxPlayers, const std::string& password,
+                      const std::vector<Property>& properties, GameRoomsClientAddon::AddressCallback onSuccess,
+                      GameRoomsClientAddon::CreateErrorCallback onError);
+  void JoinGameRoom(int id, const std::string& password, GameRoomsClientAddon::AddressCallback onSuccess,
+                    GameRoomsClientAddon::JoinErrorCallback onError);
+  void PlayNow(const std::string& name, int maxPlayers, const std::vector<Property>& properties,
+               GameRoomsClientAddon::AddressCallback onJoin, GameRoomsClientAddon::AddressCallback onCreateSuccess,
+               GameRoomsClientAddon::CreateErrorCallback onCreateError);
 
   // Where the player information reads "AvatarName" and "AvatarIndex" (not owned; null:
   // both missing, so "Guest" and a random index).

@@ -141,6 +141,41 @@ void ConfigFile::Read(std::string_view key, int& value, int min, int max) {
   value = static_cast<int>(number);
 }
 
+void ConfigFile::ReadSeconds(std::string_view key, double& value, double min, double max) {
+  const toml::value* v = Find(key);
+  if (v == nullptr) return;
+  double seconds = 0;
+  if (v->is_integer()) {
+    seconds = static_cast<double>(v->as_integer());
+  } else if (v->is_floating()) {
+    seconds = v->as_floating();
+  } else {
+    return AddError(v, key, std::string("expected a number of seconds, found ") + TypeName(*v));
+  }
+  if (!(seconds >= min && seconds <= max)) {
+    std::ostringstream problem;
+    problem << seconds << " is out of range (" << min << " to " << max << " seconds)";
+    return AddError(v, key, problem.str());
+  }
+  value = seconds;
+}
+
+void ConfigFile::Read(std::string_view key, std::vector<std::string>& values) {
+  const toml::value* v = Find(key);
+  if (v == nullptr) return;
+  if (!v->is_array()) return AddError(v, key, std::string("expected an array of strings, found ") + TypeName(*v));
+  std::vector<std::string> result;
+  const auto& array = v->as_array();
+  for (std::size_t i = 0; i < array.size(); ++i) {
+    if (!array[i].is_string()) {
+      return AddError(&array[i], std::string(key) + "[" + std::to_string(i) + "]",
+                      std::string("expected a string, found ") + TypeName(array[i]));
+    }
+    result.push_back(array[i].as_string().str);
+  }
+  values = std::move(result);
+}
+
 bool ConfigFile::ReadChoiceName(std::string_view key, const std::vector<std::string>& names, std::size_t& index) {
   const toml::value* v = Find(key);
   if (v == nullptr) return false;

@@ -34,6 +34,10 @@ class ConfigFile {
   void Read(std::string_view key, bool& value);
   void Read(std::string_view key, int& value, int min = INT_MIN, int max = INT_MAX);
   void ReadPort(std::string_view key, int& value) { Read(key, value, 0, 65535); }
+  // A number of seconds, integer or not, within [min, max].
+  void ReadSeconds(std::string_view key, double& value, double min, double max);
+  // An array of strings.
+  void Read(std::string_view key, std::vector<std::string>& values);
   // A string naming a file; a relative path is taken from the folder of this file.
   void ReadPath(std::string_view key, std::string& value);
   // One of choices, by name; value becomes the matching choice's second.

@@ -1,12 +1,30 @@
 #include "net/roles/GameServer.h"
 
+#include <algorithm>
+
 #include "net/core/NetworkProtocols.h"
+#include "net/roles/NetworkSettings.h"
+#include "net/rooms/ZoneMessages.h"
+#include "net/transport/NetworkMessageType.h"
 
 namespace Corvane {
 
+namespace {
+const char* const kCloseCheck = "close-when-empty";
+const char* const kShutdown = "shutdown";
+const char* const kMasterRetry = "master-retry";
+} // namespace
+
 GameServer::GameServer(engine::MainLoop& mainLoop, GameServerSettings gameSettings, ServerAddonFactories defaultAddons,
                        NetworkLoop& loop)
-    : RoleServer(mainLoop, std::move(defaultAddons), loop), settings(std::move(gameSettings)), webGLServer(loop) {}
+    : RoleServer(mainLoop, std::move(defaultAddons), loop),
+      settings(std::move(gameSettings)),
+      webGLServer(loop),
+      _zoneAddresses(settings.allowedZoneAddresses.empty() ? PeerAddressFilter::LoopbackAnd(settings.gameServerIp)
+                                                           : PeerAddressFilter(settings.allowedZoneAddresses)),
+      _masterRetry(settings.masterRetrySeconds) {}
+
+GameServer::~GameServer() { GetMainLoop().GetDelayedCalls().CancelAll(this); }
 
 void GameServer::Start() {
   RoleServer::Start();
@@ -28,8 +46,120 @@ void GameServer::StartListening() {
 }
 
 void GameServer::Update() {
-  // later: the queued player counts go to the master here.
+  if (gameToMaster && gameToMaster->IsConnected()) {
+    while (!gameServerStateUpdates.empty()) {
+      gameToMaster->Send(GameRoomsNetworkProtocol::UpdateGameServerState, gameServerStateUpdates.front());
+      gameServerStateUpdates.pop_front();
+    }
+  }
   webGLServer.Update();
+}
+
+void GameServer::OnGameServerRegistrationRequested(NetworkMessage& message) {
+  RequestGameServerRegistrationMessage request;
+  if (!message.Read(request)) return;
+  const std::string from = message.connection->Address();
+  if (!_zoneAddresses.Allows(from)) {
+    Log(LogLevel::Warning,
+        "Refused a game server registration request from IP address " + from + " (not in allowedZoneAddresses)");
+    return;
+  }
+  playerConnectionId = request.playerConnectionId;
+  zoneServerIp = request.zoneServerIp;
+  zoneServerPort = request.zoneServerPort;
+  settings.gameName += request.name;
+  settings.maxPlayers = request.maxPlayers;
+  settings.password = request.password;
+  settings.properties.insert(settings.properties.end(), request.properties.begin(), request.properties.end());
+  RegisterInMasterServer();
+  message.connection->Send(GameServerNetworkProtocol::ResponseGameServerRegistration);
+}
+
+void GameServer::RegisterInMasterServer() {
+  GetMainLoop().GetDelayedCalls().Cancel(this, kMasterRetry);
+  gameToMaster = NetworkSettings::CreateNetworkClient(8, Loop());
+  gameToMaster->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) { OnMasterConnected(); });
+  gameToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) { OnMasterLost(); });
+  gameToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+}
+
+void GameServer::OnMasterConnected() {
+  _masterRetry = settings.masterRetrySeconds;
+  RegisterGameServerMessage registration;
+  registration.ip = settings.gameServerIp;
+  registration.port = settings.gameServerPort;
+  registration.name = settings.gameName;
+  registration.maxPlayers = settings.maxPlayers;
+  registration.password = settings.password;
+  registration.hideWhenFull = settings.hideWhenFull;
+  registration.registrationId = settings.gameServerRegistrationId;
+  registration.properties = settings.properties;
+  gameToMaster->Send(GameRoomsNetworkProtocol::RegisterGameServer, registration);
+  if (!_readySent) {
+    _readySent = true;
+    NotifyGameServerIsReady();
+  } else {
+    // Registered again at a master that knows nothing of this room: its count first.
+    gameServerStateUpdates.push_back({static_cast<std::int32_t>(players.size())});
+  }
+}
+
+void GameServer::OnMasterLost() {
+  if (_closing) return;
+  // Again later, with backoff; the connection's handlers stay.
+  const double delay = _masterRetry;
+  _masterRetry = std::min(_masterRetry * 2, settings.masterRetryMaxSeconds);
+  GetMainLoop().GetDelayedCalls().Schedule(this, kMasterRetry, delay, [this] {
+    if (!_closing && gameToMaster) gameToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+  });
+}
+
+void GameServer::NotifyGameServerIsReady() {
+  gameToMaster->Send(GameRoomsNetworkProtocol::NotifyGameServerReady,
+                     NotifyGameServerReadyMessage{playerConnectionId, settings.gameServerIp, settings.gameServerPort});
+}
+
+void GameServer::AddPlayer(const ConnectionPtr& connection, const std::string& username, const std::string& gameName) {
+  RoleServer::AddPlayer(connection, username, gameName);
+  gameServerStateUpdates.push_back({static_cast<std::int32_t>(players.size())});
+}
+
+void GameServer::RemovePlayer(const ConnectionPtr& connection) {
+  const std::size_t before = players.size();
+  RoleServer::RemovePlayer(connection);
+  gameServerStateUpdates.push_back({static_cast<std::int32_t>(players.size())});
+  if (players.size() != before && settings.closeWhenEmpty) CloseWhenEmpty();
+}
+
+void GameServer::CloseWhenEmptyService() {
+  GetMainLoop().GetDelayedCalls().Schedule(
+      this, kCloseCheck, settings.emptyCheckSeconds, [this] { CloseWhenEmpty(); }, settings.emptyCheckSeconds);
+}
+
+void GameServer::CloseWhenEmpty() {
+  if (!players.empty()) return;
+  _closing = true;
+  GetMainLoop().GetDelayedCalls().Cancel(this, kMasterRetry);
+  // A room that was never handed over has no zone to tell.
+  if (!settings.isStandalone && !zoneServerIp.empty()) {
+    gameToZone = NetworkSettings::CreateNetworkClient(8, Loop());
+    gameToZone->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) {
+      gameToZone->Send(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
+                       RequestDestroyGameRoomMessage{settings.gameServerPort});
+    });
+    gameToZone->RegisterHandler(GameRoomsNetworkProtocol::ResponseDestroyGameRoom,
+                                [this](NetworkMessage&) { gameToZone->Disconnect(); });
+    gameToZone->Connect(zoneServerIp, zoneServerPort);
+  }
+  if (gameToMaster) {
+    gameToMaster->RegisterHandler(GameRoomsNetworkProtocol::UnregisterGameServerResponse,
+                                  [this](NetworkMessage&) { gameToMaster->Disconnect(); });
+    gameToMaster->Send(GameRoomsNetworkProtocol::UnregisterGameServer);
+  }
+  // Counted from the first call.
+  if (!GetMainLoop().GetDelayedCalls().IsScheduled(this, kShutdown)) {
+    GetMainLoop().GetDelayedCalls().Schedule(this, kShutdown, settings.shutdownDelaySeconds, [this] { Shutdown(); });
+  }
 }
 
 void GameServer::Shutdown() { GetMainLoop().Quit(0); }

@@ -1,10 +1,25 @@
 #pragma once
 // The game server role: hosts one room. Listens on (gameServerIp, gameServerPort) over
-// ENet and WebSocket with the layer's default connection settings, and answers its
-// zone's registration request. Only the plain listener mode is built.
+// ENet and WebSocket with the layer's default connection settings. Only the plain
+// listener mode is built.
+//
+// Life of the room: the zone that started it hands it its room (or, standalone, its own
+// settings are the room); it registers the room at the master and reports itself ready,
+// so the waiting creator gets its address; every change of its player count is queued and
+// sent on the next frame. With closeWhenEmpty, a room without players (checked whenever a
+// player leaves and every emptyCheckSeconds) asks its zone to free its port, unregisters
+// and ends the process shutdownDelaySeconds later. A lost master connection is retried
+// with backoff and the room registered again, its counts kept queued meanwhile.
+
+#include <deque>
+#include <memory>
+#include <string>
 
 #include "net/roles/GameServerSettings.h"
 #include "net/roles/RoleServer.h"
+#include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/PeerAddressFilter.h"
+#include "net/transport/NetworkClient.h"
 
 namespace Corvane {
 
@@ -13,22 +28,46 @@ class GameServer : public RoleServer {
   // settings: defaults, file and command line already applied.
   GameServer(engine::MainLoop& mainLoop, GameServerSettings settings, ServerAddonFactories defaultAddons,
              NetworkLoop& loop = NetworkLoop::Default());
+  ~GameServer() override;
 
   GameServerSettings settings;
   // The browser listener and its host id.
   WebSocketServer webGLServer;
   int webGLHostId = -1;
 
+  std::unique_ptr<NetworkClient> gameToMaster;
+  std::unique_ptr<NetworkClient> gameToZone;
+  // Player counts not yet sent to the master.
+  std::deque<UpdateGameServerStateMessage> gameServerStateUpdates;
+  // At the master, the connection of the player who asked for this room (-1: pre-spawned).
+  int playerConnectionId = 0;
+  std::string zoneServerIp;
+  int zoneServerPort = 0;
+
   void Start() override;
   void Update() override;
+  void AddPlayer(const ConnectionPtr& connection, const std::string& username, const std::string& gameName) override;
+  void RemovePlayer(const ConnectionPtr& connection) override;
 
   virtual void StartListening();
-  // The room's life with its zone and the master; the base listens and logs only.
-  virtual void RegisterInMasterServer() {}
-  virtual void OnGameServerRegistrationRequested(NetworkMessage& /*message*/) {}
-  virtual void CloseWhenEmptyService() {}
+  virtual void NotifyGameServerIsReady();
+  virtual void RegisterInMasterServer();
+  virtual void OnGameServerRegistrationRequested(NetworkMessage& message);
+  virtual void CloseWhenEmptyService();
+  virtual void CloseWhenEmpty();
   // Ends the process.
   virtual void Shutdown();
+
+  bool IsClosing() const { return _closing; }
+
+ private:
+  void OnMasterConnected();
+  void OnMasterLost();
+
+  PeerAddressFilter _zoneAddresses;
+  bool _closing = false;
+  bool _readySent = false;
+  double _masterRetry = 0;
 };
 
 } // namespace Corvane

@@ -20,6 +20,11 @@ void GameServerSettings::Read(ConfigFile& file) {
   }
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   file.ReadProperties("properties", properties);
+  file.ReadSeconds("emptyCheckSeconds", emptyCheckSeconds, 0.01, 86400);
+  file.ReadSeconds("shutdownDelaySeconds", shutdownDelaySeconds, 0, 3600);
+  file.ReadSeconds("masterRetrySeconds", masterRetrySeconds, 0.01, 3600);
+  file.ReadSeconds("masterRetryMaxSeconds", masterRetryMaxSeconds, 0.01, 3600);
+  file.Read("allowedZoneAddresses", allowedZoneAddresses);
   log.Read(file);
 }
 

@@ -25,6 +25,16 @@ struct GameServerSettings {
   bool useNetworkManager = false;
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::vector<Property> properties;
+  // With closeWhenEmpty: how often an empty room is looked for, and how long a closing
+  // room keeps running before the process ends.
+  double emptyCheckSeconds = 30.0;
+  double shutdownDelaySeconds = 5.0;
+  // A lost master connection is retried after masterRetrySeconds, doubling up to
+  // masterRetryMaxSeconds, and the room registered again.
+  double masterRetrySeconds = 1.0;
+  double masterRetryMaxSeconds = 30.0;
+  // Who may hand this server its room; empty: loopback and gameServerIp.
+  std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
 
   // Refuses useNetworkManager = true: only the plain listener mode is built.

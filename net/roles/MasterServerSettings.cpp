@@ -12,6 +12,8 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.ReadSeconds("gameServerReadyTimeoutSeconds", gameServerReadyTimeoutSeconds, 0.1, 3600);
+  file.Read("allowedZoneAddresses", allowedZoneAddresses);
 }
 
 void MasterServerSettings::ApplyCommandLine(const Arguments& arguments) {

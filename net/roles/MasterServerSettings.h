@@ -2,6 +2,7 @@
 // Settings of the master server: built-in defaults, then the file, then the command line.
 
 #include <string>
+#include <vector>
 
 #include "net/roles/CommandLineUtils.h"
 #include "net/roles/ConfigFile.h"
@@ -18,6 +19,10 @@ struct MasterServerSettings {
   std::string guestName;                // no built-in value
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::string databasePath;             // account database; empty: the per-user default
+  // How long a room's creator waits for its game server to report ready.
+  double gameServerReadyTimeoutSeconds = 10.0;
+  // Who may register as a zone server; empty: loopback and ip.
+  std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
 
   void Read(ConfigFile& file);

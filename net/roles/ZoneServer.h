@@ -1,29 +1,75 @@
 #pragma once
 // The zone server role: registers with the master and starts game servers on its pool
 // of ports (the ports after its own), through its rooms addon.
+//
+// SpawnGameServer starts gameServerBinaryPath as a new process (no shell) with exactly
+// "-ip IP -port PORT -master-ip IP -master-port PORT" [-batchmode -nographics], its
+// configuration handed over through TRIX_CONFIG (gameServerConfig, or none: never the
+// zone's own file), then connects to it and hands it its room. The zone reaps its
+// children; OnGameServerExited tells of each one that ended.
+
+#include <sys/types.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "net/roles/RoleServer.h"
 #include "net/roles/ZoneServerSettings.h"
+#include "net/rooms/SpawnedGame.h"
 #include "net/transport/NetworkClient.h"
 
 namespace Corvane {
 
 class ZoneServer : public RoleServer {
  public:
+  // How often the zone tries to reach a game server that is still starting.
+  static constexpr double kGameServerConnectRetrySeconds = 0.02;
+  // How long it keeps trying.
+  static constexpr double kGameServerConnectLimitSeconds = 15.0;
+
   // settings: defaults, file and command line already applied. Fills the port pool.
   ZoneServer(engine::MainLoop& mainLoop, ZoneServerSettings settings, ServerAddonFactories defaultAddons,
              NetworkLoop& loop = NetworkLoop::Default());
+  ~ZoneServer() override;
 
   ZoneServerSettings settings;
   // The zone's connection to the master.
   std::unique_ptr<NetworkClient> zoneToMaster;
   // Free game server ports, first in first out.
   std::deque<int> availablePorts;
+  // Game servers started with the zone itself (not on request).
+  std::vector<SpawnedGame> preSpawnedGames;
+  // Called with the port and process of every game server that has ended.
+  std::function<void(int port, pid_t process)> onGameServerExited;
 
   void Start() override;
+  void Update() override;
+
+  // Absent when the pool is empty or the process cannot be started (the port then goes
+  // back to the pool).
+  virtual std::optional<SpawnedGame> SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
+                                                     const std::string& password,
+                                                     const std::vector<Property>& properties);
+  // Returns the port to the end of the pool (once: a port already there stays single).
+  virtual void DestroyGameServer(int port);
+
+  // The command line of a game server on port, program first.
+  std::vector<std::string> GameServerArguments(int port) const;
+
+ private:
+  struct Handover;
+  void HandRoomOver(const SpawnedGame& game, int playerConnectionId);
+  void ReleaseHandover(Handover* handover);
+  void ReapChildren();
+
+  std::vector<std::unique_ptr<Handover>> _handovers;
+  std::vector<Handover*> _releasing;
+  std::map<pid_t, int> _children;
 };
 
 } // namespace Corvane

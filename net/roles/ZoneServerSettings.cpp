@@ -16,6 +16,8 @@ void ZoneServerSettings::Read(ConfigFile& file) {
   file.Read("defaultGameMaxPlayers", defaultGameMaxPlayers);
   file.ReadProperties("properties", properties);
   file.ReadPath("gameServerConfig", gameServerConfig);
+  file.Read("allowedMasterAddresses", allowedMasterAddresses);
+  file.Read("allowedGameServerAddresses", allowedGameServerAddresses);
   log.Read(file);
 }
 

@@ -25,6 +25,10 @@ struct ZoneServerSettings {
   std::vector<Property> properties;
   // File handed to every started game server through TRIX_CONFIG; empty: none.
   std::string gameServerConfig;
+  // Who may ask for a room; empty: loopback and masterServerIp.
+  std::vector<std::string> allowedMasterAddresses;
+  // Who may ask for a room's end; empty: loopback and zoneServerIp (where the game servers listen).
+  std::vector<std::string> allowedGameServerAddresses;
   LogSettings log;
 
   void Read(ConfigFile& file);

@@ -1,0 +1,131 @@
+#include "net/rooms/GameRoomsClientAddon.h"
+
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "net/client/ClientAPI.h"
+#include "net/core/BaseNetworkClient.h"
+#include "net/core/NetworkProtocols.h"
+#include "net/rooms/GameRoomsMessages.h"
+
+namespace Corvane {
+
+using P = GameRoomsNetworkProtocol;
+
+namespace {
+
+// Cleared before it runs, so the callback may store a new one.
+template <class Callback, class... Args>
+void CallOnce(Callback& stored, Args&&... args) {
+  if (!stored) return;
+  Callback callback = std::move(stored);
+  stored = nullptr;
+  callback(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+template <class R>
+void GameRoomsClientAddon::Send(std::uint16_t type, const R& record) {
+  if (networkClient && networkClient->client) networkClient->client->Send(type, record);
+}
+
+void GameRoomsClientAddon::Send(std::uint16_t type) {
+  if (networkClient && networkClient->client) networkClient->client->Send(type);
+}
+
+void GameRoomsClientAddon::RegisterNetworkHandlers() {
+  if (!networkClient || !networkClient->client) return;
+  NetworkClient& client = *networkClient->client;
+  client.RegisterHandler(P::ResponsePing, [this](NetworkMessage& m) { OnResponsePing(m); });
+  client.RegisterHandler(P::ResponseFindGameRooms, [this](NetworkMessage& m) { OnListGamesReceived(m); });
+  client.RegisterHandler(P::ResponseCreateGameRoom, [this](NetworkMessage& m) { OnResponseCreateRoom(m); });
+  client.RegisterHandler(P::ResponseJoinGameRoom, [this](NetworkMessage& m) { OnResponseJoinRoom(m); });
+}
+
+void GameRoomsClientAddon::UnregisterNetworkHandlers() {
+  if (!networkClient || !networkClient->client) return;
+  NetworkClient& client = *networkClient->client;
+  client.UnregisterHandler(P::ResponseJoinGameRoom);
+  client.UnregisterHandler(P::ResponseCreateGameRoom);
+  client.UnregisterHandler(P::ResponseFindGameRooms);
+  client.UnregisterHandler(P::ResponsePing);
+}
+
+void GameRoomsClientAddon::Ping(PingCallback callback) {
+  pingCallback = std::move(callback);
+  Send(P::RequestPing);
+}
+
+void GameRoomsClientAddon::OnResponsePing(NetworkMessage& message) {
+  ResponsePingMessage answer;
+  if (!message.Read(answer)) return;
+  // Copied: the callback may replace itself.
+  if (auto callback = pingCallback) callback(answer.numConnectedPlayers);
+}
+
+void GameRoomsClientAddon::FindGameRooms(const std::vector<Property>& includeProperties,
+                                         const std::vector<Property>& excludeProperties,
+                                         FindGameRoomsCallback callback) {
+  findGameRoomsCallback = std::move(callback);
+  Send(P::RequestFindGameRooms, RequestFindGameRoomsMessage{includeProperties, excludeProperties});
+}
+
+void GameRoomsClientAddon::OnListGamesReceived(NetworkMessage& message) {
+  ResponseFindGameRoomsMessage answer;
+  if (!message.Read(answer)) return;
+  if (auto callback = findGameRoomsCallback) callback(answer.games);
+}
+
+void GameRoomsClientAddon::CreateGameRoom(const std::string& name, int maxPlayers, const std::string& password,
+                                          const std::vector<Property>& properties, AddressCallback successCallback,
+                                          CreateErrorCallback errorCallback) {
+  createGameRoomSuccessCallback = std::move(successCallback);
+  createGameRoomErrorCallback = std::move(errorCallback);
+  Send(P::RequestCreateGameRoom, RequestCreateGameRoomMessage{0, name, maxPlayers, password, properties});
+}
+
+void GameRoomsClientAddon::OnResponseCreateRoom(NetworkMessage& message) {
+  ResponseCreateGameRoomMessage answer;
+  if (!message.Read(answer)) return;
+  if (answer.success) {
+    CallOnce(createGameRoomSuccessCallback, answer.ip, static_cast<int>(answer.port));
+  } else {
+    CallOnce(createGameRoomErrorCallback, answer.error);
+  }
+}
+
+void GameRoomsClientAddon::JoinGameRoom(int id, const std::string& password, AddressCallback successCallback,
+                                        JoinErrorCallback errorCallback) {
+  joinGameRoomSuccessCallback = std::move(successCallback);
+  joinGameRoomErrorCallback = std::move(errorCallback);
+  const engine::Preferences* preferences = clientApi ? clientApi->GetPreferences() : nullptr;
+  RequestJoinGameRoomMessage request;
+  request.id = id;
+  request.password = password;
+  request.PlayerName = preferences ? preferences->GetString("AvatarName", "Guest") : "Guest";
+  // A missing index is drawn anew every time.
+  request.AvatarIndex = preferences && preferences->HasKey("AvatarIndex") ? preferences->GetInt("AvatarIndex", 0)
+                                                                          : engine::Random::Range(0, 5);
+  Send(P::RequestJoinGameRoom, request);
+}
+
+void GameRoomsClientAddon::OnResponseJoinRoom(NetworkMessage& message) {
+  ResponseJoinGameRoomMessage answer;
+  if (!message.Read(answer)) return;
+  if (answer.success) {
+    CallOnce(joinGameRoomSuccessCallback, answer.ip, static_cast<int>(answer.port));
+  } else {
+    CallOnce(joinGameRoomErrorCallback, answer.error);
+  }
+}
+
+void GameRoomsClientAddon::PlayNow(const std::string& name, int maxPlayers, const std::vector<Property>& properties,
+                                   AddressCallback joinCallback, AddressCallback createSuccessCallback,
+                                   CreateErrorCallback createErrorCallback) {
+  createGameRoomSuccessCallback = std::move(createSuccessCallback);
+  createGameRoomErrorCallback = std::move(createErrorCallback);
+  joinGameRoomSuccessCallback = std::move(joinCallback);
+  Send(P::RequestPlayNow, RequestPlayNowMessage{name, maxPlayers, properties});
+}
+
+} // namespace Corvane

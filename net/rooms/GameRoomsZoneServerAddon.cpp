@@ -1,0 +1,92 @@
+#include "net/rooms/GameRoomsZoneServerAddon.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "net/core/NetworkProtocols.h"
+#include "net/roles/ZoneServer.h"
+#include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/ZoneMessages.h"
+
+namespace Corvane {
+
+GameRoomsZoneServerAddon::Settings GameRoomsZoneServerAddon::Settings::From(const ZoneServerSettings& zone) {
+  Settings settings;
+  settings.masterAddresses = zone.allowedMasterAddresses.empty() ? PeerAddressFilter::LoopbackAnd(zone.masterServerIp)
+                                                                 : PeerAddressFilter(zone.allowedMasterAddresses);
+  settings.gameServerAddresses = zone.allowedGameServerAddresses.empty()
+                                     ? PeerAddressFilter::LoopbackAnd(zone.zoneServerIp)
+                                     : PeerAddressFilter(zone.allowedGameServerAddresses);
+  return settings;
+}
+
+void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  _zone = dynamic_cast<ZoneServer*>(&server);
+  assert(_zone != nullptr && "GameRoomsZoneServerAddon belongs on a zone server");
+  _zone->onGameServerExited = [this](int port, pid_t process) { EndRoom(port, process); };
+}
+
+void GameRoomsZoneServerAddon::RegisterNetworkHandlers() {
+  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom,
+                           [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
+  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
+                           [this](NetworkMessage& m) { OnDestroyGameRoomRequested(m); });
+}
+
+void GameRoomsZoneServerAddon::UnregisterNetworkHandlers() {
+  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom);
+  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom);
+}
+
+bool GameRoomsZoneServerAddon::Allowed(const PeerAddressFilter& filter, const NetworkMessage& message,
+                                       const char* what) {
+  const std::string from = message.connection->Address();
+  if (filter.Allows(from)) return true;
+  baseServer->Log(LogLevel::Warning, std::string("Refused a ") + what + " from IP address " + from);
+  return false;
+}
+
+void GameRoomsZoneServerAddon::OnCreateGameRoomRequested(NetworkMessage& message) {
+  RequestCreateGameRoomMessage request;
+  if (!message.Read(request)) return;
+  if (!Allowed(_settings.masterAddresses, message, "room creation request (not in allowedMasterAddresses)")) return;
+  std::vector<Property> properties = _zone->settings.properties;
+  properties.insert(properties.end(), request.properties.begin(), request.properties.end());
+  auto game = _zone->SpawnGameServer(request.playerConnectionId, request.name, request.maxPlayers, request.password,
+                                     properties);
+  ResponseSpawnGameServerMessage answer;
+  answer.playerConnectionId = request.playerConnectionId;
+  if (game) {
+    answer.success = true;
+    answer.ip = game->ip;
+    answer.port = game->port;
+    rooms.push_back(std::move(*game));
+  }
+  message.connection->Send(ZoneServerNetworkProtocol::ResponseSpawnGameServer, answer);
+}
+
+void GameRoomsZoneServerAddon::OnDestroyGameRoomRequested(NetworkMessage& message) {
+  RequestDestroyGameRoomMessage request;
+  if (!message.Read(request)) return;
+  if (!Allowed(_settings.gameServerAddresses, message, "room destruction request (not in allowedGameServerAddresses)"))
+    return;
+  if (!EndRoom(request.port, -1)) return;
+  message.connection->Send(GameRoomsNetworkProtocol::ResponseDestroyGameRoom);
+}
+
+bool GameRoomsZoneServerAddon::EndRoom(int port, pid_t process) {
+  // process -1: any record of the port; otherwise only the one of that process, so a
+  // late exit never frees the port of the room that took it next.
+  auto matches = [&](const SpawnedGame& game) { return game.port == port && (process < 0 || game.process == process); };
+  for (auto* list : {&rooms, &_zone->preSpawnedGames}) {
+    auto it = std::find_if(list->begin(), list->end(), matches);
+    if (it == list->end()) continue;
+    list->erase(it);
+    _zone->DestroyGameServer(port);
+    return true;
+  }
+  return false;
+}
+
+} // namespace Corvane

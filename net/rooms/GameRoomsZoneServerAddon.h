@@ -1,0 +1,51 @@
+#pragma once
+// GameRoomsZoneServerAddon: the zone's side of rooms. The master asks for a room and
+// the zone starts a game server for it on the next free port; a closing game server asks
+// for its room's end and the port goes back to the pool. Requests are taken only from
+// the addresses its settings allow. A game server that ends without asking (a crash)
+// frees its port as well, and so does a pre-spawned one.
+
+#include <vector>
+
+#include "net/core/ServerAddon.h"
+#include "net/rooms/PeerAddressFilter.h"
+#include "net/rooms/SpawnedGame.h"
+#include "net/transport/NetworkMessage.h"
+
+namespace Corvane {
+
+class ZoneServer;
+struct ZoneServerSettings;
+
+class GameRoomsZoneServerAddon : public ServerAddon {
+ public:
+  struct Settings {
+    PeerAddressFilter masterAddresses = PeerAddressFilter::LoopbackAnd("127.0.0.1");
+    PeerAddressFilter gameServerAddresses = PeerAddressFilter::LoopbackAnd("127.0.0.1");
+
+    static Settings From(const ZoneServerSettings& zone);
+  };
+
+  explicit GameRoomsZoneServerAddon(Settings settings) : _settings(std::move(settings)) {}
+
+  // Rooms started on request, until their end.
+  std::vector<SpawnedGame> rooms;
+
+  // The server must be a ZoneServer.
+  void OnCreate(BaseServer& server) override;
+  void RegisterNetworkHandlers() override;
+  void UnregisterNetworkHandlers() override;
+
+  virtual void OnCreateGameRoomRequested(NetworkMessage& message);
+  virtual void OnDestroyGameRoomRequested(NetworkMessage& message);
+
+ private:
+  // Frees the port of a room that ended; false when no record holds it.
+  bool EndRoom(int port, pid_t process);
+  bool Allowed(const PeerAddressFilter& filter, const NetworkMessage& message, const char* what);
+
+  Settings _settings;
+  ZoneServer* _zone = nullptr;
+};
+
+} // namespace Corvane

@@ -1,0 +1,52 @@
+#pragma once
+// Wire records a zone exchanges with the master and with its game servers
+// (ZoneServerNetworkProtocol, GameRoomsNetworkProtocol, GameServerNetworkProtocol).
+// The destroy answer and the registration answer carry no fields.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/core/Property.h"
+
+namespace Corvane {
+
+struct ResponseSpawnGameServerMessage {
+  std::int32_t playerConnectionId = 0;
+  bool success = false;
+  std::string ip;
+  std::int32_t port = 0;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(playerConnectionId) && s.Bool(success) && s.String(ip) && s.Packed(port);
+  }
+};
+
+struct RequestDestroyGameRoomMessage {
+  std::int32_t port = 0;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(port);
+  }
+};
+
+// From a zone to the game server it started: the room it hosts.
+struct RequestGameServerRegistrationMessage {
+  std::int32_t playerConnectionId = 0;
+  std::string zoneServerIp;
+  std::int32_t zoneServerPort = 0;
+  std::string name;
+  std::int32_t maxPlayers = 0;
+  std::string password;
+  std::vector<Property> properties;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(playerConnectionId) && s.String(zoneServerIp) && s.Packed(zoneServerPort) && s.String(name) &&
+           s.Packed(maxPlayers) && s.String(password) && s.Array(properties);
+  }
+};
+
+} // namespace Corvane
