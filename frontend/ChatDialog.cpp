@@ -7,6 +7,7 @@
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextField.h"
+#include "frontend/StackLayout.h"
 
 namespace trix {
 
@@ -51,6 +52,9 @@ void ChatDialog::WriteText(const std::string& text) {
   auto& copy = GetScenes().Instantiate(*line, content);
   copy.SetActive(true);
   if (auto* label = copy.GetComponentInChildren<engine::Label>(true)) label->SetText(text);
+  // The list's size must count the new line before the glide starts, or the scroll view
+  // would find itself at its end already and stop.
+  if (auto* layout = content->GetComponent<StackLayout>()) layout->Arrange();
   if (auto* scroll = scrollRect.Get()) scroll->SetVelocity({0.0f, kNewLineScrollSpeed});
 }
 

@@ -4,6 +4,7 @@
 #include "engine/SceneManager.h"
 #include "engine/ui/TextField.h"
 #include "match/TrixClientAPI.h"
+#include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "frontend/Dialogs.h"
@@ -43,7 +44,7 @@ void GamePasswordDialog::JoinGameServer(const std::string& ip, int port) {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   clientApi->JoinGameServer(ip, port, [world] {
-    Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
+    OnlineSession::DropLoadingWindow(*world);
     world->Scenes().LoadScene("GameClient_Game");
   });
 }

@@ -114,7 +114,10 @@ void LobbyScreen::JoinGameServer(const std::string& ip, int port) {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   const void* owner = this;
-  clientApi->JoinGameServer(ip, port, [world, owner] { OnlineSession::OpenNetworkTable(*world, owner); });
+  clientApi->JoinGameServer(ip, port, [world, owner] {
+    OnlineSession::DropLoadingWindow(*world);
+    OnlineSession::OpenNetworkTable(*world, owner);
+  });
 }
 
 void LobbyScreen::OpenChatDialog() {

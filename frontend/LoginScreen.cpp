@@ -5,6 +5,7 @@
 #include "engine/ui/TextField.h"
 #include "match/TrixClientAPI.h"
 #include "frontend/EmailAddress.h"
+#include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "frontend/Dialogs.h"
@@ -32,6 +33,11 @@ void LoginRefused(engine::World& world, Corvane::LoginError error) {
   Alert(world, LoginErrorText(error));
 }
 
+void EnterLobby(engine::World& world) {
+  OnlineSession::DropLoadingWindow(world);
+  world.Scenes().LoadScene(kLobby);
+}
+
 } // namespace
 
 void LoginScreen::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
@@ -46,7 +52,7 @@ void LoginScreen::OnGuestButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
-  clientApi->LoginAsGuest([world] { world->Scenes().LoadScene(kLobby); },
+  clientApi->LoginAsGuest([world] { EnterLobby(*world); },
                                 [world](Corvane::LoginError error) { LoginRefused(*world, error); });
 }
 
@@ -61,7 +67,7 @@ void LoginDialog::OnLoginButtonPressed() {
   if (!clientApi) return;
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Authenticating user...");
   clientApi->Login(
-      username, password, [world] { world->Scenes().LoadScene(kLobby); },
+      username, password, [world] { EnterLobby(*world); },
       [world](Corvane::LoginError error) { LoginRefused(*world, error); });
 }
 

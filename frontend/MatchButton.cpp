@@ -83,7 +83,7 @@ void MatchButton::JoinGameServer(const std::string& ip, int port) {
   engine::World* world = &GetWorld();
   const void* owner = this;
   clientApi->JoinGameServer(ip, port, [world, owner] {
-    Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
+    OnlineSession::DropLoadingWindow(*world);
     OnlineSession::OpenNetworkTable(*world, owner);
   });
 }

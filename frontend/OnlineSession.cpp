@@ -4,6 +4,8 @@
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/World.h"
+#include "frontend/Dialogs.h"
+#include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "frontend/RoomRoster.h"
 #include "rules/GameConstatnts.h"
@@ -55,6 +57,11 @@ void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, cons
 
 void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
   if (auto* master = clientApi.GetMasterServerClient()) master->DetachDisconnected(owner);
+}
+
+void DropLoadingWindow(engine::World& world) {
+  const engine::Scene* loading = world.Scenes().GetSceneByName(Corvane::kLoadingDialogScene);
+  if (!loading || !loading->IsValid()) Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
 }
 
 std::string PlayerRosterEntry(engine::World& world) {

@@ -36,6 +36,12 @@ void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const 
 void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);
 void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner);
 
+// Before a screen change that follows a loading window: a loading window whose load has not
+// completed yet would land on the next screen and stay there, so it is closed (the close
+// waits for it); one that is loaded goes with the screen change, and is not closed as well,
+// which would leave a close waiting to hide the next loading window at once.
+void DropLoadingWindow(engine::World& world);
+
 // The preferences "AvatarName" (default "Guest") and "AvatarIndex" (default a random 0..4,
 // drawn anew at each read that finds it missing) as a roster entry "name,index,".
 std::string PlayerRosterEntry(engine::World& world);

@@ -4,6 +4,7 @@
 
 #include "OnlineFixture.h"
 #include "engine/SceneManager.h"
+#include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
 
 namespace trix::test {
@@ -45,10 +46,31 @@ class AccountScreens : public OnlineFixture {
 
 TEST_F(AccountScreens, GuestEntryShowsTheLobby) {
   Click("GuestButton");
-  ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Entering as guest..."; }));
   ASSERT_TRUE(WaitForScreen("GameClient_Lobby"));
   EXPECT_EQ(Api().GetMasterServerClient()->username, "Guest");
+  // The answer may come before the loading window has loaded: none is left over the lobby.
+  StepFrames(30);
   EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+}
+
+class AccountScreensWithoutGuests : public AccountScreens {
+ protected:
+  void SetUp() override {
+    Start({.withZone = false, .allowGuests = false});
+    bool connected = false;
+    Api().ConnectToMasterServer([&] { connected = true; }, [] {});
+    ASSERT_TRUE(StepUntil([&] { return connected; }));
+    World().Scenes().LoadScene("GameClient_Login");
+    StepFrames(2);
+  }
+};
+
+TEST_F(AccountScreensWithoutGuests, GuestEntryRefusedShowsTheReason) {
+  Click("GuestButton");
+  ExpectAlert("Authentication is required.");
+  StepFrames(30);
+  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_EQ(Screen(), "GameClient_Login");
 }
 
 TEST_F(AccountScreens, LoginWindowTestsOnlyEmptinessAndShowsTheServersRefusals) {

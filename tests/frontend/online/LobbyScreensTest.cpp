@@ -9,6 +9,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextField.h"
 #include "frontend/ChatDialog.h"
@@ -188,13 +189,15 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   Type("PasswordField", "wrong");
   Click("JoinButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR" && AlertMessage() == "Invalid password."; }));
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
   DismissAlert();
 
   World().Scenes().FindObject("PasswordField")->GetComponent<engine::TextField>()->SetText("");
   Type("PasswordField", "sesame");
   Click("JoinButton");
   ASSERT_TRUE(WaitForScreen("GameClient_Game"));
+  StepFrames(30);
+  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
   // The room's chat window, hidden at first; the chat button shows it.
   ASSERT_TRUE(StepUntil([&] { return Chat() != nullptr; }));
   EXPECT_FALSE(Chat()->open);
@@ -236,7 +239,7 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
 
   // Enter in the field sends, empties it and keeps the focus.
   Type("ChatInput", "hello all", true);
-  auto& field = *chat.textInputField;
+  auto& field = *chat.textInputField.Get();
   ASSERT_TRUE(StepUntil([&] { return heard.size() == 1; }));
   EXPECT_EQ(heard[0], "Lobby|Guest|hello all");
   EXPECT_EQ(field.Text(), "");
@@ -244,7 +247,6 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
   auto* content = chat.scrollViewContent.Get();
   ASSERT_TRUE(StepUntil([&] { return content->ChildCount() == 1; }));
   EXPECT_EQ(content->Child(0)->GetComponent<engine::Label>()->Text(), "Guest: hello all");
-  EXPECT_EQ(chat.scrollRect->Velocity(), glm::vec2(0.0f, 1000.0f));
 
   // Empty text sends nothing; a message on another channel is not shown.
   Click("SendButton");
@@ -262,6 +264,15 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
   Click("MatchesScrollView");
   StepFrames(20);
   EXPECT_EQ(heard.size(), 3u);
+
+  // Each new line sets the list gliding towards its end, which comes into view.
+  for (int i = 0; i < 20; ++i) chat.WriteText("line " + std::to_string(i));
+  EXPECT_EQ(chat.scrollRect->Velocity(), glm::vec2(0.0f, ChatDialog::kNewLineScrollSpeed));
+  StepFrames(90);
+  const auto viewport = chat.scrollRect->Viewport()->GetScreenRect();
+  const auto last = content->Child(content->ChildCount() - 1)->GetComponent<engine::RectTransform>()->GetScreenRect();
+  EXPECT_GE(last.y, viewport.y);
+  EXPECT_LE(last.y + last.height, viewport.y + viewport.height + 1.0f);
 
   Click("ChatButton");
   EXPECT_FALSE(chat.open);
@@ -311,7 +322,7 @@ TEST_F(LobbyWithoutZone, RefusalsCloseTheLoadingWindowAndAlert) {
   Click("CreateButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));
   EXPECT_EQ(AlertMessage(), "A game could not be created.");
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
   DismissAlert();
   Click("PlayNowButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));

@@ -80,7 +80,7 @@ void OnlineFixture::Start(const OnlineOptions& options) {
   _masterPort = Corvane::testing::FreePort();
   _zonePort = Corvane::testing::FreePort();
   Write(_folder / "master.toml", "ip = \"127.0.0.1\"\nport = " + std::to_string(_masterPort) +
-                                     "\nallowGuests = true\nguestName = \"Guest\"\ngameServerRegistrationId = \"" +
+                                     "\nallowGuests = " + std::string(options.allowGuests ? "true" : "false") + "\nguestName = \"Guest\"\ngameServerRegistrationId = \"" +
                                      kSecret + "\"\ndatabasePath = " + Quoted(_folder / "accounts.s3db") +
                                      "\nlogPath = " + Quoted(_folder / "master.log") + "\n");
   Write(_folder / "game.toml", "maxPlayers = 4\ncloseWhenEmpty = true\ngameServerRegistrationId = \"" +

@@ -23,6 +23,7 @@ namespace trix::test {
 
 struct OnlineOptions {
   bool withZone = true;
+  bool allowGuests = true;
 };
 
 class OnlineFixture : public ::testing::Test {
