@@ -30,7 +30,7 @@ void CloneMap::Add(const Component* original, Component* copy) { _components.emp
 Transform& Component::GetTransform() const { return _object->GetTransform(); }
 World& Component::GetWorld() const { return _object->GetWorld(); }
 SceneManager& Component::GetScenes() const { return _object->GetScenes(); }
-MainLoop& Component::GetLoop() const { return GetWorld().Loop(); }
+MainLoop& Component::GetLoop() const { return GetWorld().GetLoop(); }
 const Time& Component::GetTime() const { return GetWorld().GetTime(); }
 
 void Component::SetEnabled(bool enabled) {
@@ -39,18 +39,18 @@ void Component::SetEnabled(bool enabled) {
   if (_object) _object->GetScenes().Sync(*this);
 }
 
-std::weak_ptr<const void> Component::Lifetime() const {
+std::weak_ptr<const void> Component::GetLifetime() const {
   if (!_lifetime) _lifetime = std::make_shared<const int>(0);
   return _lifetime;
 }
 
 bool Component::IsActiveAndEnabled() const {
-  return _enabled && !_destroyed && _object && _object->ActiveInHierarchy();
+  return _enabled && !_destroyed && _object && _object->IsActiveInHierarchy();
 }
 
 Sequences::Id Component::StartSequence(Sequence sequence) {
-  if (_destroyed || !_object->ActiveInHierarchy()) {
-    Debug::LogError("A sequence could not be started because the object '" + _object->Name() +
+  if (_destroyed || !_object->IsActiveInHierarchy()) {
+    Debug::LogError("A sequence could not be started because the object '" + _object->GetName() +
                     "' is inactive or destroyed");
     return 0;
   }

@@ -87,13 +87,13 @@ class Component {
   MainLoop& GetLoop() const;
   const Time& GetTime() const;
 
-  bool Enabled() const { return _enabled; }
+  bool IsEnabled() const { return _enabled; }
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return _destroyed; }
   bool HasStarted() const { return _started; }
   // Expires when the component's memory is freed (see Ref.h).
-  std::weak_ptr<const void> Lifetime() const;
+  std::weak_ptr<const void> GetLifetime() const;
 
   // Convenience forwarding to the object.
   template <class T>

@@ -29,9 +29,9 @@ bool InsideQuad(const std::array<glm::vec2, 4>& quad, glm::vec2 point) {
 
 } // namespace
 
-Input::Input(World& world) : _world(world) { _world.Loop().AddListener(this); }
+Input::Input(World& world) : _world(world) { _world.GetLoop().AddListener(this); }
 
-Input::~Input() { _world.Loop().RemoveListener(this); }
+Input::~Input() { _world.GetLoop().RemoveListener(this); }
 
 Input& Input::Of(World& world) {
   if (Input* input = world.GetService<Input>()) return *input;
@@ -81,14 +81,14 @@ SceneObject* Input::HitTest(glm::vec2 screen) const {
   // The interface lies over the scene.
   const glm::vec2 topLeft{screen.x, static_cast<float>(Screen::Of(_world).Height()) - screen.y};
   if (SceneObject* element = UiLayout::Of(_world).HitTest(topLeft)) return UiLayout::HandlerOf(*element);
-  Camera* camera = Camera::Main(_world.Scenes());
+  Camera* camera = Camera::Main(_world.GetScenes());
   const LivePointerAreas* live = _world.GetService<LivePointerAreas>();
   if (!camera || !live) return nullptr;
   const Camera::Projection projection = camera->Project();
   SceneObject* best = nullptr;
   float bestDepth = std::numeric_limits<float>::infinity();
   bool tied = false;
-  for (PointerArea* area : live->Areas()) {
+  for (PointerArea* area : live->GetAreas()) {
     if (!area->IsActiveAndEnabled() || area->GetObject().IsDestroyed()) continue;
     float depth = 0.0f;
     if (!Hits(projection, *area, screen, depth)) continue;
@@ -105,12 +105,12 @@ SceneObject* Input::HitTest(glm::vec2 screen) const {
 }
 
 SceneObject* Input::HitTestByWalk(glm::vec2 screen) const {
-  Camera* camera = Camera::Main(_world.Scenes());
+  Camera* camera = Camera::Main(_world.GetScenes());
   if (!camera) return nullptr;
   const Camera::Projection projection = camera->Project();
   SceneObject* best = nullptr;
   float bestDepth = std::numeric_limits<float>::infinity();
-  for (PointerArea* area : _world.Scenes().FindObjectsOfType<PointerArea>()) {
+  for (PointerArea* area : _world.GetScenes().FindObjectsOfType<PointerArea>()) {
     if (!area->IsActiveAndEnabled()) continue;
     float depth = 0.0f;
     if (Hits(projection, *area, screen, depth) && depth < bestDepth) {
@@ -127,7 +127,7 @@ void Input::Deliver(F&& call) {
   // A handler may destroy or switch off others; take the list first.
   std::vector<Component*> components = std::move(_spareComponents);
   components.clear();
-  for (const auto& component : _pressed->Components()) components.push_back(component.get());
+  for (const auto& component : _pressed->GetAllComponents()) components.push_back(component.get());
   for (Component* component : components) {
     if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
     if (auto* handler = dynamic_cast<PointerHandler*>(component)) call(*handler);

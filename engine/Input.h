@@ -69,7 +69,7 @@ class PointerArea : public Copyable<PointerArea> {
 // The pointer areas that are enabled and active, so that a press need not walk the scenes.
 class LivePointerAreas {
  public:
-  const std::vector<PointerArea*>& Areas() const { return _areas; }
+  const std::vector<PointerArea*>& GetAreas() const { return _areas; }
   void Add(PointerArea* area) { _areas.push_back(area); }
   void Remove(PointerArea* area) { std::erase(_areas, area); }
 
@@ -99,7 +99,7 @@ class Input final : public LoopListener {
   void HandOverPress(SceneObject& to);
 
   glm::vec2 PointerPosition() const { return _position; }
-  bool PointerHeld() const { return _held; }
+  bool IsPointerHeld() const { return _held; }
   bool GetBackKeyDown() const { return _backKeyDown; }
   bool GetSubmitDown() const { return _submitDown; }
   // A press went down during this frame's input phase.
@@ -112,7 +112,7 @@ class Input final : public LoopListener {
   // Events fed but not yet taken by an input phase.
   bool HasPendingEvents() const { return !_pending.empty(); }
   // The object that owns the current press, if any.
-  SceneObject* PressedObject() const { return _pressed; }
+  SceneObject* GetPressedObject() const { return _pressed; }
 
   // The frontmost object whose PointerArea contains the screen point, or null.
   SceneObject* HitTest(glm::vec2 screen) const;

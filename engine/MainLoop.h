@@ -84,15 +84,15 @@ class MainLoop {
   void RemoveListener(LoopListener* listener);
 
   void SetTargetFrameRate(int fps);
-  int TargetFrameRate() const { return _targetFrameRate; }
+  int GetTargetFrameRate() const { return _targetFrameRate; }
   bool IsServerMode() const { return _targetFrameRate <= 0; }
 
   void RunFrame();
   // Runs frames until Quit(); returns the exit code.
   int Run();
   void Quit(int exitCode = 0);
-  bool QuitRequested() const { return _quit; }
-  int ExitCode() const { return _exitCode; }
+  bool IsQuitRequested() const { return _quit; }
+  int GetExitCode() const { return _exitCode; }
 
   // Unscaled seconds from now until the next delayed call or sequence wake-up is due:
   // 0 when something waits for the next frame (a sequence, or a listener's WantsNextFrame),

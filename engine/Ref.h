@@ -24,7 +24,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(T* target) : _target(target) { // NOLINT: a Ref is made from a pointer where one is passed
-    if (target) _lifetime = target->Lifetime();
+    if (target) _lifetime = target->GetLifetime();
   }
 
   T* Get() const {

@@ -13,7 +13,7 @@ Scene::~Scene() = default;
 std::vector<SceneObject*> Scene::RootObjects() const {
   std::vector<SceneObject*> roots;
   for (const auto& object : _objects) {
-    if (!object->Parent()) roots.push_back(object.get());
+    if (!object->GetParent()) roots.push_back(object.get());
   }
   return roots;
 }
@@ -34,7 +34,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     created._parent = parent;
     if (parent->_children.capacity() == 0) parent->_children.reserve(4);
     parent->_children.push_back(&created);
-    created._activeInHierarchy = parent->ActiveInHierarchy();
+    created._activeInHierarchy = parent->IsActiveInHierarchy();
   }
   return created;
 }

@@ -15,14 +15,14 @@ template <class F>
 void PreOrder(SceneObject& root, F&& visit) {
   visit(root);
   // Copy: a hook may reparent while we walk.
-  std::vector<SceneObject*> children = root.Children();
+  std::vector<SceneObject*> children = root.GetChildren();
   for (SceneObject* child : children) PreOrder(*child, visit);
 }
 // For walks that run no hooks: the tree cannot change under them.
 template <class F>
 void PreOrderNoHooks(SceneObject& root, F&& visit) {
   visit(root);
-  for (SceneObject* child : root.Children()) PreOrderNoHooks(*child, visit);
+  for (SceneObject* child : root.GetChildren()) PreOrderNoHooks(*child, visit);
 }
 } // namespace
 
@@ -30,12 +30,12 @@ SceneManager::SceneManager(World& world)
     : _world(world), _kept(std::make_unique<Scene>(*this, "KeptAcrossScenes", true)) {
   _scenes.push_back(std::make_unique<Scene>(*this, ""));
   _active = _scenes.back().get();
-  _world.Loop().AddListener(this);
+  _world.GetLoop().AddListener(this);
 }
 
 SceneManager::~SceneManager() {
   Shutdown();
-  _world.Loop().RemoveListener(this);
+  _world.GetLoop().RemoveListener(this);
 }
 
 void SceneManager::Register(std::string name, SceneBuilder builder) { _builders[std::move(name)] = std::move(builder); }
@@ -168,17 +168,17 @@ SceneObject& SceneManager::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject& SceneManager::CopyTree(const SceneObject& source, Scene& scene, SceneObject* parent, CloneMap& map,
                                     std::vector<std::pair<const Component*, Component*>>& copies) {
-  SceneObject& copy = scene.CreateObject(source.Name(), parent);
+  SceneObject& copy = scene.CreateObject(source.GetName(), parent);
   map.Add(&source, &copy);
-  copy.SetTag(source.Tag());
-  copy._activeSelf = source.ActiveSelf();
+  copy.SetTag(source.GetTag());
+  copy._activeSelf = source.IsActiveSelf();
   copy.GetTransform().CopyLocalFrom(source.GetTransform());
-  for (const auto& component : source.Components()) {
+  for (const auto& component : source.GetAllComponents()) {
     if (component->IsDestroyed()) continue;
     std::unique_ptr<Component> clone = component->Clone();
     if (!clone) {
       const Component& original = *component;
-      Debug::LogError(std::string("A component of type ") + typeid(original).name() + " of '" + source.Name() +
+      Debug::LogError(std::string("A component of type ") + typeid(original).name() + " of '" + source.GetName() +
                       "' cannot be copied and was left out of the copy");
       continue;
     }
@@ -186,7 +186,7 @@ SceneObject& SceneManager::CopyTree(const SceneObject& source, Scene& scene, Sce
     map.Add(component.get(), &attached);
     copies.emplace_back(component.get(), &attached);
   }
-  for (const SceneObject* child : source.Children()) {
+  for (const SceneObject* child : source.GetChildren()) {
     if (!child->IsDestroyed()) CopyTree(*child, scene, &copy, map, copies);
   }
   return copy;
@@ -210,7 +210,7 @@ SceneObject& SceneManager::Instantiate(const SceneObject& source, SceneObject* p
 }
 
 void SceneManager::KeepAcrossScenes(SceneObject& object) {
-  SceneObject& root = object.Root();
+  SceneObject& root = object.GetRoot();
   if (root.IsDestroyed()) return;
   MoveToScene(root, *_kept);
 }
@@ -221,7 +221,7 @@ void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
   std::unordered_set<SceneObject*> moving;
   PreOrderNoHooks(root, [&](SceneObject& object) { moving.insert(&object); });
   // Serials change below: entries waiting to leave a list must not break its order.
-  CompactAll();
+  PurgeDroppedEntries();
   // Keep creation order among the moved objects.
   std::vector<std::unique_ptr<SceneObject>> stay;
   for (auto& owned : from._objects) {
@@ -231,13 +231,13 @@ void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
       for (auto& component : owned->_components) {
         if (!component->_listed) continue;
         listed.emplace_back(component.get(), component->_listed);
-        Untrack(*component);
+        RemoveFromHookLists(*component);
       }
       owned->_scene = &scene;
       owned->_serial = ++_objectSerial;
       for (auto [component, lists] : listed) {
         for (int list = 0; list < kHookListCount; ++list) {
-          if (lists & (1u << list)) List(static_cast<HookList>(list), *component);
+          if (lists & (1u << list)) InsertInHookList(static_cast<HookList>(list), *component);
         }
       }
       scene._objects.push_back(std::move(owned));
@@ -286,7 +286,7 @@ void SceneManager::Sync(Component& component) {
   if (component._destroyed || _buildDepth > 0) return;
   SceneObject& object = component.GetObject();
   if (object.IsDestroyed()) return;
-  bool active = object.ActiveInHierarchy();
+  bool active = object.IsActiveInHierarchy();
   if (active && !component._created) {
     component._created = true;
     component.OnCreate();
@@ -296,11 +296,11 @@ void SceneManager::Sync(Component& component) {
   if (live && !component._live) {
     component._live = true;
     if (!component._started) _startPending = true;
-    Track(component);
+    AddToHookLists(component);
     component.OnEnable();
   } else if (!live && component._live) {
     component._live = false;
-    Untrack(component);
+    RemoveFromHookLists(component);
     component.OnDisable();
   }
 }
@@ -312,7 +312,7 @@ void SceneManager::SyncObject(SceneObject& object) {
     Sync(component);
     if (object.IsDestroyed()) return;
     // Sequences end when their object leaves the active hierarchy.
-    if (!object.ActiveInHierarchy()) _world.Loop().GetSequences().StopAll(&component);
+    if (!object.IsActiveInHierarchy()) _world.GetLoop().GetSequences().StopAll(&component);
   }
 }
 
@@ -341,11 +341,11 @@ void SceneManager::RefreshHierarchy(SceneObject& root) {
   _spareObjectLists.push_back(std::move(changed));
 }
 
-void SceneManager::Silence(Component& component) {
+void SceneManager::MarkDestroyed(Component& component) {
   component._destroyed = true;
-  Untrack(component);
-  _world.Loop().GetSequences().StopAll(&component);
-  _world.Loop().GetDelayedCalls().CancelAll(&component);
+  RemoveFromHookLists(component);
+  _world.GetLoop().GetSequences().StopAll(&component);
+  _world.GetLoop().GetDelayedCalls().CancelAll(&component);
 }
 
 void SceneManager::Destroy(SceneObject& object) {
@@ -356,7 +356,7 @@ void SceneManager::Destroy(SceneObject& object) {
     each._destroyed = true;
     for (auto& component : each._components) {
       coversEarlier = coversEarlier || component->_destroyed;
-      Silence(*component);
+      MarkDestroyed(*component);
     }
   });
   // Earlier destroyed descendants are now covered by this root.
@@ -369,7 +369,7 @@ void SceneManager::Destroy(SceneObject& object) {
 
 void SceneManager::Destroy(Component& component) {
   if (component._destroyed) return;
-  Silence(component);
+  MarkDestroyed(component);
   _destroyedComponents.push_back(&component);
 }
 
@@ -377,7 +377,7 @@ void SceneManager::FlushDestroyed() {
   auto finish = [this](Component& component) {
     if (component._live) {
       component._live = false;
-      Untrack(component);
+      RemoveFromHookLists(component);
       component.OnDisable();
     }
     if (component._created && !component._hooksDone) {
@@ -385,8 +385,8 @@ void SceneManager::FlushDestroyed() {
       component.OnDestroy();
     }
     // Whatever the hooks scheduled for it must not outlive it.
-    _world.Loop().GetSequences().StopAll(&component);
-    _world.Loop().GetDelayedCalls().CancelAll(&component);
+    _world.GetLoop().GetSequences().StopAll(&component);
+    _world.GetLoop().GetDelayedCalls().CancelAll(&component);
   };
   while (!_destroyedObjects.empty() || !_destroyedComponents.empty()) {
     std::vector<SceneObject*> objects = std::move(_destroyedObjects);
@@ -405,7 +405,7 @@ void SceneManager::FlushDestroyed() {
       // Its object may have been destroyed by a hook meanwhile: then it goes with it.
       SceneObject& object = component->GetObject();
       if (object.IsDestroyed()) continue;
-      Unindex(*component);
+      RemoveFromTypeIndex(*component);
       std::erase_if(object._components, [&](const auto& owned) { return owned.get() == component; });
     }
     for (SceneObject* root : objects) {
@@ -432,7 +432,7 @@ bool SceneManager::Before(const Component& a, const Component& b) {
   return a._serial < b._serial;
 }
 
-void SceneManager::Index(Component& component) {
+void SceneManager::AddToTypeIndex(Component& component) {
   auto [at, added] = _typeBucketOf.try_emplace(&typeid(component), static_cast<unsigned>(_typeBuckets.size()));
   if (added) _typeBuckets.emplace_back();
   std::vector<Component*>& bucket = _typeBuckets[at->second];
@@ -441,7 +441,7 @@ void SceneManager::Index(Component& component) {
   bucket.push_back(&component);
 }
 
-void SceneManager::Unindex(Component& component) {
+void SceneManager::RemoveFromTypeIndex(Component& component) {
   if (component._typeBucket == Component::kNotIndexed) return;
   std::vector<Component*>& bucket = _typeBuckets[component._typeBucket];
   Component* last = bucket.back();
@@ -451,7 +451,7 @@ void SceneManager::Unindex(Component& component) {
   component._typeBucket = Component::kNotIndexed;
 }
 
-void SceneManager::List(HookList list, Component& component) {
+void SceneManager::InsertInHookList(HookList list, Component& component) {
   const unsigned char bit = static_cast<unsigned char>(1u << list);
   if (component._listed & bit) return;
   component._listed |= bit;
@@ -466,7 +466,7 @@ void SceneManager::List(HookList list, Component& component) {
   items.insert(at, &component);
 }
 
-void SceneManager::Unlist(HookList list, Component& component) {
+void SceneManager::EraseFromHookList(HookList list, Component& component) {
   const unsigned char bit = static_cast<unsigned char>(1u << list);
   if (!(component._listed & bit)) return;
   component._listed &= static_cast<unsigned char>(~bit);
@@ -476,36 +476,36 @@ void SceneManager::Unlist(HookList list, Component& component) {
   if (at != items.end() && *at == &component) items.erase(at);
 }
 
-void SceneManager::UnlistLater(HookList list, Component& component) {
+void SceneManager::DropFromHookListLater(HookList list, Component& component) {
   const unsigned char bit = static_cast<unsigned char>(1u << list);
   if (!(component._listed & bit)) return;
   component._listed &= static_cast<unsigned char>(~bit);
   _unlistedLater[list] = true;
 }
 
-void SceneManager::Compact(HookList list) {
+void SceneManager::PurgeDroppedEntries(HookList list) {
   if (!_unlistedLater[list]) return;
   _unlistedLater[list] = false;
   const unsigned char bit = static_cast<unsigned char>(1u << list);
   std::erase_if(_hooks[list], [bit](const Component* component) { return !(component->_listed & bit); });
 }
 
-void SceneManager::CompactAll() {
-  for (int list = 0; list < kHookListCount; ++list) Compact(static_cast<HookList>(list));
+void SceneManager::PurgeDroppedEntries() {
+  for (int list = 0; list < kHookListCount; ++list) PurgeDroppedEntries(static_cast<HookList>(list));
 }
 
-void SceneManager::Track(Component& component) {
+void SceneManager::AddToHookLists(Component& component) {
   if (!component._started) {
-    List(kStarting, component);
+    InsertInHookList(kStarting, component);
     return;
   }
-  if (!(component._defaultHooks & Component::kDefaultFrame)) List(kFrameHooks, component);
-  if (!(component._defaultHooks & Component::kDefaultFixedStep)) List(kFixedStepHooks, component);
+  if (!(component._defaultHooks & Component::kDefaultFrame)) InsertInHookList(kFrameHooks, component);
+  if (!(component._defaultHooks & Component::kDefaultFixedStep)) InsertInHookList(kFixedStepHooks, component);
 }
 
-void SceneManager::Untrack(Component& component) {
+void SceneManager::RemoveFromHookLists(Component& component) {
   if (!component._listed) return;
-  for (int list = 0; list < kHookListCount; ++list) Unlist(static_cast<HookList>(list), component);
+  for (int list = 0; list < kHookListCount; ++list) EraseFromHookList(static_cast<HookList>(list), component);
 }
 
 std::vector<Component*> SceneManager::Snapshot(HookList list) {
@@ -544,7 +544,7 @@ void SceneManager::ForEachObject(const std::function<void(SceneObject&)>& visit,
   for (Scene* scene : SearchOrder()) {
     // Copied: the visitor may create or move objects.
     for (SceneObject* object : scene->Objects()) {
-      if (object->IsDestroyed() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+      if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
       visit(*object);
     }
   }
@@ -554,7 +554,7 @@ SceneObject* SceneManager::FindObject(std::string_view name, bool includeInactiv
   SceneObject* found = nullptr;
   VisitObjects(
       [&](SceneObject& object) {
-        if (object.Name() == name) found = &object;
+        if (object.GetName() == name) found = &object;
         return found != nullptr;
       },
       includeInactive);
@@ -591,11 +591,11 @@ void SceneManager::OnFrame() {
     for (Component* component : starting) {
       if (component->_started || !component->_live || component->_destroyed) continue;
       component->_started = true;
-      UnlistLater(kStarting, *component);
-      Track(*component);
+      DropFromHookListLater(kStarting, *component);
+      AddToHookLists(*component);
       component->OnStart();
     }
-    Compact(kStarting);
+    PurgeDroppedEntries(kStarting);
     Recycle(std::move(starting));
   }
   if (_hooks[kFrameHooks].empty()) return;
@@ -603,9 +603,9 @@ void SceneManager::OnFrame() {
   for (Component* component : framed) {
     if (!component->_live || component->_destroyed) continue;
     component->OnFrame();
-    if (component->_defaultHooks & Component::kDefaultFrame) UnlistLater(kFrameHooks, *component);
+    if (component->_defaultHooks & Component::kDefaultFrame) DropFromHookListLater(kFrameHooks, *component);
   }
-  Compact(kFrameHooks);
+  PurgeDroppedEntries(kFrameHooks);
   Recycle(std::move(framed));
 }
 
@@ -615,9 +615,9 @@ void SceneManager::OnFixedStep() {
   for (Component* component : stepped) {
     if (!component->_live || component->_destroyed) continue;
     component->OnFixedStep();
-    if (component->_defaultHooks & Component::kDefaultFixedStep) UnlistLater(kFixedStepHooks, *component);
+    if (component->_defaultHooks & Component::kDefaultFixedStep) DropFromHookListLater(kFixedStepHooks, *component);
   }
-  Compact(kFixedStepHooks);
+  PurgeDroppedEntries(kFixedStepHooks);
   Recycle(std::move(stepped));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Scenes and their objects (World::Scenes(), or GetScenes() from a component or object).
+// Scenes and their objects (World::GetScenes(), or GetScenes() from a component or object).
 //
 // Registry and loading:
 //   Register(name, builder)       builder(Scene&) fills a fresh scene with objects in code
@@ -17,8 +17,8 @@
 //                                 the last loaded scene, is refused: warning line, invalid operation.
 //   GetSceneByName(name)          the first valid loaded scene of that name, or null
 //   GetActiveScene(), SetActiveScene(scene)   new objects go to the active scene
-//   SceneCount(), GetSceneAt(i)   the loaded scenes in load order (not the kept scene)
-//   KeptScene()                   holds the objects kept across scene changes
+//   GetSceneCount(), GetSceneAt(i)   the loaded scenes in load order (not the kept scene)
+//   GetKeptScene()                   holds the objects kept across scene changes
 // The world starts with one empty active scene named "".
 //
 // Objects:
@@ -82,9 +82,9 @@ class SceneManager final : public LoopListener {
   Scene* GetSceneByName(std::string_view name) const;
   Scene& GetActiveScene() const { return *_active; }
   bool SetActiveScene(Scene& scene);
-  int SceneCount() const { return static_cast<int>(_scenes.size()); }
+  int GetSceneCount() const { return static_cast<int>(_scenes.size()); }
   Scene& GetSceneAt(int index) const { return *_scenes.at(static_cast<std::size_t>(index)); }
-  Scene& KeptScene() { return *_kept; }
+  Scene& GetKeptScene() { return *_kept; }
 
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
   SceneObject& Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
@@ -155,7 +155,8 @@ class SceneManager final : public LoopListener {
   void RefreshHierarchy(SceneObject& root);
   void Sync(Component& component);
   void SyncObject(SceneObject& object);
-  void Silence(Component& component);
+  // No more hooks, sequences or delayed calls; memory is freed at the end of the frame.
+  void MarkDestroyed(Component& component);
   void MoveToScene(SceneObject& root, Scene& scene);
   SceneObject& CopyTree(const SceneObject& source, Scene& scene, SceneObject* parent, CloneMap& map,
                         std::vector<std::pair<const Component*, Component*>>& copies);
@@ -165,20 +166,20 @@ class SceneManager final : public LoopListener {
   void VisitObjects(F&& visit, bool includeInactive) const;
 
   static bool Before(const Component& a, const Component& b);
-  void Index(Component& component);
-  void Unindex(Component& component);
+  void AddToTypeIndex(Component& component);
+  void RemoveFromTypeIndex(Component& component);
   // Indexed components that dynamic_cast to T and the finding order would visit, in that order.
   template <class T>
   std::vector<Component*> IndexedOfType(bool includeInactive) const;
-  void Track(Component& component);
-  void Untrack(Component& component);
-  void List(HookList list, Component& component);
-  void Unlist(HookList list, Component& component);
-  // Unlist for a phase walking the list: the entry goes at once from the phase's view and
-  // leaves the list in one pass at Compact, not one erase per component.
-  void UnlistLater(HookList list, Component& component);
-  void Compact(HookList list);
-  void CompactAll();
+  void AddToHookLists(Component& component);
+  void RemoveFromHookLists(Component& component);
+  void InsertInHookList(HookList list, Component& component);
+  void EraseFromHookList(HookList list, Component& component);
+  // For a phase walking the list: the entry goes at once from the phase's view and leaves the
+  // list in one pass at PurgeDroppedEntries, not one erase per component.
+  void DropFromHookListLater(HookList list, Component& component);
+  void PurgeDroppedEntries(HookList list);
+  void PurgeDroppedEntries();
   // The components of a list that may run now, copied so hooks can change the list.
   std::vector<Component*> Snapshot(HookList list);
   void Recycle(std::vector<Component*>&& buffer);
@@ -215,7 +216,7 @@ template <class F>
 void SceneManager::VisitObjects(F&& visit, bool includeInactive) const {
   auto walk = [&](const Scene& scene) {
     for (const auto& object : scene._objects) {
-      if (object->IsDestroyed() || (!includeInactive && !object->ActiveInHierarchy())) continue;
+      if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
       if (visit(*object)) return true;
     }
     return false;

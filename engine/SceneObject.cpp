@@ -13,10 +13,10 @@ SceneObject::SceneObject(SceneManager& manager, Scene& scene, std::string name)
 
 SceneObject::~SceneObject() {
   if (_pendingSync) _manager->ForgetPendingSync(*this);
-  for (const auto& component : _components) _manager->Unindex(*component);
+  for (const auto& component : _components) _manager->RemoveFromTypeIndex(*component);
 }
 
-std::weak_ptr<const void> SceneObject::Lifetime() const {
+std::weak_ptr<const void> SceneObject::GetLifetime() const {
   if (!_lifetime) _lifetime = std::make_shared<const int>(0);
   return _lifetime;
 }
@@ -29,8 +29,8 @@ void SceneObject::SetActive(bool active) {
   _manager->RefreshHierarchy(*this);
 }
 
-SceneObject* SceneObject::Child(int index) const {
-  if (index < 0 || index >= ChildCount()) return nullptr;
+SceneObject* SceneObject::GetChild(int index) const {
+  if (index < 0 || index >= GetChildCount()) return nullptr;
   return _children[static_cast<std::size_t>(index)];
 }
 
@@ -52,7 +52,7 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
   return at == this ? nullptr : const_cast<SceneObject*>(at);
 }
 
-SceneObject& SceneObject::Root() {
+SceneObject& SceneObject::GetRoot() {
   SceneObject* at = this;
   while (at->_parent) at = at->_parent;
   return *at;
@@ -93,7 +93,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorldTransform) {
   return true;
 }
 
-int SceneObject::SiblingIndex() const {
+int SceneObject::GetSiblingIndex() const {
   if (!_parent) {
     auto roots = _scene->RootObjects();
     return static_cast<int>(std::find(roots.begin(), roots.end(), this) - roots.begin());
@@ -118,7 +118,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   Component& attached = *component;
   attached._object = this;
   attached._serial = ++_manager->_componentSerial;
-  _manager->Index(attached);
+  _manager->AddToTypeIndex(attached);
   // Objects mostly carry a few components: skip the first regrowths.
   if (_components.capacity() == 0) _components.reserve(4);
   _components.push_back(std::move(component));

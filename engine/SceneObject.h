@@ -3,12 +3,12 @@
 // a transform and components. Objects are made by SceneManager::CreateObject / Instantiate or
 // by Scene::CreateObject inside a scene builder, and belong to their scene.
 //
-//   Name/SetName, Tag/SetTag/CompareTag
-//   ActiveSelf(), ActiveInHierarchy(), SetActive(bool)  (runs OnEnable/OnDisable, see Component.h)
-//   Parent(), Children(), ChildCount(), Child(i), FindChild("a/b") (path of child names)
+//   GetName/SetName, GetTag/SetTag/CompareTag
+//   IsActiveSelf(), IsActiveInHierarchy(), SetActive(bool)  (runs OnEnable/OnDisable, see Component.h)
+//   GetParent(), GetChildren(), GetChildCount(), GetChild(i), FindChild("a/b") (path of child names)
 //   SetParent(parent, keepWorldTransform = true)    null makes it a root; a parent in another
 //       scene moves the object there. Refused (error line) for itself or a descendant.
-//   SiblingIndex(), SetSiblingIndex(i), SetAsFirstSibling(), SetAsLastSibling()
+//   GetSiblingIndex(), SetSiblingIndex(i), SetAsFirstSibling(), SetAsLastSibling()
 //   GetTransform()
 //   AddComponent<T>(args...) -> T&, GetComponent<T>(), GetComponents<T>(),
 //   GetComponentInChildren<T>(includeInactive = false) (this object first, then depth first),
@@ -42,25 +42,25 @@ class SceneObject {
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
 
-  const std::string& Name() const { return _name; }
+  const std::string& GetName() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
-  const std::string& Tag() const { return _tag; }
+  const std::string& GetTag() const { return _tag; }
   void SetTag(std::string tag) { _tag = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return _tag == tag; }
 
-  bool ActiveSelf() const { return _activeSelf; }
-  bool ActiveInHierarchy() const { return _activeInHierarchy; }
+  bool IsActiveSelf() const { return _activeSelf; }
+  bool IsActiveInHierarchy() const { return _activeInHierarchy; }
   void SetActive(bool active);
 
-  SceneObject* Parent() const { return _parent; }
-  const std::vector<SceneObject*>& Children() const { return _children; }
-  int ChildCount() const { return static_cast<int>(_children.size()); }
-  SceneObject* Child(int index) const;
+  SceneObject* GetParent() const { return _parent; }
+  const std::vector<SceneObject*>& GetChildren() const { return _children; }
+  int GetChildCount() const { return static_cast<int>(_children.size()); }
+  SceneObject* GetChild(int index) const;
   SceneObject* FindChild(std::string_view path) const;
-  SceneObject& Root();
+  SceneObject& GetRoot();
   bool IsChildOf(const SceneObject& ancestor) const;
   bool SetParent(SceneObject* parent, bool keepWorldTransform = true);
-  int SiblingIndex() const;
+  int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
@@ -80,7 +80,7 @@ class SceneObject {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  const std::vector<std::unique_ptr<Component>>& GetAllComponents() const { return _components; }
 
   Scene& GetScene() const { return *_scene; }
   SceneManager& GetScenes() const { return *_manager; }
@@ -90,7 +90,7 @@ class SceneObject {
   bool IsDestroyed() const { return _destroyed; }
   void KeepAcrossScenes();
   // Expires when the object's memory is freed (see Ref.h).
-  std::weak_ptr<const void> Lifetime() const;
+  std::weak_ptr<const void> GetLifetime() const;
 
  private:
   friend class SceneManager;

@@ -7,7 +7,7 @@
 namespace engine {
 
 Transform* Transform::Parent() const {
-  SceneObject* parent = _owner.Parent();
+  SceneObject* parent = _owner.GetParent();
   return parent ? &parent->GetTransform() : nullptr;
 }
 
@@ -24,7 +24,7 @@ glm::mat4 Transform::LocalMatrix() const {
 void Transform::Changed() {
   if (_kept == 0) return;
   _kept = 0;
-  for (SceneObject* child : _owner.Children()) child->GetTransform().Changed();
+  for (SceneObject* child : _owner.GetChildren()) child->GetTransform().Changed();
 }
 
 const glm::mat4& Transform::LocalToWorldMatrix() const {

@@ -32,7 +32,7 @@ glm::vec3 Stray(const glm::vec3& direction, float maxDegrees) {
 
 Tweener& Tweener::Of(SceneObject& object) {
   // Asked for on every flight: with the class final, the type check needs no cast walk.
-  for (const auto& component : object.Components()) {
+  for (const auto& component : object.GetAllComponents()) {
     if (!component->IsDestroyed() && typeid(*component) == typeid(Tweener)) return static_cast<Tweener&>(*component);
   }
   return object.AddComponent<Tweener>();

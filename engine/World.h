@@ -4,8 +4,8 @@
 //
 //   World world;                                   real clock
 //   World world(std::make_unique<ManualClock>());  tests and simulations
-//   world.Loop()         the main loop (MainLoop.h): RunFrame, Run, StepFrame, JumpToNextDue
-//   world.Scenes()       scenes and objects (SceneManager.h)
+//   world.GetLoop()      the main loop (MainLoop.h): RunFrame, Run, StepFrame, JumpToNextDue
+//   world.GetScenes()    scenes and objects (SceneManager.h)
 //   world.GetTime()      this frame's time (Time.h)
 //   world.GetClock(), world.GetManualClock() (null with another clock)
 //   world.GetPreferences()   opened on first use from Preferences::DefaultPath(); a test or a
@@ -37,8 +37,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  MainLoop& Loop() { return *_loop; }
-  SceneManager& Scenes() { return *_scenes; }
+  MainLoop& GetLoop() { return *_loop; }
+  SceneManager& GetScenes() { return *_scenes; }
   const Time& GetTime() const { return _loop->GetTime(); }
   Clock& GetClock() { return *_clock; }
   ManualClock* GetManualClock() { return dynamic_cast<ManualClock*>(_clock.get()); }

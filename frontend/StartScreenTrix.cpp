@@ -25,7 +25,7 @@ TrixClientAPI* StartScreenTrix::ClientApi() {
 void StartScreenTrix::ToggleObjects() {
   if (!_hasToggledObjects) return;
   for (engine::SceneObject* object : _toggledObjects) {
-    if (object) object->SetActive(!object->ActiveSelf());
+    if (object) object->SetActive(!object->IsActiveSelf());
   }
 }
 
@@ -39,7 +39,7 @@ void StartScreenTrix::OnOnlinePressed() {
   if (!api) return;
   engine::World& world = GetWorld();
   // The screen may be gone when these run; they check that it is still loaded.
-  auto self = Lifetime();
+  auto self = GetLifetime();
   // The handlers are keyed by this screen; they never touch it.
   const void* owner = this;
   api->ConnectToMasterServer(
@@ -48,7 +48,7 @@ void StartScreenTrix::OnOnlinePressed() {
         api->LoginAsGuest(
             [api, &world, owner] {
               OnlineSession::DetachMasterServerLoss(*api, owner);
-              world.Scenes().LoadScene(kLobbyScene);
+              world.GetScenes().LoadScene(kLobbyScene);
             },
             [this, self](Corvane::LoginError error) {
               if (self.expired()) return;
@@ -73,8 +73,14 @@ void StartScreenTrix::OnOfflinePressed() {
 void StartScreenTrix::OnMatchButtonPressed() {
   TrixClientAPI* api = ClientApi();
   if (!api || !api->GetMasterServerClient()) return;
-  // later: play now through the rooms client, then JoinGameServer with the room's address.
-  Debug::LogError("Quick match: no rooms client yet");
+  auto self = GetLifetime();
+  // An open room or a new one: either way its game server is joined. A failed creation
+  // changes nothing.
+  auto join = [this, self](const std::string& ip, int port) {
+    if (!self.expired()) JoinGameServer(ip, port);
+  };
+  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join,
+               [](Corvane::CreateGameRoomError) {});
 }
 
 void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
@@ -85,7 +91,7 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
     return;
   }
   engine::World& world = GetWorld();
-  auto self = Lifetime();
+  auto self = GetLifetime();
   const void* owner = this;
   api->JoinGameServer(ip, port, [this, self, api, &world, owner] {
     OnlineSession::AttachGameServerLoss(world, *api, owner);

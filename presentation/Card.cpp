@@ -74,7 +74,7 @@ void Card::DisableTapHandling() {
 
 void Card::StartFade(engine::Color target, float duration) {
   // A collected card is inactive; nothing of it is seen any more.
-  if (!CardNumberRenderer || !GetObject().ActiveInHierarchy()) return;
+  if (!CardNumberRenderer || !GetObject().IsActiveInHierarchy()) return;
   StartSequence(ColorTo(CardNumberRenderer, target, duration));
 }
 

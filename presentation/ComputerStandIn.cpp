@@ -21,15 +21,15 @@ void ComputerStandIn::OnStart() {
 }
 
 bool ComputerStandIn::Visible(engine::Button* button) const {
-  return button && button->GetObject().ActiveInHierarchy();
+  return button && button->GetObject().IsActiveInHierarchy();
 }
 
 void ComputerStandIn::OnFrame() {
   if (!_table || _busy) return;
-  if (_table->KingdomsPanel() && _table->KingdomsPanel()->ActiveInHierarchy()) {
+  if (_table->KingdomsPanel() && _table->KingdomsPanel()->IsActiveInHierarchy()) {
     _busy = true;
     StartSequence(ChooseContract());
-  } else if (_table->DoublesDialog() && _table->DoublesDialog()->ActiveInHierarchy()) {
+  } else if (_table->DoublesDialog() && _table->DoublesDialog()->IsActiveInHierarchy()) {
     _busy = true;
     StartSequence(AnswerDoubles());
   } else if (MyTurnToPlay()) {

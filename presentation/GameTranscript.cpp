@@ -3,11 +3,23 @@
 #include <array>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 
 #include "rules/CardData.h"
 
 namespace trix {
 namespace {
+
+// Subject and verb: "you lay", "seat 2 lays".
+std::string Acts(int seat, std::string_view you, std::string_view other) {
+  std::ostringstream out;
+  if (seat == 0) {
+    out << "you " << you;
+  } else {
+    out << "seat " << seat << ' ' << other;
+  }
+  return out.str();
+}
 
 std::string Seat(int seat) {
   std::ostringstream out;
@@ -47,14 +59,14 @@ void GameTranscript::OnContractChosen(int chooser, KingdomType kingdom) {
   _kingdom = kingdom;
   _contracts.push_back({chooser, kingdom, {}});
   std::ostringstream out;
-  out << "  Contract " << _contract << " of 20: " << Seat(chooser) << " chooses " << ToString(kingdom) << " (deal "
-      << _seed << ")";
+  out << "  Contract " << _contract << " of 20: " << Acts(chooser, "choose", "chooses") << ' ' << ToString(kingdom)
+      << " (deal " << _seed << ")";
   Print(out.str());
 }
 
 void GameTranscript::OnDoubled(int seat, const std::vector<const CardData*>& cards) {
   std::ostringstream out;
-  out << "    " << Seat(seat) << " doubles";
+  out << "    " << Acts(seat, "double", "doubles");
   for (const CardData* card : cards) out << ' ' << card->ToString();
   Print(out.str());
 }
@@ -62,7 +74,7 @@ void GameTranscript::OnDoubled(int seat, const std::vector<const CardData*>& car
 void GameTranscript::OnCardPlayed(int seat, const CardData& card) {
   if (_kingdom == KingdomType::Trix) {
     std::ostringstream out;
-    out << "    " << Seat(seat) << " lays " << card.ToString();
+    out << "    " << Acts(seat, "lay", "lays") << ' ' << card.ToString();
     Print(out.str());
     return;
   }
@@ -71,7 +83,7 @@ void GameTranscript::OnCardPlayed(int seat, const CardData& card) {
 
 void GameTranscript::OnPass(int seat) {
   std::ostringstream out;
-  out << "    " << Seat(seat) << " passes";
+  out << "    " << Acts(seat, "pass", "passes");
   Print(out.str());
 }
 
@@ -82,7 +94,7 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
   for (const auto& [seat, card] : _trickCards) out << ' ' << seat << ':' << std::setw(3) << card;
   _trickCards.clear();
   if (!actions.empty()) {
-    out << "  -> " << Seat(actions.front().LatcheIndex) << " takes it";
+    out << "  -> " << Acts(actions.front().LatcheIndex, "take", "takes") << " it";
     const char* separator = ": ";
     for (const CardAction& action : actions) {
       if (action.Score == 0) continue;

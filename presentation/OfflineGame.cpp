@@ -12,10 +12,10 @@ namespace trix {
 OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _world(world), _options(options) {
   engine::Input::Of(_world);
   RegisterTableScene(
-      _world.Scenes(),
+      _world.GetScenes(),
       {.computerStandsIn = true, .standInThinkSeconds = _options.standInThinkSeconds, .observer = _options.observer});
-  if (!_world.Scenes().IsRegistered(GameManager::kMenuScene)) {
-    _world.Scenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
+  if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
+    _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }
 }
 
@@ -24,13 +24,13 @@ void OfflineGame::StartGame() {
   _startedAt = _world.GetTime().time;
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  _world.Scenes().LoadScene(kTableSceneName);
+  _world.GetScenes().LoadScene(kTableSceneName);
 }
 
 double OfflineGame::GameSeconds() const { return _world.GetTime().time - _startedAt; }
 
 void OfflineGame::Step() {
-  engine::MainLoop& loop = _world.Loop();
+  engine::MainLoop& loop = _world.GetLoop();
   if (!_options.fast) {
     loop.StepFrame(_options.frameSeconds);
     return;

@@ -57,7 +57,8 @@ Kingdom TrixLogic::DetermineKingdoms(CardSpan cards, std::span<const Kingdom> pa
     if (card->CardPrintedNumber == kQueen) hasQueen = true;
     if (!kingOfHearts && card->Is(Suit::Hearts, kKing)) kingOfHearts = card;
   }
-  // Single precision on purpose: an average of exactly 7 passes both the low and the high rule.
+  // Single precision on purpose. Both average rules are strict: exactly 7 (a rank sum of 91)
+  // passes neither and is left to the later rules or the random draw.
   const float average = static_cast<float>(rankSum) / 13.0f;
 
   if (average < 7.0f && !Contains(pastKingdoms, Kingdom::Latches)) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Assert.h"
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
 #include "engine/Ease.h"
@@ -23,12 +24,6 @@
 #include "rules/CardManager.h"
 #include "rules/GameOrder.h"
 #include "rules/TrixLogic.h"
-
-// Until the platform's assertion lands here.
-#ifndef TRIX_ASSERT
-#include <cassert>
-#define TRIX_ASSERT(condition) assert(condition)
-#endif
 
 namespace engine {
 class Animator;

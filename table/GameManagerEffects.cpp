@@ -21,7 +21,7 @@ namespace {
 
 // Target scale for a card under parent, so that its world size matches the target's local scale.
 glm::vec3 ScaleUnder(const engine::SceneObject& card, const glm::vec3& targetLocalScale) {
-  const engine::SceneObject* parent = card.Parent();
+  const engine::SceneObject* parent = card.GetParent();
   const glm::vec3 parentScale = parent ? parent->GetTransform().LocalScale() : glm::vec3(1.0f);
   return targetLocalScale / parentScale;
 }

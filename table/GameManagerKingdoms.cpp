@@ -77,6 +77,8 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     if (_scene.kingdomsParent) _scene.kingdomsParent->SetActive(false);
     Debug::LogError("SetKingDomType GameOrder.IsFirstPlayer = true");
     _cardLogic->KingdomType = chosen;
+    // Before the doubles and the opening pass it brings.
+    if (_observer) _observer->OnContractChosen(chooser, chosen);
     if (_isNetwork) {
       if (chosen != KingdomType::None) SyncKingdomType(chosen);
       if (IsTrix()) {
@@ -100,8 +102,8 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     chosen = _cardLogic->DetermineKingdoms(SeatCards(chooser), GameConstatnts::PastKingdoms);
     GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
     Debug::Log("SetKingDomType GameOrder.IsFirstPlayer oooops false");
+    if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
   }
-  if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
   Seat(chooser).AssignKingdom(Texts());
   SetKingdomText(_cardLogic->KingdomType);
 }

@@ -26,7 +26,7 @@ engine::SceneObject* Player::QueenDoubleMarker(int suit) const {
 
 void Player::AddScore(int addedScore) {
   Score += addedScore;
-  if (StaticAnchor* host = GameConstatnts::StaticInstance; host && host->GetObject().ActiveInHierarchy()) {
+  if (StaticAnchor* host = GameConstatnts::StaticInstance; host && host->GetObject().IsActiveInHierarchy()) {
     host->StartSequence(AnimateScoreSequence(_scoreOfAnimation, Score));
     return;
   }

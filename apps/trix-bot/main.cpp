@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -171,7 +172,7 @@ class Bot {
  public:
   Bot(engine::World& world, trix::TrixClientAPI& api, const Options& options)
       : _world(world), _api(api), _options(options), _report(options.format, [this] { return Seat(); }) {
-    _report.onFinished = [this] { _world.Loop().Quit(0); };
+    _report.onFinished = [this] { _world.GetLoop().Quit(0); };
   }
 
   trix::BotReport& Report() { return _report; }
@@ -180,14 +181,15 @@ class Bot {
     if (_failed || _report.Finished()) return;
     _failed = true;
     std::fprintf(stderr, "trix-bot: %s\n", reason.c_str());
-    _world.Loop().Quit(1);
+    _world.GetLoop().Quit(1);
   }
 
   // The menu opens when a connection is lost (or, unseen, after the last contract).
   void OnMenu() {
     if (_report.Finished()) return;
     if (_report.Contracts() >= trix::BotReport::kContracts) {
-      _world.Loop().Quit(0);
+      // A faster seat ended the match first: ours is played to its end too.
+      _report.OnGameEnded();
     } else {
       Fail("the connection to the game server was lost after " + std::to_string(_report.Contracts()) + " contracts");
     }
@@ -222,7 +224,7 @@ class Bot {
     Corvane::GameClient* game = _api.GetGameClient();
     if (game && game->client->IsConnected()) {
       _joining = false;
-    } else if (!game) {
+    } else if (!game || std::chrono::steady_clock::now() > _joinDeadline) {
       _joining = false;
       Fail("cannot reach the game server at " + _joinedAt);
     }
@@ -230,7 +232,7 @@ class Bot {
 
  private:
   int Seat() const {
-    engine::SceneObject* table = _world.Scenes().FindWithTag(trix::GameManager::kTag);
+    engine::SceneObject* table = _world.GetScenes().FindWithTag(trix::GameManager::kTag);
     auto* manager = table ? table->GetComponent<trix::GameManager>() : nullptr;
     return manager ? manager->LocalSeat() : -1;
   }
@@ -244,6 +246,7 @@ class Bot {
   void Join(const std::string& host, int port) {
     _joinedAt = host + ":" + std::to_string(port);
     _joining = true;
+    _joinDeadline = std::chrono::steady_clock::now() + kJoinSeconds;
     _entry->JoinGameServer(host, port);
   }
 
@@ -255,6 +258,9 @@ class Bot {
   bool _failed = false;
   bool _joining = false;
   std::string _joinedAt;
+  // Real time, whatever the table's speed.
+  static constexpr std::chrono::seconds kJoinSeconds{10};
+  std::chrono::steady_clock::time_point _joinDeadline;
 };
 
 // Runs the bot's watch every frame.
@@ -291,16 +297,16 @@ int main(int argc, char** argv) {
   trix::GameConstatnts::AvatarDebugIndex = avatar;
 
   // Headless: no frame pacing; the loop sleeps in the network poll until something is due.
-  world.Loop().SetTargetFrameRate(0);
-  world.Loop().SetTimeScale(options.speed);
-  world.Loop().AddPoller(&Corvane::NetworkLoop::Default());
+  world.GetLoop().SetTargetFrameRate(0);
+  world.GetLoop().SetTimeScale(options.speed);
+  world.GetLoop().AddPoller(&Corvane::NetworkLoop::Default());
 
   auto& api = world.AddService(std::make_unique<trix::TrixClientAPI>());
   api.SetPreferences(&world.GetPreferences());
   api.Start();
 
   Bot bot(world, api, options);
-  engine::SceneManager& scenes = world.Scenes();
+  engine::SceneManager& scenes = world.GetScenes();
   trix::RegisterTableScene(scenes,
                            {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report()});
   scenes.Register(trix::StartScreenTrix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
@@ -313,7 +319,7 @@ int main(int argc, char** argv) {
   watch.AddComponent<BotWatch>(bot);
   scenes.KeepAcrossScenes(watch);
 
-  const int code = world.Loop().Run();
-  world.Loop().RemovePoller(&Corvane::NetworkLoop::Default());
+  const int code = world.GetLoop().Run();
+  world.GetLoop().RemovePoller(&Corvane::NetworkLoop::Default());
   return code;
 }

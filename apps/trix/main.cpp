@@ -62,14 +62,14 @@ int PlayInTerminal(double speed) {
   int status = 0;
   {
     engine::World world;
-    world.Loop().SetTimeScale(speed);
+    world.GetLoop().SetTimeScale(speed);
     trix::OfflineGame game(world, {.standInThinkSeconds = 0.6, .observer = &transcript});
-    QuitAtMenu quit(world.Loop(), game);
-    world.Loop().AddListener(&quit);
+    QuitAtMenu quit(world.GetLoop(), game);
+    world.GetLoop().AddListener(&quit);
     transcript.BeginGame(1);
     game.StartGame();
-    status = world.Loop().Run();
-    world.Loop().RemoveListener(&quit);
+    status = world.GetLoop().Run();
+    world.GetLoop().RemoveListener(&quit);
   }
   engine::Debug::SetSink({});
   return status;

@@ -34,10 +34,10 @@ class Turns : public Component {
 
 void BM_JumpToNextDue(benchmark::State& state) {
   World world(std::make_unique<ManualClock>());
-  SceneObject& table = world.Scenes().CreateObject("Table");
+  SceneObject& table = world.GetScenes().CreateObject("Table");
   Turns& turns = table.AddComponent<Turns>();
-  for (int i = 0; i < 52; ++i) world.Scenes().CreateObject("Card", &table);
-  for (auto _ : state) world.Loop().JumpToNextDue();
+  for (int i = 0; i < 52; ++i) world.GetScenes().CreateObject("Card", &table);
+  for (auto _ : state) world.GetLoop().JumpToNextDue();
   state.counters["turns"] = turns.turns;
   state.SetItemsProcessed(state.iterations());
 }
@@ -63,9 +63,9 @@ class Idle : public Component {};
 
 void BM_FrameOfATableScene(benchmark::State& state) {
   World world(std::make_unique<ManualClock>());
-  SceneObject& table = world.Scenes().CreateObject("Table");
+  SceneObject& table = world.GetScenes().CreateObject("Table");
   for (int i = 0; i < 250; ++i) {
-    SceneObject& object = world.Scenes().CreateObject("Object", i % 5 == 0 ? nullptr : &table);
+    SceneObject& object = world.GetScenes().CreateObject("Object", i % 5 == 0 ? nullptr : &table);
     if (i % 25 == 0) {
       object.AddComponent<Stepping>();
     } else {
@@ -73,7 +73,7 @@ void BM_FrameOfATableScene(benchmark::State& state) {
     }
   }
   table.AddComponent<Following>();
-  for (auto _ : state) world.Loop().StepFrame(1.0 / 60.0);
+  for (auto _ : state) world.GetLoop().StepFrame(1.0 / 60.0);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameOfATableScene);
@@ -81,11 +81,11 @@ BENCHMARK(BM_FrameOfATableScene);
 void BM_ManyPendingCalls(benchmark::State& state) {
   World world(std::make_unique<ManualClock>());
   int owner = 0;
-  DelayedCalls& calls = world.Loop().GetDelayedCalls();
+  DelayedCalls& calls = world.GetLoop().GetDelayedCalls();
   for (int i = 0; i < state.range(0); ++i) calls.Schedule(&owner, "idle", 1e9 + i, [] {});
   for (auto _ : state) {
     calls.Schedule(&owner, "tick", 0.01, [] {});
-    world.Loop().JumpToNextDue();
+    world.GetLoop().JumpToNextDue();
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -16,11 +16,11 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
 
 // Quits the loop once a stop signal has arrived; the loop's poll never waits long.
-class StopWatch final : public engine::LoopListener {
+class QuitOnStopSignal final : public engine::LoopListener {
  public:
-  explicit StopWatch(engine::MainLoop& loop) : _loop(loop) {}
+  explicit QuitOnStopSignal(engine::MainLoop& loop) : _loop(loop) {}
   void OnFrame() override {
-    if (g_stopSignal != 0 && !_loop.QuitRequested()) _loop.Quit(0);
+    if (g_stopSignal != 0 && !_loop.IsQuitRequested()) _loop.Quit(0);
   }
 
  private:
@@ -111,11 +111,11 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
   InstallStopSignals();
   NetworkLoop& network = server.Loop();
   _mainLoop.AddPoller(&network);
-  StopWatch stopWatch(_mainLoop);
-  _mainLoop.AddListener(&stopWatch);
+  QuitOnStopSignal quitOnSignal(_mainLoop);
+  _mainLoop.AddListener(&quitOnSignal);
   server.Start();
   const int exitCode = _mainLoop.Run();
-  _mainLoop.RemoveListener(&stopWatch);
+  _mainLoop.RemoveListener(&quitOnSignal);
   _mainLoop.RemovePoller(&network);
   if (g_stopSignal != 0) {
     server.Log(LogLevel::Verbose, stoppedLine + " (" + SignalName(g_stopSignal) + ")");

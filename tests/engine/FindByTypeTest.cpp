@@ -24,8 +24,8 @@ class Marked : public Copyable<Marked>, public Marker {};
 class FindByTypeTest : public ::testing::Test {
  protected:
   World world{std::make_unique<ManualClock>()};
-  SceneManager& scenes = world.Scenes();
-  void Frame() { world.Loop().StepFrame(0.02); }
+  SceneManager& scenes = world.GetScenes();
+  void Frame() { world.GetLoop().StepFrame(0.02); }
 
   template <class T>
   std::vector<T*> Walked(bool includeInactive) const {

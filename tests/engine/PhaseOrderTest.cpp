@@ -54,12 +54,12 @@ class PhaseOrderTest : public ::testing::Test {
  protected:
   Log log;
   World world{std::make_unique<ManualClock>()};
-  SceneManager& scenes = world.Scenes();
+  SceneManager& scenes = world.GetScenes();
 
   Stepper& Add(SceneObject& object, std::string name) { return object.AddComponent<Stepper>(log, std::move(name)); }
   Log FrameOrder() {
     log.clear();
-    world.Loop().StepFrame(0.02);
+    world.GetLoop().StepFrame(0.02);
     return log;
   }
 };

@@ -39,12 +39,12 @@ class SceneManagerTest : public ::testing::Test {
       });
     }
   }
-  void Frame() { world.Loop().StepFrame(0.02); }
+  void Frame() { world.GetLoop().StepFrame(0.02); }
   long long FrameCount() const { return world.GetTime().frameCount; }
 
   Log log;
   World world{std::make_unique<ManualClock>()};
-  SceneManager& scenes = world.Scenes();
+  SceneManager& scenes = world.GetScenes();
 };
 
 TEST_F(SceneManagerTest, ReplacingDestroysEveryLoadedSceneButKeepsKeptObjects) {
@@ -55,7 +55,7 @@ TEST_F(SceneManagerTest, ReplacingDestroysEveryLoadedSceneButKeepsKeptObjects) {
   Scene* window = scenes.LoadScene("GameClient_AlertDialog", LoadSceneMode::Additive);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(&scenes.GetActiveScene(), scenes.GetSceneByName("Menu")) << "an additive load does not take over";
-  EXPECT_EQ(scenes.SceneCount(), 2);
+  EXPECT_EQ(scenes.GetSceneCount(), 2);
   Frame();
   log.clear();
 
@@ -64,7 +64,7 @@ TEST_F(SceneManagerTest, ReplacingDestroysEveryLoadedSceneButKeepsKeptObjects) {
   EXPECT_EQ(&scenes.GetActiveScene(), main);
   EXPECT_EQ(scenes.GetSceneByName("Menu"), nullptr);
   EXPECT_EQ(scenes.GetSceneByName("GameClient_AlertDialog"), nullptr);
-  EXPECT_EQ(scenes.SceneCount(), 1);
+  EXPECT_EQ(scenes.GetSceneCount(), 1);
   EXPECT_EQ(scenes.FindObject("Menu root"), nullptr);
   Frame();
   EXPECT_EQ(log, (Log{"Main start", "Menu destroy", "GameClient_AlertDialog destroy"}));
@@ -125,7 +125,7 @@ TEST_F(SceneManagerTest, AnUnloadLeavesTheSceneValidUntilItCompletes) {
   Frame();
   EXPECT_TRUE(one.IsDone() && two.IsDone() && three.IsDone());
   EXPECT_EQ(scenes.GetSceneByName("GameClient_AlertDialog"), nullptr);
-  EXPECT_EQ(scenes.SceneCount(), 1);
+  EXPECT_EQ(scenes.GetSceneCount(), 1);
   EXPECT_EQ(log, (Log{"GameClient_AlertDialog destroy", "GameClient_AlertDialog destroy"}));
 }
 
@@ -177,7 +177,7 @@ TEST_F(SceneManagerTest, AnUnloadRequestForASceneAReplacingLoadRemovedStillCompl
 
 // The simulator jumps from timer to timer; a fresh scene or a pending load must still get its frame.
 TEST_F(SceneManagerTest, PendingStartsAndLoadsCountAsDueInTheNextFrame) {
-  MainLoop& loop = world.Loop();
+  MainLoop& loop = world.GetLoop();
   EXPECT_TRUE(std::isinf(loop.SecondsUntilNextDue()));
   scenes.LoadScene("Menu");
   EXPECT_EQ(loop.SecondsUntilNextDue(), 0.0);

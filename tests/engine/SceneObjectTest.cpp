@@ -46,8 +46,8 @@ class SceneObjectTest : public ::testing::Test {
  protected:
   Log log; // before the world: its end runs the last hooks
   World world{std::make_unique<ManualClock>()};
-  SceneManager& scenes = world.Scenes();
-  void Frame() { world.Loop().StepFrame(0.02); }
+  SceneManager& scenes = world.GetScenes();
+  void Frame() { world.GetLoop().StepFrame(0.02); }
 };
 
 TEST_F(SceneObjectTest, HooksRunInTheDocumentedOrder) {
@@ -101,8 +101,8 @@ TEST_F(SceneObjectTest, InactiveObjectsAreCreatedOnFirstActivationAndDeactivatio
   parent.SetActive(false);
   child.AddComponent<Probe>(log, "c");
   EXPECT_TRUE(log.empty());
-  EXPECT_FALSE(child.ActiveInHierarchy());
-  EXPECT_TRUE(child.ActiveSelf());
+  EXPECT_FALSE(child.IsActiveInHierarchy());
+  EXPECT_TRUE(child.IsActiveSelf());
   parent.SetActive(true);
   EXPECT_EQ(log, (Log{"c create", "c enable"}));
   parent.SetActive(false);
@@ -111,7 +111,7 @@ TEST_F(SceneObjectTest, InactiveObjectsAreCreatedOnFirstActivationAndDeactivatio
   child.SetActive(false);
   parent.SetActive(true);
   EXPECT_EQ(log.back(), "c disable");
-  EXPECT_FALSE(child.ActiveInHierarchy());
+  EXPECT_FALSE(child.IsActiveInHierarchy());
 }
 
 TEST_F(SceneObjectTest, SequencesStopWithDeactivationAndDestructionButNotWithDisabling) {
@@ -122,9 +122,9 @@ TEST_F(SceneObjectTest, SequencesStopWithDeactivationAndDestructionButNotWithDis
   };
   probe.StartSequence(forever());
   probe.SetEnabled(false);
-  EXPECT_EQ(world.Loop().GetSequences().Count(&probe), 1);
+  EXPECT_EQ(world.GetLoop().GetSequences().Count(&probe), 1);
   object.SetActive(false);
-  EXPECT_EQ(world.Loop().GetSequences().Count(&probe), 0);
+  EXPECT_EQ(world.GetLoop().GetSequences().Count(&probe), 0);
 
   LogCapture capture;
   EXPECT_EQ(probe.StartSequence(forever()), 0u);
@@ -133,9 +133,9 @@ TEST_F(SceneObjectTest, SequencesStopWithDeactivationAndDestructionButNotWithDis
   probe.StartSequence(forever());
   probe.Invoke("later", 1.0, [&] { log.push_back("never"); });
   object.Destroy();
-  EXPECT_EQ(world.Loop().GetSequences().Count(&probe), 0);
+  EXPECT_EQ(world.GetLoop().GetSequences().Count(&probe), 0);
   EXPECT_FALSE(probe.IsInvoking("later"));
-  world.Loop().StepFrame(2.0);
+  world.GetLoop().StepFrame(2.0);
   EXPECT_NE(log.back(), "never");
 }
 
@@ -185,7 +185,7 @@ TEST_F(SceneObjectTest, DestroyingAComponentLeavesItsObject) {
   scenes.Destroy(probe);
   EXPECT_EQ(object.GetComponent<Probe>(), nullptr);
   Frame();
-  EXPECT_EQ(object.Components().size(), 1u);
+  EXPECT_EQ(object.GetAllComponents().size(), 1u);
   EXPECT_EQ(log, (Log{"p create", "p enable", "p disable", "p destroy"}));
 }
 
@@ -245,8 +245,8 @@ TEST_F(SceneObjectTest, InstantiateCopiesTheTreeAndPointsInnerLinksAtTheCopies) 
   LogCapture capture;
   SceneObject& copy = scenes.Instantiate(source, &list);
   EXPECT_EQ(capture.Lines().size(), 1u) << "the plain component cannot be copied";
-  EXPECT_EQ(copy.Tag(), "Room");
-  EXPECT_EQ(copy.Parent(), &list);
+  EXPECT_EQ(copy.GetTag(), "Room");
+  EXPECT_EQ(copy.GetParent(), &list);
   EXPECT_EQ(copy.GetTransform().Position(), glm::vec3(11, 2, 3));
   Probe* copiedOuter = copy.GetComponent<Probe>();
   SceneObject* copiedLabel = copy.FindChild("Label");
@@ -283,7 +283,7 @@ TEST_F(SceneObjectTest, ReparentingKeepsTheWorldPlacementAndRefusesCycles) {
 
   LogCapture capture;
   EXPECT_FALSE(table.SetParent(&card));
-  EXPECT_EQ(table.Parent(), nullptr);
+  EXPECT_EQ(table.GetParent(), nullptr);
   EXPECT_EQ(capture.Lines().size(), 1u);
 }
 

@@ -18,7 +18,7 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
 class TransformTest : public ::testing::Test {
  protected:
   World world{std::make_unique<ManualClock>()};
-  SceneManager& scenes = world.Scenes();
+  SceneManager& scenes = world.GetScenes();
   SceneObject& table = scenes.CreateObject("table");
   SceneObject& hand = scenes.CreateObject("hand", &table);
   SceneObject& card = scenes.CreateObject("card", &hand);

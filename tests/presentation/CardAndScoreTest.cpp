@@ -20,13 +20,13 @@ namespace {
 class CardTest : public ::testing::Test {
  protected:
   Card& MakeCard(int seat, CardData& data) {
-    engine::SceneObject& object = world.Scenes().CreateObject("Card");
-    auto& face = world.Scenes().CreateObject("Face", &object).AddComponent<engine::SpriteRenderer>();
+    engine::SceneObject& object = world.GetScenes().CreateObject("Card");
+    auto& face = world.GetScenes().CreateObject("Face", &object).AddComponent<engine::SpriteRenderer>();
     Card& card = object.AddComponent<Card>(seat, &face);
     card.Data = &data;
     return card;
   }
-  void Frame(double seconds = 1.0 / 60.0) { world.Loop().StepFrame(seconds); }
+  void Frame(double seconds = 1.0 / 60.0) { world.GetLoop().StepFrame(seconds); }
 
   engine::World world{std::make_unique<engine::ManualClock>()};
   CardData local = CardData::FromNumber(5);
@@ -38,12 +38,12 @@ TEST_F(CardTest, OnlyTheLocalHandFadesAndOnlyOtherHandsHide) {
   other.PlayerIndex = 3;
   Card& mine = MakeCard(0, local);
   Card& theirs = MakeCard(3, other);
-  EXPECT_FALSE(mine.FaceRenderer()->Enabled()) << "every card begins faceless";
+  EXPECT_FALSE(mine.FaceRenderer()->IsEnabled()) << "every card begins faceless";
 
   mine.Hide();
   theirs.Hide();
-  EXPECT_TRUE(mine.GetObject().ActiveSelf());
-  EXPECT_FALSE(theirs.GetObject().ActiveSelf());
+  EXPECT_TRUE(mine.GetObject().IsActiveSelf());
+  EXPECT_FALSE(theirs.GetObject().IsActiveSelf());
 
   theirs.GetObject().SetActive(true);
   theirs.Dim();
@@ -71,8 +71,8 @@ TEST_F(CardTest, ThrownCardsDrawBySeatAndShowTheirFace) {
   theirs.Throw();
   EXPECT_EQ(mine.FaceRenderer()->SortingOrder(), 5);
   EXPECT_EQ(theirs.FaceRenderer()->SortingOrder(), 35);
-  EXPECT_TRUE(theirs.GetObject().ActiveSelf());
-  EXPECT_TRUE(theirs.FaceRenderer()->Enabled());
+  EXPECT_TRUE(theirs.GetObject().IsActiveSelf());
+  EXPECT_TRUE(theirs.FaceRenderer()->IsEnabled());
 }
 
 TEST_F(CardTest, FadeEasesOutAndEndsOnTheTarget) {
@@ -97,8 +97,8 @@ TEST_F(CardTest, FadeEasesOutAndEndsOnTheTarget) {
 class ScoreCountTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    world.Scenes().CreateObject("Anchor").AddComponent<StaticAnchor>();
-    label = &world.Scenes().CreateObject("Score").AddComponent<engine::Label>("0");
+    world.GetScenes().CreateObject("Anchor").AddComponent<StaticAnchor>();
+    label = &world.GetScenes().CreateObject("Score").AddComponent<engine::Label>("0");
     player.ScoreText = label;
   }
   engine::World world{std::make_unique<engine::ManualClock>()};
@@ -107,11 +107,11 @@ class ScoreCountTest : public ::testing::Test {
 };
 
 TEST_F(ScoreCountTest, CountsOnePointPerFrame) {
-  world.Loop().StepFrame(1.0 / 60.0);
+  world.GetLoop().StepFrame(1.0 / 60.0);
   player.AddScore(-150);
   std::vector<std::string> shown{label->Text()};
   for (int frame = 0; frame < 200; ++frame) {
-    world.Loop().StepFrame(1.0 / 60.0);
+    world.GetLoop().StepFrame(1.0 / 60.0);
     if (label->Text() != shown.back()) shown.push_back(label->Text());
   }
   ASSERT_EQ(shown.size(), 150u);
@@ -132,17 +132,17 @@ TEST_F(ScoreCountTest, EachFrameShowsTheNextPointCountingFromThePreviousValue) {
   for (const CountCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.previous) + " + " + std::to_string(c.added));
     Player seat;
-    seat.ScoreText = &world.Scenes().CreateObject("Score").AddComponent<engine::Label>("0");
-    world.Loop().StepFrame(c.frame);
+    seat.ScoreText = &world.GetScenes().CreateObject("Score").AddComponent<engine::Label>("0");
+    world.GetLoop().StepFrame(c.frame);
     seat.AddScore(c.previous);
-    for (int i = 0; i <= std::abs(c.previous) + 1; ++i) world.Loop().StepFrame(c.frame);
+    for (int i = 0; i <= std::abs(c.previous) + 1; ++i) world.GetLoop().StepFrame(c.frame);
     ASSERT_EQ(seat.ScoreOfAnimation(), c.previous);
 
     seat.AddScore(c.added);
     const int step = c.added > 0 ? 1 : -1;
     for (int k = 1; k <= std::abs(c.added); ++k) {
       EXPECT_EQ(seat.ScoreText->Text(), std::to_string(c.previous + step * k)) << "frame " << k - 1;
-      world.Loop().StepFrame(c.frame);
+      world.GetLoop().StepFrame(c.frame);
     }
     EXPECT_EQ(seat.ScoreText->Text(), std::to_string(c.previous + c.added));
     EXPECT_EQ(seat.ScoreOfAnimation(), c.previous + c.added);
@@ -155,7 +155,7 @@ TEST_F(ScoreCountTest, WithoutTheHostTheScoreShowsAtOnceAndACountOutlivesItsSeat
   seat->ScoreText = label;
   seat->AddScore(-75);
   seat.reset(); // the table goes away mid-count
-  for (int frame = 0; frame < 100; ++frame) world.Loop().StepFrame(1.0 / 60.0);
+  for (int frame = 0; frame < 100; ++frame) world.GetLoop().StepFrame(1.0 / 60.0);
   EXPECT_EQ(label->Text(), "-1");
 
   GameConstatnts::StaticInstance->GetObject().SetActive(false);

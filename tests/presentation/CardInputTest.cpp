@@ -47,7 +47,7 @@ TEST_F(CardInputTest, AShortPressPlaysWhereverItWentALongOneOnlyWhenPulledUp) {
     TableCard* card = Table().GetCard(0, 5);
     auto* tap = card->GetComponent<OnClickScript>();
     const glm::vec3 rest = card->GetTransform().Position();
-    engine::Camera* camera = engine::Camera::Main(world().Scenes());
+    engine::Camera* camera = engine::Camera::Main(world().GetScenes());
     engine::Input& input = engine::Input::Of(world());
     const glm::vec3 from = camera->WorldToScreenPoint(rest);
     const glm::vec3 to = camera->WorldToScreenPoint(rest + c.pull);
@@ -81,8 +81,8 @@ TEST_F(CardInputTest, APlayedCardTakesNoMorePresses) {
   OpenLocallyChosenTable(localLeads, KingdomType::Latches);
   TableCard* card = Table().GetCard(0, 5);
   ASSERT_TRUE(Table().CardSelectedWithIndex(0, 5, false, false));
-  EXPECT_FALSE(card->GetComponent<OnClickScript>()->Enabled());
-  engine::Camera* camera = engine::Camera::Main(world().Scenes());
+  EXPECT_FALSE(card->GetComponent<OnClickScript>()->IsEnabled());
+  engine::Camera* camera = engine::Camera::Main(world().GetScenes());
   const glm::vec3 at = camera->WorldToScreenPoint(card->GetTransform().Position());
   engine::Input::Of(world()).PressPointer({at.x, at.y});
   Step();

@@ -18,12 +18,12 @@ class PointerHitTest : public ::testing::Test {
   engine::World world{std::make_unique<engine::ManualClock>()};
 
   engine::Camera& AddCamera(const std::string& name) {
-    engine::SceneObject& object = world.Scenes().CreateObject(name);
+    engine::SceneObject& object = world.GetScenes().CreateObject(name);
     object.SetTag(engine::Camera::kMainCameraTag);
     return object.AddComponent<engine::Camera>();
   }
   engine::SceneObject& AddArea(const std::string& name, float depth) {
-    engine::SceneObject& object = world.Scenes().CreateObject(name);
+    engine::SceneObject& object = world.GetScenes().CreateObject(name);
     object.GetTransform().SetLocalPosition({0.0f, 0.0f, depth});
     object.AddComponent<engine::PointerArea>(glm::vec2(1.0f));
     return object;
@@ -65,31 +65,31 @@ TEST_F(PointerHitTest, TheNearestLiveAreaWinsAndEqualOnesGoByCreationOrder) {
 }
 
 TEST_F(PointerHitTest, TheMainCameraIsTheFirstLiveTaggedOneInSceneOrder) {
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), nullptr);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), nullptr);
   AddArea("Area", 4.0f);
   EXPECT_EQ(Hit(), nullptr); // no camera, no hit
 
   engine::Camera& first = AddCamera("First");
   engine::Camera& second = AddCamera("Second");
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), &first);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), &first);
   first.SetEnabled(false);
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), &second);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), &second);
   first.SetEnabled(true);
   second.SetEnabled(false);
   second.SetEnabled(true); // re-enabled last, still second in scene order
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), &first);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), &first);
 
   first.GetObject().SetTag("Untagged");
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), &second);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), &second);
   second.GetObject().Destroy();
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), nullptr);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), nullptr);
 
   // Only an object's first camera counts, even when a later one on it is live.
   engine::Camera& off = AddCamera("Pair");
   engine::Camera& on = off.GetObject().AddComponent<engine::Camera>();
   off.SetEnabled(false);
   EXPECT_TRUE(on.IsActiveAndEnabled());
-  EXPECT_EQ(engine::Camera::Main(world.Scenes()), nullptr);
+  EXPECT_EQ(engine::Camera::Main(world.GetScenes()), nullptr);
 }
 
 } // namespace

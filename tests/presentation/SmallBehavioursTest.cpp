@@ -21,11 +21,11 @@ namespace {
 class SmallBehavioursTest : public ::testing::Test {
  protected:
   engine::SceneObject& Object(const char* name, glm::vec3 position = glm::vec3(0.0f)) {
-    engine::SceneObject& object = world->Scenes().CreateObject(name);
+    engine::SceneObject& object = world->GetScenes().CreateObject(name);
     object.GetTransform().SetPosition(position);
     return object;
   }
-  void Frame(double seconds) { world->Loop().StepFrame(seconds); }
+  void Frame(double seconds) { world->GetLoop().StepFrame(seconds); }
 
   std::unique_ptr<engine::World> world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
 };
@@ -111,7 +111,7 @@ TEST_F(SmallBehavioursTest, ANewerStaticAnchorTakesTheRegistrationAndTheOlderSta
   EXPECT_EQ(GameConstatnts::StaticInstance, &newer);
   Frame(0.02);
   EXPECT_FALSE(first.IsDestroyed());
-  EXPECT_TRUE(first.ActiveInHierarchy());
+  EXPECT_TRUE(first.IsActiveInHierarchy());
   // The older one going away later does not unregister the newer.
   first.Destroy();
   Frame(0.02);

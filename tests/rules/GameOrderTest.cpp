@@ -27,6 +27,7 @@ class GameOrderTest : public ::testing::Test {
     return order.Maintain(4);
   }
 
+  engine::LogCapture quiet; // the round's "TolbaNew" lines stay out of the test output
   GameOrder order;
 };
 

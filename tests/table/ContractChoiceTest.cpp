@@ -16,8 +16,8 @@ constexpr int kJack = 11;
 constexpr int kQueen = 12;
 constexpr int kKing = 13;
 
-bool Shown(engine::Button* button) { return button && button->GetObject().ActiveSelf(); }
-bool Shown(engine::SceneObject* marker) { return marker && marker->ActiveSelf(); }
+bool Shown(engine::Button* button) { return button && button->GetObject().IsActiveSelf(); }
+bool Shown(engine::SceneObject* marker) { return marker && marker->IsActiveSelf(); }
 bool IsYellow(engine::Button* button) {
   return button->GetObject().GetComponentInChildren<engine::Picture>(true)->Color() == engine::Color::Yellow();
 }
@@ -42,7 +42,7 @@ TEST_F(ContractChoiceTest, ThePanelOffersOnlyTheContractsNotYetChosenInTheRound)
   Table().StartGame();
   ASSERT_TRUE(RunUntil([&] { return Table().DealSeed() >= 0; }, 2.0));
 
-  EXPECT_TRUE(Table().KingdomsPanel()->ActiveSelf());
+  EXPECT_TRUE(Table().KingdomsPanel()->IsActiveSelf());
   EXPECT_TRUE(Table().IsInputLocked());
   const std::array<bool, 5> expected{true, false, true, false, true}; // in contract value order
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -57,9 +57,9 @@ TEST_F(ContractChoiceTest, TheLocalChoiceSetsTheContractMarksTheChooserAndOpensP
   Table().KingdomButtons()[static_cast<std::size_t>(KingdomType::Latches)]->Click();
 
   EXPECT_EQ(Table().CardLogic()->KingdomType, KingdomType::Latches);
-  EXPECT_FALSE(Table().KingdomsPanel()->ActiveSelf());
+  EXPECT_FALSE(Table().KingdomsPanel()->IsActiveSelf());
   EXPECT_FALSE(Table().IsInputLocked());
-  EXPECT_FALSE(Table().DoublesDialog()->ActiveSelf()) << "nobody can double in Latches";
+  EXPECT_FALSE(Table().DoublesDialog()->IsActiveSelf()) << "nobody can double in Latches";
   ASSERT_EQ(log.Count("SetKingDomType GameOrder.IsFirstPlayer = true"), 1);
   const auto line = std::find_if(log.Lines().begin(), log.Lines().end(), [](const auto& l) {
     return l.text == "SetKingDomType GameOrder.IsFirstPlayer = true";
@@ -145,7 +145,7 @@ TEST_F(ContractChoiceTest, DoublingPathsOfTheLocalAndTheComputerSeats) {
     OpenLocallyChosenTable(seed, c.kingdom);
 
     GameManager& table = Table();
-    ASSERT_TRUE(table.DoublesDialog()->ActiveSelf());
+    ASSERT_TRUE(table.DoublesDialog()->IsActiveSelf());
     EXPECT_TRUE(table.IsInputLocked());
     EXPECT_EQ(Shown(table.KingHeartsDoubleButton()), c.kingShown);
     for (std::size_t q = 0; q < 4; ++q) EXPECT_EQ(Shown(table.QueenDoubleButtons()[q]), c.queensShown[q]) << q;
@@ -176,7 +176,7 @@ TEST_F(ContractChoiceTest, DoublingPathsOfTheLocalAndTheComputerSeats) {
     }
     table.SubmitDoublesButton()->Click();
 
-    EXPECT_FALSE(table.DoublesDialog()->ActiveSelf());
+    EXPECT_FALSE(table.DoublesDialog()->IsActiveSelf());
     EXPECT_FALSE(table.IsInputLocked());
     std::vector<CardData*> expected;
     for (const auto& [suit, rank] : c.localDoubled) expected.push_back(DeckCard(suit, rank));
@@ -199,11 +199,11 @@ TEST_F(ContractChoiceTest, DecliningOnlyUnlocksAndAConfirmWithoutRightsOnlyClose
   });
   OpenLocallyChosenTable(seed, KingdomType::King_Of_Hearts);
   GameManager& table = Table();
-  ASSERT_TRUE(table.DoublesDialog()->ActiveSelf());
+  ASSERT_TRUE(table.DoublesDialog()->IsActiveSelf());
   table.KingHeartsDoubleButton()->Click();
   table.CancelDoubles();
   EXPECT_FALSE(table.IsInputLocked());
-  EXPECT_TRUE(table.DoublesDialog()->ActiveSelf()) << "the dialog's own wiring hides it";
+  EXPECT_TRUE(table.DoublesDialog()->IsActiveSelf()) << "the dialog's own wiring hides it";
   EXPECT_TRUE(Doubled().empty());
 
   // In a contract without doubling rights the confirm just closes the dialog.
@@ -211,7 +211,7 @@ TEST_F(ContractChoiceTest, DecliningOnlyUnlocksAndAConfirmWithoutRightsOnlyClose
   table.ShowDoubles({}, true);
   table.KingHeartsDoubleButton()->Click();
   table.SubmitDoubles();
-  EXPECT_FALSE(table.DoublesDialog()->ActiveSelf());
+  EXPECT_FALSE(table.DoublesDialog()->IsActiveSelf());
   EXPECT_FALSE(table.IsInputLocked());
   EXPECT_TRUE(Doubled().empty());
 }
@@ -289,8 +289,8 @@ TEST_F(ContractChoiceTest, AComputerChooserDecidesAndOnlyDoublingContractsOpenTh
     GameManager& table = Table();
     chooser = Holder(table.Deck(), CardType::Hearts, 7);
     EXPECT_EQ(table.CardLogic()->KingdomType, c.picks);
-    EXPECT_EQ(table.DoublesDialog()->ActiveSelf(), c.dialog);
-    EXPECT_FALSE(table.KingdomsPanel()->ActiveSelf());
+    EXPECT_EQ(table.DoublesDialog()->IsActiveSelf(), c.dialog);
+    EXPECT_FALSE(table.KingdomsPanel()->IsActiveSelf());
     EXPECT_TRUE(table.Players()[static_cast<std::size_t>(chooser)]->NameText->Text().ends_with(" (My Kingdom)"));
     // The chooser's penalty cards are doubled by its own choice.
     for (CardData& card : table.Deck().Cards()) {

@@ -104,7 +104,7 @@ TEST_F(TableEffectsTest, APlayedCardFliesToItsPlaceThenSoundsAndInTrixLowerRanks
     const glm::vec3 lift = trix ? glm::vec3(0.0f, 0.05f * static_cast<float>(c.rank), 0.0f) : glm::vec3(0.0f);
     EXPECT_TRUE(Near(object.GetTransform().Position(), target.GetTransform().Position() + lift));
     EXPECT_TRUE(Near(object.GetTransform().Rotation(), target.GetTransform().Rotation()));
-    const glm::vec3 parentScale = object.Parent()->GetTransform().LocalScale();
+    const glm::vec3 parentScale = object.GetParent()->GetTransform().LocalScale();
     EXPECT_TRUE(Near(object.GetTransform().LocalScale(), target.GetTransform().LocalScale() / parentScale));
     if (trix) {
       EXPECT_EQ(card->FaceRenderer()->SortingOrder(), -10 * c.rank);
@@ -206,13 +206,13 @@ TEST_F(TableEffectsTest, ACollectedCardDisappearsOneBeatAfterItStartsFlying) {
   Table().AnimateCardToPlayer(&object, 2);
   const double start = Now();
   while (Now() - start < kBeat - kFrame) Step();
-  EXPECT_TRUE(object.ActiveSelf());
+  EXPECT_TRUE(object.IsActiveSelf());
   const float left = glm::length(object.GetTransform().Position() - latch.GetTransform().Position());
   EXPECT_LT(left, distance);
   EXPECT_GT(left, kEps) << "still on its way";
   Step();
   Step();
-  EXPECT_FALSE(object.ActiveSelf());
+  EXPECT_FALSE(object.IsActiveSelf());
 }
 
 } // namespace

@@ -31,20 +31,20 @@ class TableFixture : public ::testing::Test {
   void OpenTable(std::uint64_t randomSeed, TableSceneOptions options = {}) {
     engine::Random::InitState(randomSeed);
     engine::Input::Of(world());
-    RegisterTableScene(world().Scenes(), options);
-    world().Scenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
+    RegisterTableScene(world().GetScenes(), options);
+    world().GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
     GameConstatnts::IsNetwork = false;
     GameManager::InitializeGameOrder();
-    world().Scenes().LoadScene(kTableSceneName);
+    world().GetScenes().LoadScene(kTableSceneName);
   }
 
   GameManager& Table() {
-    engine::SceneObject* object = world().Scenes().FindWithTag(GameManager::kTag);
+    engine::SceneObject* object = world().GetScenes().FindWithTag(GameManager::kTag);
     EXPECT_NE(object, nullptr);
     return *object->GetComponent<GameManager>();
   }
 
-  void Step(double seconds = kFrame) { world().Loop().StepFrame(seconds); }
+  void Step(double seconds = kFrame) { world().GetLoop().StepFrame(seconds); }
   void Advance(double seconds) {
     const double end = world().GetTime().time + seconds - 1e-9;
     while (world().GetTime().time < end) Step(std::min(kFrame, end - world().GetTime().time + 1e-9));
@@ -91,7 +91,7 @@ class TableFixture : public ::testing::Test {
   // As above, with the local seat choosing (it holds the 7 of Hearts), and presses the contract.
   void OpenLocallyChosenTable(std::uint64_t randomSeed, KingdomType kingdom, TableSceneOptions options = {}) {
     OpenDealtTable(randomSeed, options);
-    ASSERT_TRUE(Table().KingdomsPanel()->ActiveSelf());
+    ASSERT_TRUE(Table().KingdomsPanel()->IsActiveSelf());
     Table().KingdomButtons()[static_cast<std::size_t>(kingdom)]->Click();
   }
 

@@ -72,7 +72,7 @@ class Recorder final : public TableObserver {
   std::vector<long long> passClips;
 
  private:
-  GameManager& Table() { return *_world.Scenes().FindWithTag(GameManager::kTag)->GetComponent<GameManager>(); }
+  GameManager& Table() { return *_world.GetScenes().FindWithTag(GameManager::kTag)->GetComponent<GameManager>(); }
   void Add(Event::Kind kind, int seat, int roundTurn) {
     GameManager& table = Table();
     contracts.back().events.push_back({kind, _world.GetTime().time, table.Phase(), seat, roundTurn});

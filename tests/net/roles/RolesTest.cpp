@@ -213,8 +213,8 @@ TEST_F(Roles, GameServerLogsItsStartLineAndStopsThroughShutdown) {
                                             ", with master server IP address = 127.0.0.1 and port = 8000"});
   EXPECT_EQ(game.webGLServer.Port(), settings.gameServerPort);
   game.Shutdown();
-  EXPECT_TRUE(mainLoop.QuitRequested());
-  EXPECT_EQ(mainLoop.ExitCode(), 0);
+  EXPECT_TRUE(mainLoop.IsQuitRequested());
+  EXPECT_EQ(mainLoop.GetExitCode(), 0);
 }
 
 // Journals the steps of the game server's start and counts its per-frame steps.

@@ -1,0 +1,103 @@
+// Four trix-bot processes play a whole match of 20 contracts through a real game server
+// on loopback, and agree on every contract's chooser, contract, deal seed and scores.
+// Every process is bounded and killed when the test ends, also on failure.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/net/roles/RolesTestSupport.h"
+#include "tests/net/roles/processes/ChildProcess.h"
+
+namespace trix {
+namespace {
+
+using Corvane::testing::ChildProcess;
+
+const std::string kGame = TRIX_GAME_EXE;
+const std::string kBot = TRIX_BOT_EXE;
+// Fast enough for a short test under the sanitizers, slow enough for every frame to run.
+const std::string kSpeed = "60";
+
+struct Contract {
+  std::string sharedPart; // chooser, kingdom, deal, scores
+  int seat = -1;
+};
+
+std::vector<Contract> Contracts(const std::string& output) {
+  static const std::regex line(R"re(\{"game":1,"contract":(\d+),(.*),"seat":(\d)\})re");
+  std::vector<Contract> contracts;
+  std::istringstream lines(output);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch m;
+    if (std::regex_match(text, m, line)) contracts.push_back({m[1].str() + "," + m[2].str(), std::stoi(m[3].str())});
+  }
+  return contracts;
+}
+
+std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where) {
+  std::vector<std::unique_ptr<ChildProcess>> bots;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<std::string> command = {
+        kBot,      "--name", "Bot" + std::to_string(i), "--avatar", std::to_string(i),     "--speed", kSpeed,
+        "--think", "0.1",    "--format=jsonl",          "--seed",   std::to_string(10 + i)};
+    command.insert(command.end(), where.begin(), where.end());
+    bots.push_back(std::make_unique<ChildProcess>(command));
+  }
+  return bots;
+}
+
+void ExpectOneAgreedMatch(std::vector<std::unique_ptr<ChildProcess>>& bots) {
+  std::vector<std::vector<Contract>> seen;
+  for (auto& bot : bots) {
+    ASSERT_EQ(bot->WaitForExit(240.0), 0) << bot->Errors();
+    seen.push_back(Contracts(bot->Output()));
+    ASSERT_EQ(seen.back().size(), 20u) << bot->Output();
+  }
+  std::set<int> seats;
+  for (std::size_t b = 0; b < seen.size(); ++b) {
+    seats.insert(seen[b][0].seat);
+    for (std::size_t c = 0; c < 20; ++c) {
+      EXPECT_EQ(seen[b][c].sharedPart, seen[0][c].sharedPart) << "bot " << b << ", contract " << c + 1;
+      EXPECT_EQ(seen[b][c].seat, seen[b][0].seat);
+    }
+  }
+  EXPECT_EQ(seats, (std::set<int>{0, 1, 2, 3}));
+  // Every round's five contracts once, chosen by one seat.
+  for (int round = 0; round < 4; ++round) {
+    std::set<std::string> kingdoms, choosers;
+    for (int c = 0; c < 5; ++c) {
+      static const std::regex parts(R"re(\d+,"chooser":(\d),"kingdom":"(\w+)".*)re");
+      std::smatch m;
+      const std::string& shared = seen[0][static_cast<std::size_t>(round * 5 + c)].sharedPart;
+      ASSERT_TRUE(std::regex_match(shared, m, parts)) << shared;
+      choosers.insert(m[1].str());
+      kingdoms.insert(m[2].str());
+    }
+    EXPECT_EQ(kingdoms.size(), 5u) << "round " << round;
+    EXPECT_EQ(choosers.size(), 1u) << "round " << round;
+  }
+}
+
+TEST(FourBots, PlayAWholeMatchThroughAGameServerAndAgreeOnEveryContract) {
+  const int port = Corvane::testing::FreePort();
+  ChildProcess game({kGame, "-ip", "127.0.0.1", "-port", std::to_string(port), "-master-ip", "127.0.0.1",
+                     "-master-port", std::to_string(Corvane::testing::FreePort())});
+  ASSERT_TRUE(game.WaitForOutput("Game server started")) << game.Errors();
+  auto bots = StartBots({"--game", "127.0.0.1:" + std::to_string(port)});
+  ExpectOneAgreedMatch(bots);
+}
+
+TEST(FourBots, ABotThatCannotReachItsServerSaysSoAndFails) {
+  ChildProcess bot({kBot, "--game", "127.0.0.1:" + std::to_string(Corvane::testing::FreePort()), "--speed", kSpeed});
+  EXPECT_EQ(bot.WaitForExit(60.0), 1);
+  EXPECT_NE(bot.Errors().find("trix-bot: cannot reach the game server at 127.0.0.1:"), std::string::npos)
+      << bot.Errors();
+}
+
+} // namespace
+} // namespace trix

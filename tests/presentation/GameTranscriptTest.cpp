@@ -1,0 +1,75 @@
+// The terminal transcript of a whole offline game: every contract's doubles and passes come
+// under its own heading, and the local seat reads as "you".
+#include "presentation/GameTranscript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "presentation/OfflineGame.h"
+
+namespace trix {
+namespace {
+
+std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  engine::LogCapture quiet;
+  engine::Random::InitState(seed);
+  {
+    GameTranscript transcript(out);
+    engine::World world(std::make_unique<engine::ManualClock>());
+    OfflineGame game(world, {.fast = true, .observer = &transcript});
+    transcript.BeginGame(1);
+    game.StartGame();
+    EXPECT_TRUE(game.RunToMenu(6.0 * 3600.0));
+  }
+  std::fclose(out);
+  std::istringstream text(std::string(buffer, size));
+  std::free(buffer);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+bool StartsWith(const std::string& line, std::string_view prefix) { return line.starts_with(prefix); }
+
+TEST(GameTranscript, ContractActionsFollowTheirHeadingAndSeatZeroIsYou) {
+  const std::vector<std::string> lines = TranscriptOfOneGame(7);
+  ASSERT_GT(lines.size(), 20u);
+  int headings = 0;
+  int actionsUnderOwnChoice = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + line);
+    if (StartsWith(line, "  Contract ")) ++headings;
+    // What follows a game's start or a contract's scores is the next heading or the results.
+    if (StartsWith(line, "Game ") || line.find(" scores:") != std::string::npos) {
+      ASSERT_LT(i + 1, lines.size());
+      EXPECT_TRUE(StartsWith(lines[i + 1], "  Contract ") || StartsWith(lines[i + 1], "  Results"))
+          << "next: " << lines[i + 1];
+    }
+    // The local seat's own choice is where its doubles and opening pass used to slip out.
+    if (StartsWith(line, "  Contract ") && line.find(": you choose ") != std::string::npos && i + 1 < lines.size() &&
+        (lines[i + 1].find(" double") != std::string::npos || lines[i + 1].find(" pass") != std::string::npos)) {
+      ++actionsUnderOwnChoice;
+    }
+    EXPECT_EQ(line.find("you (seat 0) takes"), std::string::npos);
+    EXPECT_EQ(line.find("you (seat 0) doubles"), std::string::npos);
+    EXPECT_EQ(line.find("you (seat 0) lays"), std::string::npos);
+    EXPECT_EQ(line.find("you (seat 0) passes"), std::string::npos);
+    EXPECT_EQ(line.find("you (seat 0) chooses"), std::string::npos);
+  }
+  EXPECT_EQ(headings, 20);
+  EXPECT_GT(actionsUnderOwnChoice, 0) << "the seed should give doubles or a pass right after the local seat's choice";
+}
+
+} // namespace
+} // namespace trix
