@@ -38,8 +38,8 @@ void Button::OnPointerHold() {
   if (!input) return;
   const glm::vec2 moved = input->PointerTopLeft() - _pressPoint;
   if (glm::dot(moved, moved) < kDragThresholdPixels * kDragThresholdPixels) return;
-  for (SceneObject* up = GetObject().Parent(); up; up = up->Parent()) {
-    for (const auto& component : up->Components()) {
+  for (SceneObject* up = GetObject().GetParent(); up; up = up->GetParent()) {
+    for (const auto& component : up->GetAllComponents()) {
       if (component->IsActiveAndEnabled() && dynamic_cast<DragReceiver*>(component.get())) {
         _held = false;
         input->HandOverPress(*up);

@@ -11,9 +11,11 @@ namespace trix {
 
 OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _world(world), _options(options) {
   engine::Input::Of(_world);
-  RegisterTableScene(
-      _world.GetScenes(),
-      {.computerStandsIn = true, .standInThinkSeconds = _options.standInThinkSeconds, .observer = _options.observer});
+  RegisterTableScene(_world.GetScenes(), {.computerStandsIn = _options.person == nullptr,
+                                          .standInThinkSeconds = _options.standInThinkSeconds,
+                                          .observer = _options.observer,
+                                          .person = _options.person,
+                                          .unicodeCards = _options.unicodeCards});
   if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }

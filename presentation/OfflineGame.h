@@ -19,6 +19,9 @@ struct OfflineGameOptions {
   double frameSeconds = 1.0 / 60.0;
   double standInThinkSeconds = 0.0;
   TableObserver* observer = nullptr; // not owned
+  // A person types the local seat's moves instead of the computer (see TerminalSeat.h).
+  LineSource* person = nullptr;
+  bool unicodeCards = true;
 };
 
 class OfflineGame {

@@ -14,7 +14,9 @@
 #include "presentation/Card.h"
 #include "presentation/ComputerStandIn.h"
 #include "presentation/OnClickScript.h"
+#include "presentation/TableHud.h"
 #include "presentation/TableView.h"
+#include "presentation/TerminalSeat.h"
 #include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
@@ -31,9 +33,11 @@ constexpr int kSeats = 4;
 constexpr int kCardsPerSeat = GameManager::kCardsPerSeat;
 constexpr glm::vec2 kCardSize{0.4f, 0.6f};
 constexpr float kHandSpacing = 0.42f; // wider than a card, so a tap hits one card only
-constexpr glm::vec3 kCameraPosition{0.0f, 4.5f, -7.5f};
-constexpr glm::vec3 kCameraAngles{30.0f, 0.0f, 0.0f}; // looking down at the table
+constexpr glm::vec3 kCameraPosition{0.0f, 4.6f, -6.3f};
+constexpr glm::vec3 kCameraAngles{35.0f, 0.0f, 0.0f}; // looking down at the table
 constexpr glm::vec3 kFlat{90.0f, 0.0f, 0.0f};         // a card lying face up
+// The layout leans towards the player, so its columns read from the seat.
+constexpr glm::vec3 kTrixTilt{58.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kHandInCamera{0.0f, -1.3f, 3.0f}; // refitted to the window by TableFit
 
 // Seat s sits at kSeatDirection[s] * radius from the table's centre.
@@ -104,14 +108,15 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     engine::SceneObject& hand = Node(scene, "PlayerHand", handParent, kHandInCamera);
     BuildHand(scene, hand, seat, refs);
   } else {
-    engine::SceneObject& character = Node(scene, "Character", &seatObject);
+    // The person sits behind the table's rim.
+    engine::SceneObject& character = Node(scene, "Character", &seatObject, direction * 1.0f);
     player->Animator = &character.AddComponent<engine::Animator>();
     engine::SceneObject& headAim = Node(scene, "HeadAim", &character);
     headAim.AddComponent<engine::Rig>();
     engine::SceneObject& body = Node(scene, "Body", &character, {0.0f, 0.75f, 0.0f});
-    body.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-50);
+    body.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-8000);
     engine::SceneObject& head = Node(scene, "Head", &character, {0.0f, 1.72f, 0.0f});
-    head.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-49);
+    head.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-7999);
     const int avatar = (GameConstatnts::AvatarDebugIndex + seat) % art::kAvatarCount;
     auto& person = character.AddComponent<SeatCharacter>(avatar, &body, &head, refs.headAimTarget);
     player->SkinAssigner = [&person](int skin) {
@@ -121,15 +126,15 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     static constexpr std::array<float, kSeats> kFanYaw{0.0f, -90.0f, 180.0f, 90.0f};
     engine::SceneObject& back = Node(scene, "CardBack", &seatObject, -direction * 0.75f + glm::vec3(0, 0.01f, 0),
                                      {90.0f, kFanYaw[static_cast<std::size_t>(seat)], 0.0f});
-    back.AddComponent<engine::SpriteRenderer>("card_back_fan").SetSortingOrder(-60);
+    back.AddComponent<engine::SpriteRenderer>("card_back_fan").SetSortingOrder(-9000);
     player->CardBack = &back;
     engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f), glm::vec3(0.8f));
     BuildHand(scene, hand, seat, refs);
   }
 
   // Reference points, in world space under the table's unrotated root.
-  player->CardGroundTransformHelper =
-      &Node(scene, Numbered("Ground", seat), &table, direction * 0.7f + glm::vec3(0, 0.02f, 0), kFlat);
+  player->CardGroundTransformHelper = &Node(scene, Numbered("Ground", seat), &table,
+                                            direction * 0.75f + glm::vec3(0, 0.02f, 0), kFlat, glm::vec3(1.3f));
   player->CardLatchTransformHelper =
       &Node(scene, Numbered("Latch", seat), &table, direction * 3.0f + glm::vec3(0, 0.02f, 0), kFlat, glm::vec3(0.6f));
   // Heads look at seat d - 1 when the table aims at seat object d (see the table's aim rule).
@@ -180,12 +185,13 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   engine::SceneObject& table = Node(scene, "Table");
   Node(scene, "Felt", &table, glm::vec3(0.0f), kFlat)
       .AddComponent<engine::SpriteRenderer>("felt")
-      .SetSortingOrder(-100);
+      .SetSortingOrder(-10000);
   refs.thrownCardsParent = &Node(scene, "ThrownCards");
   refs.headAimTarget = &Node(scene, "HeadAimTarget", nullptr, kCameraPosition);
   for (int suit = 0; suit < 4; ++suit) {
     refs.trixCardsOnGround[static_cast<std::size_t>(suit)] =
-        &Node(scene, Numbered("TrixRow", suit), &table, {-1.5f + suit, 0.02f, 0.3f}, kFlat, glm::vec3(0.8f));
+        &Node(scene, Numbered("TrixRow", suit), &table, {(-1.5f + static_cast<float>(suit)) * 1.15f, 0.02f, 0.4f},
+              kTrixTilt, glm::vec3(1.5f));
   }
 
   engine::SceneObject& canvas = Node(scene, "Canvas");
@@ -258,10 +264,13 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   }();
   refs.sprites = kCardSprites;
 
+  LayOutTableInterface(scene, canvas, refs);
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
-  if (options.computerStandsIn) {
+  if (options.person) {
+    Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
+  } else if (options.computerStandsIn) {
     Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
   }
 }

@@ -9,6 +9,7 @@
 // card up the screen raises its local height; a drag counts as a pull at 0.5 units,
 // most of a card's height. The Trix rows rise 0.05 per rank above their anchors.
 
+#include <cstdio>
 #include <string>
 
 #include "engine/SceneManager.h"
@@ -16,12 +17,17 @@
 namespace trix {
 
 class TableObserver;
+class LineSource;
 
 struct TableSceneOptions {
   // Plays the local seat for the computer (simulator, terminal game).
   bool computerStandsIn = false;
   double standInThinkSeconds = 0.0;
   TableObserver* observer = nullptr; // not owned
+  // A person plays the local seat by typing (the terminal game); not owned.
+  LineSource* person = nullptr;
+  std::FILE* personOut = stdout;
+  bool unicodeCards = true;
 };
 
 inline constexpr const char* kTableSceneName = "Main";

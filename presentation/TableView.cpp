@@ -30,13 +30,22 @@ void HandView::OnFrame() {
   const auto& cards = _table->Cards();
   engine::Input* input = GetWorld().GetService<engine::Input>();
   const engine::SceneObject* hovered = nullptr;
-  if (input && !input->PointerHeld()) hovered = input->HitTest(input->PointerPosition());
+  if (input && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
   const auto& playable = _table->HighLightedCards();
   const bool localTurn = _table->IsLocalTurn();
+  const bool trix = _table->CardLogic() && _table->CardLogic()->KingdomType == KingdomType::Trix;
   for (TableCard* card : cards) {
     engine::SpriteRenderer* face = card ? card->FaceRenderer() : nullptr;
     if (!face || !card->Data) continue;
     engine::Transform& faceTransform = face->GetObject().GetTransform();
+    if (!card->Data->IsAvailable && trix) {
+      // The layout's columns: the jack in the middle, higher cards further up the table,
+      // lower ones nearer, each showing its index above the next.
+      const float step = kTrixStep / std::max(0.01f, card->GetTransform().LossyScale().y);
+      faceTransform.SetLocalPosition({0.0f, static_cast<float>(card->Data->CardPrintedNumber - 11) * step, 0.0f});
+      faceTransform.SetLocalRotation(glm::quat(1, 0, 0, 0));
+      continue;
+    }
     if (!card->Data->IsAvailable) {
       // A played card lies turned a little, the same way each time it is played.
       const auto n = static_cast<unsigned>(card->Data->CardNumber);
@@ -142,9 +151,10 @@ void SeatCharacter::OnFrame() {
   float bounce = 0.0f;
   float slump = 0.0f;
   if (_pose == "win") bounce = 0.08f * static_cast<float>(std::abs(std::sin(since * 7.0)));
-  if (_pose == "lose") slump = -0.1f * static_cast<float>(std::min(1.0, since * 3.0));
+  // The slumped body is drawn lower in its picture; the head follows it down.
+  if (_pose == "lose") slump = -0.09f * static_cast<float>(std::min(1.0, since * 3.0));
   if (_pose == "throw") bounce = 0.03f * static_cast<float>(std::sin(std::min(1.0, since / 0.45) * 3.14159));
-  _body->GetTransform().SetLocalPosition({0.0f, 0.75f + bounce + slump * 0.5f, 0.0f});
+  _body->GetTransform().SetLocalPosition({0.0f, 0.75f + bounce, 0.0f});
 
   // The head leans towards the aim target, as much as the rigs' weight allows.
   float weight = 1.0f;
@@ -158,7 +168,7 @@ void SeatCharacter::OnFrame() {
     const float length = glm::length(toAim);
     if (length > 1e-3f) turn = std::clamp(glm::dot(toAim / length, right), -1.0f, 1.0f) * weight;
   }
-  _head->GetTransform().SetRotation(facing * glm::angleAxis(glm::radians(-18.0f * turn), glm::vec3(0, 0, 1)) *
+  _head->GetTransform().SetRotation(facing * glm::angleAxis(glm::radians(-7.0f * turn), glm::vec3(0, 0, 1)) *
                                     glm::angleAxis(0.0f, glm::vec3(0, 1, 0)));
   _head->GetTransform().SetLocalPosition(_headRest + glm::vec3(0.0f, bounce + slump, 0.0f) +
                                          facing * glm::vec3(turn * 0.08f, 0, 0));
@@ -167,26 +177,21 @@ void SeatCharacter::OnFrame() {
 // --- FadeFromBlack ---
 
 void FadeFromBlack::OnEnable() {
-  if (auto* picture = GetComponent<engine::Picture>()) {
-    engine::Color black = engine::Color::Black();
-    picture->SetColor(black);
-  }
-  StartSequence(Fade());
+  _shownAt = GetTime().time;
+  if (auto* picture = GetComponent<engine::Picture>()) picture->SetColor(engine::Color::Black());
 }
 
-engine::Sequence FadeFromBlack::Fade() {
-  auto* picture = GetComponent<engine::Picture>();
-  double elapsed = 0.0;
-  while (elapsed < kSeconds) {
-    co_await engine::NextFrame{};
-    elapsed += GetTime().deltaTime;
-    if (picture) {
-      engine::Color colour = engine::Color::Black();
-      colour.a = static_cast<float>(std::max(0.0, 1.0 - elapsed / kSeconds));
-      picture->SetColor(colour);
-    }
+void FadeFromBlack::OnFrame() {
+  const double elapsed = GetTime().time - _shownAt;
+  if (elapsed >= kSeconds) {
+    GetObject().SetActive(false);
+    return;
   }
-  GetObject().SetActive(false);
+  if (auto* picture = GetComponent<engine::Picture>()) {
+    engine::Color colour = engine::Color::Black();
+    colour.a = static_cast<float>(1.0 - elapsed / kSeconds);
+    picture->SetColor(colour);
+  }
 }
 
 } // namespace trix

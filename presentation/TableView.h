@@ -9,7 +9,8 @@
 //                   turned towards the table's aim target, and short Throw, Win and Lose
 //                   gestures from its animator's triggers
 //   FadeFromBlack   the fader: from black to clear when shown, then hides itself
-// None of them draws random numbers or calls the table.
+// None of them draws random numbers, calls the table or waits for frames, so a headless
+// run steps and plays exactly as without them.
 
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class HandView final : public engine::Component {
  public:
   static constexpr float kPlayableLift = 0.06f;
   static constexpr float kHoverLift = 0.1f;
+  static constexpr float kTrixStep = 0.24f; // world units between ranks in the layout
 
  protected:
   void OnStart() override;
@@ -87,15 +89,18 @@ class SeatCharacter final : public engine::Component {
   glm::vec3 _headRest{0.0f};
 };
 
+// Driven by its per-frame step, not a sequence: it must not change how a headless run
+// steps its frames.
 class FadeFromBlack final : public engine::Component {
  public:
   static constexpr float kSeconds = 0.6f;
 
  protected:
   void OnEnable() override;
+  void OnFrame() override;
 
  private:
-  engine::Sequence Fade();
+  double _shownAt = 0.0;
 };
 
 } // namespace trix

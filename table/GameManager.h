@@ -177,6 +177,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
     return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
   }
   bool IsGameStarted() const { return _isGameStarted; }
+  // The contract is over and its results are shown.
+  bool HasEnded() const { return _endGameRan; }
   bool IsNetwork() const { return _isNetwork; }
   TrixLogic* CardLogic() const { return _cardLogic.get(); }
   CardManager& Deck() const { return *_cardManager; }

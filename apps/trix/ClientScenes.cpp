@@ -10,15 +10,16 @@
 namespace trix {
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
-  RegisterTableScene(world.Scenes(), {.computerStandsIn = options.computerStandsIn});
-  RegisterClientScenes(world.Scenes(), ClientScenesOptions{.entryScreen = BuildOnlineEntry});
-  RegisterOnlineScenes(world.Scenes());
-  if (!world.Scenes().IsRegistered(GameManager::kMenuScene)) {
+  RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
+                                         .standInThinkSeconds = options.standInThinkSeconds});
+  RegisterClientScenes(world.GetScenes(), ClientScenesOptions{.entryScreen = BuildOnlineEntry});
+  RegisterOnlineScenes(world.GetScenes());
+  if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.
-    world.Scenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
+    world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
       GameConstatnts::IsNetwork = false;
       GameManager::InitializeGameOrder();
-      world.Scenes().LoadSceneAsync(kTableSceneName);
+      world.GetScenes().LoadSceneAsync(kTableSceneName);
     });
   }
 }

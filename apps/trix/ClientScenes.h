@@ -8,6 +8,7 @@ namespace trix {
 struct ClientSceneOptions {
   // The local seat played by the computer (screenshots, demonstrations).
   bool computerStandsIn = false;
+  double standInThinkSeconds = 0.0;
 };
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options);

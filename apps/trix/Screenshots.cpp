@@ -9,6 +9,7 @@
 #include "apps/trix/ClientScenes.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
 #include "presentation/TableScene.h"
 #include "presentation/art/GameArt.h"
@@ -19,14 +20,14 @@ namespace trix {
 namespace {
 
 GameManager* Table(engine::World& world) {
-  engine::SceneObject* object = world.Scenes().FindWithTag(GameManager::kTag);
+  engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
   return object ? object->GetComponent<GameManager>() : nullptr;
 }
 
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.Scenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(kTableSceneName);
 }
 
 } // namespace
@@ -36,14 +37,54 @@ bool StepUntil(engine::World& world, engine::sdl::Backend& backend, const std::f
   const double start = world.GetTime().time;
   while (!done()) {
     if (world.GetTime().time - start > maxSeconds) return false;
-    world.Loop().StepFrame(1.0 / 60.0);
+    world.GetLoop().StepFrame(1.0 / 60.0);
     backend.PumpEvents();
   }
   return true;
 }
 
+namespace {
+
+// A table shot: the offline game is played until ready, then held for settle seconds.
+Shot TableShot(std::string name, std::function<bool(GameManager&)> ready, double settle, double maxSeconds = 1500.0) {
+  return {std::move(name),
+          [ready = std::move(ready), settle, maxSeconds](engine::World& world, engine::sdl::Backend& backend) {
+            OpenOfflineTable(world);
+            const bool reached = StepUntil(
+                world, backend,
+                [&] {
+                  GameManager* table = Table(world);
+                  return table && table->IsGameStarted() && ready(*table);
+                },
+                maxSeconds);
+            StepUntil(
+                world, backend, [] { return false; }, settle);
+            return reached;
+          }};
+}
+
+bool IsContract(const GameManager& table, KingdomType kingdom) {
+  return table.CardLogic() && table.CardLogic()->KingdomType == kingdom;
+}
+
+} // namespace
+
 std::vector<Shot> ClientShots() {
   std::vector<Shot> shots;
+  shots.push_back(TableShot(
+      "Main_Contract", [](GameManager& t) { return t.KingdomsPanel() && t.KingdomsPanel()->IsActiveInHierarchy(); },
+      0.3));
+  shots.push_back(TableShot(
+      "Main_Doubles", [](GameManager& t) { return t.DoublesDialog() && t.DoublesDialog()->IsActiveInHierarchy(); },
+      0.3));
+  shots.push_back(TableShot(
+      "Main_Trix",
+      [](GameManager& t) {
+        return IsContract(t, KingdomType::Trix) && t.IsLocalTurn() && t.PlayedCards().size() >= 18;
+      },
+      0.8));
+  shots.push_back(TableShot(
+      "Main_Results", [](GameManager& t) { return t.HasEnded(); }, 1.5));
   shots.push_back({"Main", [](engine::World& world, engine::sdl::Backend& backend) {
                      OpenOfflineTable(world);
                      // Mid-trick at the local seat's turn, its playable cards lit.
@@ -76,7 +117,8 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
       error = backend.Error();
       return false;
     }
-    RegisterClientScenes(world, {.computerStandsIn = true});
+    backend.SetDrawEveryFrame(false);
+    RegisterClientScenes(world, {.computerStandsIn = true, .standInThinkSeconds = 2.5});
     if (!shot.prepare(world, backend)) {
       error = shot.name + ": the screen did not reach the state to show";
     }
@@ -85,6 +127,15 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
     ok = backend.Capture(rgba, w, h) && w == width && h == height;
     if (!ok && error.empty()) error = shot.name + ": the frame could not be read";
     if (layout) *layout = backend.GetDrawer().Layout();
+    if (std::getenv("TRIX_SHOT_DEBUG")) {
+      for (const auto& item : backend.GetDrawer().Layout()) {
+        auto* r = item.object->GetComponent<engine::SpriteRenderer>();
+        std::printf("%s/%s %s %.0f %.0f %.0f %.0f order %d\n",
+                    item.object->GetParent() ? item.object->GetParent()->GetName().c_str() : "",
+                    item.object->GetName().c_str(), r ? r->Sprite().c_str() : "-", item.bounds.x, item.bounds.y,
+                    item.bounds.w, item.bounds.h, r ? r->SortingOrder() : 0);
+      }
+    }
   }
   return ok;
 }

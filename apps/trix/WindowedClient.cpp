@@ -29,7 +29,7 @@ int RunWindowed(const WindowedOptions& options) {
   int status = 0;
   {
     engine::World world;
-    world.Loop().SetTimeScale(options.speed);
+    world.GetLoop().SetTimeScale(options.speed);
     engine::sdl::Backend backend(
         world, {.width = options.width, .height = options.height, .software = options.software, .art = &art});
     if (!backend.Ok()) {
@@ -42,8 +42,8 @@ int RunWindowed(const WindowedOptions& options) {
     RegisterClientScenes(world, {});
     std::unique_ptr<SceneCapture> capture;
     if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
-    world.Scenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
-    status = world.Loop().Run();
+    world.GetScenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
+    status = world.GetLoop().Run();
   }
   SDL_Quit();
   return status;

@@ -8,6 +8,7 @@
 
 #include "apps/trix/RoomsCommand.h"
 #include "apps/trix/Screenshots.h"
+#include "apps/trix/StdinLines.h"
 #include "apps/trix/WindowedClient.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
@@ -25,12 +26,15 @@ void PrintHelp() {
       "\n"
       "Opens the game in a window when a display is present: the splash, the menu,\n"
       "the avatar choice and the table, where you play seat 0 against three computer\n"
-      "seats with the mouse or a finger. Without a display it plays in the terminal.\n"
+      "seats with the mouse or a finger. Without a display it plays in the terminal,\n"
+      "where you type your contracts, doubles and cards (7\u2665, Q\u2660 or 7H, QS).\n"
       "\n"
       "Options:\n"
       "  --windowed        open the window (fails without a display)\n"
       "  --terminal        play in the terminal even when a display is present\n"
       "  --software        draw with the software renderer\n"
+      "  --ascii           in the terminal, write suits as letters (7H, QS) instead of symbols\n"
+      "  --watch           in the terminal, let the computer play your seat too\n"
       "  --size WxH        the window's size in pixels (default 1280x720)\n"
       "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  --master H:P      the master server of online play (default 127.0.0.1:8000)\n"
@@ -55,15 +59,20 @@ class QuitAtMenu final : public engine::LoopListener {
   const trix::OfflineGame& _game;
 };
 
-int PlayInTerminal(double speed) {
+int PlayInTerminal(double speed, bool ascii, bool watch) {
   engine::Random::InitFromEnvironmentOrEntropy();
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   trix::GameTranscript transcript(stdout);
+  trix::StdinLines lines;
+  const bool unicode = !ascii && trix::TerminalSpeaksUtf8();
   int status = 0;
   {
     engine::World world;
     world.GetLoop().SetTimeScale(speed);
-    trix::OfflineGame game(world, {.standInThinkSeconds = 0.6, .observer = &transcript});
+    trix::OfflineGame game(world, {.standInThinkSeconds = 0.6,
+                                   .observer = &transcript,
+                                   .person = watch ? nullptr : &lines,
+                                   .unicodeCards = unicode});
     QuitAtMenu quit(world.GetLoop(), game);
     world.GetLoop().AddListener(&quit);
     transcript.BeginGame(1);
@@ -107,6 +116,8 @@ int main(int argc, char** argv) {
   double speed = 1.0;
   enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
   std::string screenshots;
+  bool ascii = false;
+  bool watch = false;
   trix::WindowedOptions windowed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -142,6 +153,15 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--terminal") {
+      mode = Mode::Terminal;
+      continue;
+    }
+    if (arg == "--ascii") {
+      ascii = true;
+      continue;
+    }
+    if (arg == "--watch") {
+      watch = true;
       mode = Mode::Terminal;
       continue;
     }
@@ -186,5 +206,5 @@ int main(int argc, char** argv) {
     windowed.speed = speed;
     return trix::RunWindowed(windowed);
   }
-  return PlayInTerminal(speed);
+  return PlayInTerminal(speed, ascii, watch);
 }

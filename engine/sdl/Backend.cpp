@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/World.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine::sdl {
 namespace {
@@ -44,11 +46,11 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
   SDL_StopTextInput();
   UpdateSize();
   Input::Of(_world);
-  _world.Loop().AddListener(this);
+  _world.GetLoop().AddListener(this);
 }
 
 Backend::~Backend() {
-  if (_renderer) _world.Loop().RemoveListener(this);
+  if (_renderer) _world.GetLoop().RemoveListener(this);
   if (_audio) _audio->SetMuted(true);
   _drawer.reset();
   _textures.reset();
@@ -77,6 +79,7 @@ void Backend::UpdateSize() {
     _pixelWidth = w;
     _pixelHeight = h;
   }
+  if (_pixelWidth > 0) Screen::Of(_world).SetSize(_pixelWidth, _pixelHeight);
 }
 
 glm::vec2 Backend::ToPixels(float x, float y) const {
@@ -108,7 +111,7 @@ void Backend::PointerAt(glm::vec2 pixels, int kind) {
 void Backend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      _world.Loop().Quit(0);
+      _world.GetLoop().Quit(0);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
@@ -155,17 +158,35 @@ void Backend::Handle(const SDL_Event& event) {
           break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-          if (_keys && !event.key.repeat) _keys->OnSubmit();
+          if (!event.key.repeat) Input::Of(_world).PressKey(Key::Submit);
           break;
         case SDLK_BACKSPACE:
-          if (_keys) _keys->OnBackspace();
+          Input::Of(_world).PressKey(Key::Backspace);
+          break;
+        case SDLK_DELETE:
+          Input::Of(_world).PressKey(Key::Delete);
+          break;
+        case SDLK_LEFT:
+          Input::Of(_world).PressKey(Key::Left);
+          break;
+        case SDLK_RIGHT:
+          Input::Of(_world).PressKey(Key::Right);
+          break;
+        case SDLK_HOME:
+          Input::Of(_world).PressKey(Key::Home);
+          break;
+        case SDLK_END:
+          Input::Of(_world).PressKey(Key::End);
           break;
         default:
           break;
       }
       break;
     case SDL_TEXTINPUT:
-      if (_keys) _keys->OnText(event.text.text);
+      Input::Of(_world).TypeText(event.text.text);
+      break;
+    case SDL_MOUSEWHEEL:
+      Input::Of(_world).Scroll({static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)});
       break;
     default:
       break;
@@ -185,6 +206,7 @@ void Backend::SetTextInput(bool on) {
 void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
   UpdateSize();
   _drawer->Draw(_world, _pixelWidth, _pixelHeight);
+  SetTextInput(_drawer->TextFieldFocused());
   if (capture) {
     capture->resize(static_cast<std::size_t>(_pixelWidth) * static_cast<std::size_t>(_pixelHeight) * 4);
     if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, capture->data(), _pixelWidth * 4) != 0) {
@@ -197,7 +219,12 @@ void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
 
 void Backend::OnDraw() {
   PumpEvents();
-  DrawFrame();
+  if (_drawEveryFrame) {
+    DrawFrame();
+    return;
+  }
+  UpdateSize();
+  if (Camera* camera = Camera::Main(_world.GetScenes())) camera->SetPixelSize(_pixelWidth, _pixelHeight);
 }
 
 bool Backend::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {

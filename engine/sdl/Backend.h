@@ -4,11 +4,11 @@
 // sound, and the window's mouse, touch and keys fed to the platform's input.
 //
 //   Backend backend(world, {.art = &art});   // opens the window; check Ok()
-//   world.Loop().Run();                      // frames draw themselves (OnDraw)
+//   world.GetLoop().Run();                      // frames draw themselves (OnDraw)
 //
 // Input: a mouse button or a finger presses the pointer, motion moves it, release releases;
-// Escape and the Android back key press the back key; Enter is "Submit"; typed text and
-// Backspace go to the text listener. Touch drives the pointer itself; the mouse events SDL
+// Escape and the Android back key press the back key; Enter is "Submit"; typed text, the
+// editing keys and the wheel go to the platform's input too. Touch drives the pointer itself; the mouse events SDL
 // makes from touches are ignored, so a tap never counts twice.
 // Closing the window quits the loop.
 
@@ -42,15 +42,6 @@ struct BackendOptions {
   const ArtSource* art = nullptr; // not owned
 };
 
-// Keys and text that are not pointer or back key.
-class KeyListener {
- public:
-  virtual ~KeyListener() = default;
-  virtual void OnSubmit() {}
-  virtual void OnText(const std::string&) {}
-  virtual void OnBackspace() {}
-};
-
 class Backend final : public LoopListener {
  public:
   Backend(World& world, BackendOptions options);
@@ -79,8 +70,9 @@ class Backend final : public LoopListener {
   Textures& GetTextures() { return *_textures; }
   Audio* GetAudio() { return _audio; }
   RenderSettings& Settings() { return _drawer->Settings(); }
-  void SetKeyListener(KeyListener* listener) { _keys = listener; }
   long long FramesDrawn() const { return _frames; }
+  // Off: frames keep the window's size and events but draw only when captured (screenshots).
+  void SetDrawEveryFrame(bool draw) { _drawEveryFrame = draw; }
   // Text input on (for a focused text field): shows the on-screen keyboard on phones.
   void SetTextInput(bool on);
 
@@ -102,10 +94,10 @@ class Backend final : public LoopListener {
   std::unique_ptr<Textures> _textures;
   std::unique_ptr<Drawer> _drawer;
   Audio* _audio = nullptr; // a service of the world, so it outlives the scenes that play sounds
-  KeyListener* _keys = nullptr;
   int _pixelWidth = 0;
   int _pixelHeight = 0;
   long long _frames = 0;
+  bool _drawEveryFrame = true;
   SDL_FingerID _finger = 0;
   bool _fingerDown = false;
 };

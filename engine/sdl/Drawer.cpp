@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Button.h"
 #include "engine/Camera.h"
+#include "engine/Label.h"
+#include "engine/Picture.h"
 #include "engine/SceneObject.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/TextStyle.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiLayout.h"
 
 namespace engine::sdl {
 namespace {
@@ -33,6 +40,17 @@ void Drawer::Draw(World& world, int width, int height) {
   _textures.SetSmooth(_settings.smoothTextures);
   SDL_SetRenderDrawColor(_renderer, 8, 20, 16, 255);
   SDL_RenderClear(_renderer);
+  // The room: a warm dark wall above, darker towards the floor.
+  {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const SDL_Color top{46, 34, 28, 255};
+    const SDL_Color bottom{10, 14, 12, 255};
+    const SDL_Vertex room[4] = {
+        {{0, 0}, top, {0, 0}}, {{w, 0}, top, {0, 0}}, {{0, h}, bottom, {0, 0}}, {{w, h}, bottom, {0, 0}}};
+    const int order[6] = {0, 1, 3, 0, 3, 2};
+    SDL_RenderGeometry(_renderer, nullptr, room, 4, order, 6);
+  }
 
   CollectWorld(world, width, height);
   std::stable_sort(_quads.begin(), _quads.end(), [](const Quad& a, const Quad& b) {
@@ -52,7 +70,7 @@ void Drawer::Draw(World& world, int width, int height) {
 }
 
 void Drawer::CollectWorld(World& world, int width, int height) {
-  Camera* camera = Camera::Main(world.Scenes());
+  Camera* camera = Camera::Main(world.GetScenes());
   const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
   if (!camera || !live) return;
   camera->SetPixelSize(width, height);
@@ -111,7 +129,7 @@ void Drawer::CollectWorld(World& world, int width, int height) {
         const glm::vec3 worldPoint = glm::vec3(toWorld * glm::vec4(local, 1.0f));
         const glm::vec3 screen = projection.ToScreen(worldPoint);
         float light = 1.0f;
-        if (_settings.lighting) {
+        if (_settings.lighting && worldPoint.y < 0.5f) {
           // A lamp over the table's centre: the rim falls a little darker.
           const float reach = glm::length(glm::vec2(worldPoint.x, worldPoint.z)) / 5.0f;
           light = 1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f);
@@ -133,7 +151,112 @@ void Drawer::CollectWorld(World& world, int width, int height) {
   }
 }
 
-void Drawer::CollectInterface(World&, int, int) {}
+void Drawer::CollectInterface(World& world, int, int) {
+  _textFieldFocused = false;
+  for (const UiElement& element : UiLayout::Of(world).Update()) {
+    if (!element.object || element.object->IsDestroyed() || element.opacity <= 0.0f) continue;
+    const SceneObject& object = *element.object;
+    _clip = nullptr;
+    if (element.clipped) {
+      _clipRect = {element.clip.x, element.clip.y, element.clip.width, element.clip.height};
+      _clip = &_clipRect;
+    }
+    const SDL_FRect rect{element.screen.x, element.screen.y, element.screen.width, element.screen.height};
+    const Canvas* canvas = element.rect ? element.rect->RootCanvas() : nullptr;
+    const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    bool drawn = false;
+    if (const Picture* picture = object.GetComponent<Picture>(); picture && picture->IsActiveAndEnabled()) {
+      const std::string* name = &picture->Sprite();
+      if (const Button* button = object.GetComponent<Button>(); button && button->Pressed() && *name == "button") {
+        static const std::string kPressed = "button_pressed";
+        name = &kPressed;
+      }
+      const Sprite& sprite = _textures.Get(*name);
+      if (sprite.texture) {
+        Color tint = picture->Color();
+        if (const Button* button = object.GetComponent<Button>(); button && !button->IsInteractable()) {
+          tint = {tint.r * 0.6f, tint.g * 0.6f, tint.b * 0.6f, tint.a};
+        }
+        AddSliced(sprite, rect, ToSdl(tint, 1.0f, element.opacity), scale);
+        drawn = true;
+      }
+    }
+    if (const Label* label = object.GetComponent<Label>(); label && label->IsActiveAndEnabled()) {
+      AddLabel(object, label->Text(), label->Color(), rect, element.opacity, scale);
+      drawn = true;
+    }
+    const TextField* focused = object.GetComponent<TextField>();
+    if (focused && focused->IsFocused()) _textFieldFocused = true;
+    if (const TextField* field = focused; field && field->IsFocused() && field->CaretVisible()) {
+      // The caret stands after CaretIndex characters of the field's text label.
+      if (const Label* text = field->TextLabel()) {
+        const SceneObject& textObject = text->GetObject();
+        const RectTransform* textRect = textObject.GetComponent<RectTransform>();
+        if (textRect) {
+          const ScreenRect r = textRect->GetScreenRect();
+          float caretX = r.x;
+          AddLabel(textObject, field->DisplayText(), Color{0, 0, 0, 0}, {r.x, r.y, r.width, r.height}, 0.0f, scale,
+                   &caretX, field->CaretIndex());
+          const Sprite& white = _textures.Get("white");
+          if (white.texture) {
+            AddScreenQuad(white.texture, {caretX, r.y + r.height * 0.2f, std::max(2.0f, scale * 2.0f), r.height * 0.6f},
+                          ToSdl(text->Color(), 1.0f, element.opacity));
+          }
+        }
+      }
+    }
+    if (drawn) _layout.push_back({&object, rect, false});
+  }
+  _clip = nullptr;
+}
+
+namespace {
+
+// Bytes of the first n UTF-8 characters of text.
+std::size_t PrefixBytes(const std::string& text, int characters) {
+  std::size_t i = 0;
+  for (int n = 0; n < characters && i < text.size(); ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+} // namespace
+
+void Drawer::AddLabel(const SceneObject& object, const std::string& text, const Color& colour, SDL_FRect rect,
+                      float opacity, float scale, float* caretX, int caretChars) {
+  const TextStyle* style = object.GetComponent<TextStyle>();
+  const float size = (style ? style->Size : 28.0f) * scale;
+  const bool bold = style && style->Bold;
+  const TextAlign align = style ? style->Align : TextAlign::Center;
+  const TextVerticalAlign vertical = style ? style->VerticalAlign : TextVerticalAlign::Middle;
+  int pixelSize = std::max(6, static_cast<int>(std::lround(size)));
+  const bool wrap = style && style->Wrap && rect.w > 8.0f;
+  const TextRun* run =
+      text.empty() ? nullptr : &_textures.Text(text, pixelSize, bold, wrap ? static_cast<int>(rect.w) : 0);
+  // A line longer than its box is set smaller rather than cut.
+  if (run && run->texture && !wrap && run->width > rect.w && rect.w > 8.0f) {
+    pixelSize = std::max(6, static_cast<int>(static_cast<float>(pixelSize) * rect.w / static_cast<float>(run->width)));
+    run = &_textures.Text(text, pixelSize, bold, 0);
+  }
+  float width = run ? static_cast<float>(run->width) : 0.0f;
+  float height = run ? static_cast<float>(run->height) : size;
+  float x = rect.x;
+  if (align == TextAlign::Center) x = rect.x + (rect.w - width) * 0.5f;
+  if (align == TextAlign::Right) x = rect.x + rect.w - width;
+  float y = rect.y + (rect.h - height) * 0.5f;
+  if (vertical == TextVerticalAlign::Top) y = rect.y;
+  if (vertical == TextVerticalAlign::Bottom) y = rect.y + rect.h - height;
+  if (caretX) {
+    _scratch.assign(text, 0, PrefixBytes(text, caretChars));
+    const TextRun& before = _textures.Text(_scratch, pixelSize, bold, 0);
+    *caretX = x + (_scratch.empty() ? 0.0f : static_cast<float>(before.width));
+    if (text.empty() && align == TextAlign::Center) *caretX = rect.x + rect.w * 0.5f;
+  }
+  if (!run || !run->texture || opacity <= 0.0f) return;
+  AddScreenQuad(run->texture, {std::round(x), std::round(y), width, height}, ToSdl(colour, 1.0f, opacity));
+}
 
 void Drawer::AddScreenQuad(SDL_Texture* texture, SDL_FRect r, SDL_Color colour, float u0, float v0, float u1,
                            float v1) {

@@ -40,6 +40,8 @@ class Drawer {
   void Draw(World& world, int pixelWidth, int pixelHeight);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
   RenderSettings& Settings() { return _settings; }
+  // A text field had the focus in the last frame (the window then takes typed text).
+  bool TextFieldFocused() const { return _textFieldFocused; }
 
  private:
   struct Quad {
@@ -58,6 +60,8 @@ class Drawer {
   void AddScreenQuad(SDL_Texture* texture, SDL_FRect rect, SDL_Color colour, float u0 = 0, float v0 = 0, float u1 = 1,
                      float v1 = 1);
   void AddSliced(const Sprite& sprite, SDL_FRect rect, SDL_Color colour, float scale);
+  void AddLabel(const SceneObject& object, const std::string& text, const Color& colour, SDL_FRect rect, float opacity,
+                float scale, float* caretX = nullptr, int caretChars = -1);
   void DrawVignette(int width, int height);
 
   SDL_Renderer* _renderer;
@@ -69,6 +73,10 @@ class Drawer {
   std::vector<SDL_Vertex> _batchVertices;
   std::vector<int> _batchIndices;
   std::vector<DrawnItem> _layout;
+  bool _textFieldFocused = false;
+  const SDL_FRect* _clip = nullptr; // interface quads are cut to this while set
+  SDL_FRect _clipRect{};
+  std::string _scratch;
   SDL_Texture* _vignette = nullptr;
   int _vignetteW = 0;
   int _vignetteH = 0;

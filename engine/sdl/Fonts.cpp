@@ -50,12 +50,15 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
   return font;
 }
 
-SDL_Surface* Fonts::Render(std::string_view text, int pixelSize, bool bold) {
+SDL_Surface* Fonts::Render(std::string_view text, int pixelSize, bool bold, int wrapWidth) {
   if (text.empty()) return nullptr;
   TTF_Font* font = Get(pixelSize, bold);
   if (!font) return nullptr;
   _scratch.assign(text);
-  return TTF_RenderUTF8_Blended(font, _scratch.c_str(), SDL_Color{255, 255, 255, 255});
+  const SDL_Color white{255, 255, 255, 255};
+  if (wrapWidth > 0)
+    return TTF_RenderUTF8_Blended_Wrapped(font, _scratch.c_str(), white, static_cast<Uint32>(wrapWidth));
+  return TTF_RenderUTF8_Blended(font, _scratch.c_str(), white);
 }
 
 } // namespace engine::sdl

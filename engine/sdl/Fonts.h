@@ -24,7 +24,7 @@ class Fonts {
   const std::string& Error() const { return _error; }
   TTF_Font* Get(int pixelSize, bool bold);
   // White text, blended; null for empty text or no font. The caller frees it.
-  SDL_Surface* Render(std::string_view text, int pixelSize, bool bold);
+  SDL_Surface* Render(std::string_view text, int pixelSize, bool bold, int wrapWidth = 0);
 
  private:
   std::string _regular;

@@ -55,16 +55,17 @@ const Sprite& Textures::Get(const std::string& name) {
   return _sprites.emplace(name, sprite).first->second;
 }
 
-const TextRun& Textures::Text(std::string_view text, int pixelSize, bool bold) {
+const TextRun& Textures::Text(std::string_view text, int pixelSize, bool bold, int wrapWidth) {
   _probe.text.assign(text);
   _probe.size = pixelSize;
   _probe.bold = bold;
+  _probe.wrap = wrapWidth;
   if (auto it = _texts.find(_probe); it != _texts.end()) {
-    it->second.used = true;
+    it->second.idleFrames = 0;
     return it->second.run;
   }
   TextEntry entry;
-  if (SDL_Surface* surface = _fonts.Render(text, pixelSize, bold)) {
+  if (SDL_Surface* surface = _fonts.Render(text, pixelSize, bold, wrapWidth)) {
     entry.run.texture = SDL_CreateTextureFromSurface(_renderer, surface);
     entry.run.width = surface->w;
     entry.run.height = surface->h;
@@ -78,12 +79,13 @@ const TextRun& Textures::Text(std::string_view text, int pixelSize, bool bold) {
 }
 
 void Textures::EndFrame() {
+  // Text unseen for a second goes (a counting score makes a new run every frame).
+  constexpr int kKeepFrames = 60;
   for (auto it = _texts.begin(); it != _texts.end();) {
-    if (!it->second.used) {
+    if (++it->second.idleFrames > kKeepFrames) {
       if (it->second.run.texture) SDL_DestroyTexture(it->second.run.texture);
       it = _texts.erase(it);
     } else {
-      it->second.used = false;
       ++it;
     }
   }

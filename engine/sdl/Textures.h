@@ -38,8 +38,8 @@ class Textures {
   Textures& operator=(const Textures&) = delete;
 
   const Sprite& Get(const std::string& name);
-  // White text at a pixel size; tinted when drawn.
-  const TextRun& Text(std::string_view text, int pixelSize, bool bold);
+  // White text at a pixel size, wrapped at wrapWidth pixels when above 0; tinted when drawn.
+  const TextRun& Text(std::string_view text, int pixelSize, bool bold, int wrapWidth = 0);
   // Frees text runs not asked for since the last call (call once per drawn frame).
   void EndFrame();
 
@@ -55,17 +55,18 @@ class Textures {
     std::string text;
     int size = 0;
     bool bold = false;
+    int wrap = 0;
     friend bool operator==(const TextKey&, const TextKey&) = default;
   };
   struct TextKeyHash {
     std::size_t operator()(const TextKey& key) const {
       return std::hash<std::string>()(key.text) ^ (static_cast<std::size_t>(key.size) * 2654435761u) ^
-             (key.bold ? 0x9e3779b9u : 0u);
+             (key.bold ? 0x9e3779b9u : 0u) ^ (static_cast<std::size_t>(key.wrap) << 20);
     }
   };
   struct TextEntry {
     TextRun run;
-    bool used = true;
+    int idleFrames = 0;
   };
 
   SDL_Renderer* _renderer;

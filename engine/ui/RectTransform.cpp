@@ -57,7 +57,7 @@ RectTransform& RectTransform::Fill(glm::vec2 insetMin, glm::vec2 insetMax) {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-  SceneObject* parent = GetObject().Parent();
+  SceneObject* parent = GetObject().GetParent();
   return parent ? parent->GetComponent<RectTransform>() : nullptr;
 }
 
@@ -167,14 +167,14 @@ glm::vec2 Canvas::PixelSize() const { return WindowOf(GetWorld(), this).pixels; 
 
 float DisplayGroup::AlphaOf(const SceneObject& object) {
   float alpha = 1.0f;
-  for (const SceneObject* at = &object; at; at = at->Parent()) {
+  for (const SceneObject* at = &object; at; at = at->GetParent()) {
     if (const DisplayGroup* group = at->GetComponent<DisplayGroup>()) alpha *= group->Alpha();
   }
   return alpha;
 }
 
 bool DisplayGroup::InteractableOf(const SceneObject& object) {
-  for (const SceneObject* at = &object; at; at = at->Parent()) {
+  for (const SceneObject* at = &object; at; at = at->GetParent()) {
     const DisplayGroup* group = at->GetComponent<DisplayGroup>();
     if (group && group->IsActiveAndEnabled() && !group->Interactable()) return false;
   }
@@ -182,7 +182,7 @@ bool DisplayGroup::InteractableOf(const SceneObject& object) {
 }
 
 bool DisplayGroup::BlocksPointerOf(const SceneObject& object) {
-  for (const SceneObject* at = &object; at; at = at->Parent()) {
+  for (const SceneObject* at = &object; at; at = at->GetParent()) {
     const DisplayGroup* group = at->GetComponent<DisplayGroup>();
     if (group && group->IsActiveAndEnabled() && !group->BlocksPointer()) return false;
   }

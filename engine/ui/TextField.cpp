@@ -139,7 +139,7 @@ void TextField::OnFrame() {
   const bool fresh = _focusedThisFrame;
   _focusedThisFrame = false;
   if (!_focused || !input) return;
-  if (!fresh && input->GetPointerDown() && input->PressedObject() != &GetObject()) {
+  if (!fresh && input->GetPointerDown() && input->GetPressedObject() != &GetObject()) {
     EndEdit(false);
     return;
   }

@@ -14,7 +14,7 @@ namespace engine {
 UiLayout& UiLayout::Of(World& world) { return world.GetOrAddService<UiLayout>(world); }
 
 void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, const UiElement& inherited, float height) {
-  if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
+  if (object.IsDestroyed() || !object.IsActiveInHierarchy()) return;
   RectTransform* rect = object.GetComponent<RectTransform>();
   if (!rect) return;
   const RectTransform::Frame frame = rect->FrameIn(parent);
@@ -26,7 +26,7 @@ void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, con
   const glm::vec2 lo = glm::min(a, b);
   const glm::vec2 hi = glm::max(a, b);
   element.screen = {lo.x, height - hi.y, hi.x - lo.x, hi.y - lo.y};
-  if (const DisplayGroup* group = object.GetComponent<DisplayGroup>(); group && group->Enabled()) {
+  if (const DisplayGroup* group = object.GetComponent<DisplayGroup>(); group && group->IsEnabled()) {
     element.opacity *= group->Alpha();
     element.interactable = element.interactable && group->Interactable();
     element.blocksPointer = element.blocksPointer && group->BlocksPointer();
@@ -34,18 +34,18 @@ void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, con
   rect->_drawOrder = static_cast<long long>(_items.size());
   _items.push_back(element);
   UiElement below = element;
-  if (const Mask* mask = object.GetComponent<Mask>(); mask && mask->Enabled()) {
+  if (const Mask* mask = object.GetComponent<Mask>(); mask && mask->IsEnabled()) {
     below.clip = below.clipped ? below.clip.Intersect(element.screen) : element.screen;
     below.clipped = true;
   }
-  for (SceneObject* child : object.Children()) Walk(*child, frame, below, height);
+  for (SceneObject* child : object.GetChildren()) Walk(*child, frame, below, height);
 }
 
 const std::vector<UiElement>& UiLayout::Update() {
   _items.clear();
-  std::vector<Canvas*> canvases = _world.Scenes().FindObjectsOfType<Canvas>();
+  std::vector<Canvas*> canvases = _world.GetScenes().FindObjectsOfType<Canvas>();
   std::erase_if(canvases, [](Canvas* canvas) {
-    return !canvas->Enabled() || canvas->GetObject().Parent() || !canvas->GetComponent<RectTransform>();
+    return !canvas->IsEnabled() || canvas->GetObject().GetParent() || !canvas->GetComponent<RectTransform>();
   });
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
@@ -58,14 +58,14 @@ const std::vector<UiElement>& UiLayout::Update() {
     element.object = &root;
     element.rect = rect;
     element.screen = rect->GetScreenRect();
-    if (const DisplayGroup* group = root.GetComponent<DisplayGroup>(); group && group->Enabled()) {
+    if (const DisplayGroup* group = root.GetComponent<DisplayGroup>(); group && group->IsEnabled()) {
       element.opacity = group->Alpha();
       element.interactable = group->Interactable();
       element.blocksPointer = group->BlocksPointer();
     }
     rect->_drawOrder = static_cast<long long>(_items.size());
     _items.push_back(element);
-    for (SceneObject* child : root.Children()) Walk(*child, frame, element, height);
+    for (SceneObject* child : root.GetChildren()) Walk(*child, frame, element, height);
   }
   return _items;
 }
@@ -73,7 +73,7 @@ const std::vector<UiElement>& UiLayout::Update() {
 namespace {
 
 bool HasHandler(const SceneObject& object) {
-  for (const auto& component : object.Components()) {
+  for (const auto& component : object.GetAllComponents()) {
     if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
     if (dynamic_cast<const PointerHandler*>(component.get())) return true;
   }
@@ -81,7 +81,7 @@ bool HasHandler(const SceneObject& object) {
 }
 
 bool TakesPointer(const SceneObject& object) {
-  if (const Picture* picture = object.GetComponent<Picture>(); picture && picture->Enabled()) return true;
+  if (const Picture* picture = object.GetComponent<Picture>(); picture && picture->IsEnabled()) return true;
   return HasHandler(object);
 }
 
@@ -98,7 +98,7 @@ SceneObject* UiLayout::HitTest(glm::vec2 point) {
 }
 
 SceneObject* UiLayout::HandlerOf(SceneObject& object) {
-  for (SceneObject* at = &object; at; at = at->Parent()) {
+  for (SceneObject* at = &object; at; at = at->GetParent()) {
     if (HasHandler(*at)) return at;
   }
   return &object;

@@ -26,6 +26,10 @@ constexpr std::array<Look, kAvatarCount> kLooks{{
     {0xC68642, 0x4E342E, Hair::Beard, 0x43A047, 0xC8E6C9},
     {0xFFDBAC, 0xB71C1C, Hair::Bun, 0x5E35B1, 0xD1C4E9},
     {0xD2A07A, 0x00695C, Hair::Scarf, 0x00897B, 0xB2DFDB},
+    {0x6B4226, 0x2B1B12, Hair::Short, 0xF4511E, 0xFFCCBC},
+    {0xF5D0B0, 0xE0B04A, Hair::Long, 0x3949AB, 0xC5CAE9},
+    {0xA0522D, 0x1A1A1A, Hair::Bun, 0xC0CA33, 0xF0F4C3},
+    {0xEAC086, 0x8D6E63, Hair::Beard, 0x6D4C41, 0xD7CCC8},
 }};
 
 const Look& LookOf(int avatar) { return kLooks[static_cast<std::size_t>(avatar % kAvatarCount)]; }

@@ -9,7 +9,7 @@
 
 namespace trix::art {
 
-inline constexpr int kAvatarCount = 6;
+inline constexpr int kAvatarCount = 10;
 
 enum class Pose { Idle, Throw, Win, Lose };
 

@@ -12,7 +12,6 @@ namespace {
 
 const Rgba kFelt = Rgba::Hex(0x0B5D3B);
 const Rgba kGold = Rgba::Hex(0xE0B04A);
-const Rgba kSlate = Rgba::Hex(0x14212B, 0.9f);
 
 // A fixed hash for the cloth grain: the same pixels on every run.
 float Grain(int x, int y) {
@@ -114,14 +113,36 @@ void Splash(engine::ArtImage& out, bool kingForward) {
 bool PaintTablePiece(std::string_view name, engine::ArtImage& out) {
   if (name == "felt") {
     Felt(out);
-  } else if (name == "button") {
-    Box(out, Rgba::Hex(0x2E4A5C), kGold, 2.0f);
-  } else if (name == "button_pressed") {
-    Box(out, Rgba::Hex(0x1B2C38), kGold, 3.0f);
+  } else if (name == "button" || name == "button_pressed") {
+    // White, so the picture's tint gives the colour; pressed is darker and lit from below.
+    const bool pressed = name == "button_pressed";
+    out.Resize(64, 64);
+    out.sliceBorder = 20;
+    Canvas canvas(out);
+    const glm::vec2 c{32, 32};
+    canvas.RoundRect({32, 33}, {31, 30}, 16, Rgba{0, 0, 0, 0.45f});
+    canvas.FillShaded(
+        [=](glm::vec2 p) {
+          return RoundRectDistance(p, c + glm::vec2(0, pressed ? 1.0f : -1.0f), {31, 30}, 16);
+        },
+        [=](glm::vec2 p) {
+          const float t = p.y / 64.0f;
+          const float k = pressed ? 0.62f + 0.12f * t : 1.0f - 0.22f * t;
+          return Rgba{k, k, k, 1.0f};
+        },
+        {0, 0}, {64, 64});
+    canvas.RoundRectOutline(c + glm::vec2(0, pressed ? 1.0f : -1.0f), {31, 30}, 16, 2.0f, Rgba{1, 1, 1, 0.5f});
   } else if (name == "panel") {
-    Box(out, kSlate, Rgba::Hex(0xE0B04A, 0.5f), 1.5f);
+    Box(out, Rgba::Hex(0xFFFFFF), Rgba::Hex(0xFFFFFF), 0.0f);
   } else if (name == "field") {
     Box(out, Rgba::Hex(0xF5F5F5), Rgba::Hex(0x9AA0A6), 2.0f);
+  } else if (name == "toggle_off") {
+    Box(out, Rgba::Hex(0x22343F), kGold, 3.0f);
+  } else if (name == "toggle_on") {
+    out.Resize(64, 64);
+    Canvas canvas(out);
+    canvas.Capsule({16, 34}, {28, 46}, 5, kGold);
+    canvas.Capsule({28, 46}, {50, 18}, 5, kGold);
   } else if (name == "frame") {
     out.Resize(128, 128);
     Canvas(out).Ring({64, 64}, 58, 7, kGold);

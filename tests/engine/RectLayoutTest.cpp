@@ -20,13 +20,13 @@ class RectLayoutTest : public ::testing::Test {
   engine::World world{std::make_unique<engine::ManualClock>()};
 
   engine::SceneObject& Root(int order = 0) {
-    engine::SceneObject& object = world.Scenes().CreateObject("Canvas");
+    engine::SceneObject& object = world.GetScenes().CreateObject("Canvas");
     object.AddComponent<engine::RectTransform>();
     object.AddComponent<engine::Canvas>().SetSortingOrder(order);
     return object;
   }
   engine::RectTransform& Child(engine::SceneObject& parent, const std::string& name) {
-    engine::SceneObject& object = world.Scenes().CreateObject(name, &parent);
+    engine::SceneObject& object = world.GetScenes().CreateObject(name, &parent);
     return object.AddComponent<engine::RectTransform>();
   }
 };
@@ -149,13 +149,13 @@ TEST_F(RectLayoutTest, APointerClickNeedsReleaseOverTheButton) {
   // Input positions are y-up pixels.
   input.PressPointer({640, 360});
   input.ReleasePointer();
-  world.Loop().StepFrame(0.016);
+  world.GetLoop().StepFrame(0.016);
   EXPECT_EQ(clicks, 1);
   input.PressPointer({640, 360});
-  world.Loop().StepFrame(0.016);
+  world.GetLoop().StepFrame(0.016);
   input.MovePointer({640, 500});
   input.ReleasePointer();
-  world.Loop().StepFrame(0.016);
+  world.GetLoop().StepFrame(0.016);
   EXPECT_EQ(clicks, 1);
 }
 
