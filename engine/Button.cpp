@@ -22,21 +22,21 @@ bool Button::PointerOver() const {
   const RectTransform* rect = GetComponent<RectTransform>();
   if (!rect) return true;
   Input* input = GetWorld().GetService<Input>();
-  return !input || rect->GetScreenRect().Contains(input->PointerTopLeft());
+  return !input || rect->GetScreenRect().Contains(input->GetPointerTopLeft());
 }
 
 bool Button::Pressed() const { return _held && PointerOver(); }
 
 void Button::OnPointerDown() {
   _held = IsInteractable();
-  if (Input* input = GetWorld().GetService<Input>()) _pressPoint = input->PointerTopLeft();
+  if (Input* input = GetWorld().GetService<Input>()) _pressPoint = input->GetPointerTopLeft();
 }
 
 void Button::OnPointerHold() {
   if (!_held) return;
   Input* input = GetWorld().GetService<Input>();
   if (!input) return;
-  const glm::vec2 moved = input->PointerTopLeft() - _pressPoint;
+  const glm::vec2 moved = input->GetPointerTopLeft() - _pressPoint;
   if (glm::dot(moved, moved) < kDragThresholdPixels * kDragThresholdPixels) return;
   for (SceneObject* up = GetObject().GetParent(); up; up = up->GetParent()) {
     for (const auto& component : up->GetAllComponents()) {

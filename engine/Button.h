@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class Button : public Component, public PointerHandler {
+class Button : public Copyable<Button>, public PointerHandler {
  public:
   using Action = std::function<void()>;
 

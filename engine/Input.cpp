@@ -46,7 +46,7 @@ void Input::TypeText(std::string utf8) { _pending.push_back({Event::Kind::Text, 
 void Input::Scroll(glm::vec2 steps) { _pending.push_back({Event::Kind::Scroll, steps}); }
 void Input::PressKey(Key key) { _pending.push_back({Event::Kind::Key, _position, {}, key}); }
 
-glm::vec2 Input::PointerTopLeft() const {
+glm::vec2 Input::GetPointerTopLeft() const {
   return {_position.x, static_cast<float>(Screen::Of(_world).Height()) - _position.y};
 }
 

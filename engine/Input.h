@@ -8,9 +8,9 @@
 //   MovePointer(screen)     the pointer moves (held or not)
 //   ReleasePointer()        the owner of the press gets OnPointerUp
 //   PressBackKey()          GetBackKeyDown() is true during the next frame
-//   TypeText(utf8)          text typed (to the focused text field); TypedText() during the next frame
-//   Scroll(steps)           wheel steps; ScrollDelta() during the next frame
-//   PressKey(key)           an editing key; KeysDown() during the next frame; Key::Submit
+//   TypeText(utf8)          text typed (to the focused text field); GetTypedText() during the next frame
+//   Scroll(steps)           wheel steps; GetScrollDelta() during the next frame
+//   PressKey(key)           an editing key; GetKeysDown() during the next frame; Key::Submit
 //                           (Enter) also makes GetSubmitDown() true
 // Presses on the interface (engine/ui) come first: the frontmost interface element under
 // the pointer takes the press, and it goes to the nearest object at or above it with a
@@ -104,11 +104,11 @@ class Input final : public LoopListener {
   bool GetSubmitDown() const { return _submitDown; }
   // A press went down during this frame's input phase.
   bool GetPointerDown() const { return _pressedThisFrame; }
-  glm::vec2 ScrollDelta() const { return _scroll; }
-  const std::string& TypedText() const { return _typed; }
-  const std::vector<Key>& KeysDown() const { return _keys; }
+  glm::vec2 GetScrollDelta() const { return _scroll; }
+  const std::string& GetTypedText() const { return _typed; }
+  const std::vector<Key>& GetKeysDown() const { return _keys; }
   // The pointer in window pixels, top-left origin (the interface's drawing space).
-  glm::vec2 PointerTopLeft() const;
+  glm::vec2 GetPointerTopLeft() const;
   // Events fed but not yet taken by an input phase.
   bool HasPendingEvents() const { return !_pending.empty(); }
   // The object that owns the current press, if any.

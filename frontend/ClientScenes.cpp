@@ -23,10 +23,10 @@ const std::vector<std::string>& AvatarSprites() {
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.Scenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(kTableSceneName);
 }
 
-void RegisterClientScenes(engine::SceneManager& scenes, ClientScenesOptions options) {
+void RegisterFrontendScenes(engine::SceneManager& scenes, FrontendOptions options) {
   scenes.Register(kSplashScene, [](engine::Scene& scene) { BuildSplashScene(scene); });
   scenes.Register(kMenuScene, [options](engine::Scene& scene) { BuildMenuScene(scene, options); });
   scenes.Register(kAvatarScene, [](engine::Scene& scene) { BuildAvatarScene(scene, AvatarSprites()); });

@@ -6,7 +6,7 @@
 //
 // The menu's three entry buttons ("OfflineButton", "OnlineButton", "QuickMatchButton",
 // children of "EntryButtons") call the actions of EntryActions. The entry screen that
-// connects to the servers plugs in through ClientScenesOptions::entryScreen: called while
+// connects to the servers plugs in through FrontendOptions::entryScreen: called while
 // the menu is built, it may add its component to the menu and returns the three actions.
 // Without it, offline opens the table and the other two only log that they are not there.
 
@@ -34,13 +34,13 @@ struct EntryActions {
 
 using EntryScreenFactory = std::function<EntryActions(engine::Scene& menu, engine::SceneObject& entryButtons)>;
 
-struct ClientScenesOptions {
+struct FrontendOptions {
   EntryScreenFactory entryScreen;
   // Adds the frame-rate counter on a kept object.
   bool showFps = false;
 };
 
-void RegisterClientScenes(engine::SceneManager& scenes, ClientScenesOptions options = {});
+void RegisterFrontendScenes(engine::SceneManager& scenes, FrontendOptions options = {});
 
 // What the offline button does: no network, a fresh game order, the table replaces the screen.
 void OpenOfflineTable(engine::World& world);
@@ -49,7 +49,7 @@ void OpenOfflineTable(engine::World& world);
 const std::vector<std::string>& AvatarSprites();
 
 void BuildSplashScene(engine::Scene& scene);
-void BuildMenuScene(engine::Scene& scene, const ClientScenesOptions& options);
+void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options);
 void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& sprites);
 
 } // namespace trix

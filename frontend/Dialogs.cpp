@@ -26,7 +26,7 @@ void LoadingDialog::SetMessage(std::string text) {
 void WindowUtils::OpenAlertDialog(engine::World& world, std::string title, std::string text) {
   WindowManager::Instance(world).OpenWindow(
       kAlertDialogScene, [&world, title = std::move(title), text = std::move(text)] {
-        engine::SceneObject* object = world.Scenes().FindObject("AlertDialog");
+        engine::SceneObject* object = world.GetScenes().FindObject("AlertDialog");
         AlertDialog* dialog = object ? object->GetComponent<AlertDialog>() : nullptr;
         if (!dialog) return;
         dialog->SetTitle(title);
@@ -36,7 +36,7 @@ void WindowUtils::OpenAlertDialog(engine::World& world, std::string title, std::
 
 void WindowUtils::OpenLoadingDialog(engine::World& world, std::string text) {
   WindowManager::Instance(world).OpenWindow(kLoadingDialogScene, [&world, text = std::move(text)] {
-    engine::SceneObject* object = world.Scenes().FindObject("LoadingDialog");
+    engine::SceneObject* object = world.GetScenes().FindObject("LoadingDialog");
     LoadingDialog* dialog = object ? object->GetComponent<LoadingDialog>() : nullptr;
     if (dialog) dialog->SetMessage(text);
   });

@@ -44,7 +44,7 @@ bool HouseAdService::IsReady(std::string_view placement) const {
 void HouseAdService::Show(std::string_view placement) {
   if (!IsReady(placement) || placement == "Banner") return;
   _shown.emplace_back(placement);
-  if (_world.Scenes().IsRegistered(kHouseAdScene)) {
+  if (_world.GetScenes().IsRegistered(kHouseAdScene)) {
     Corvane::WindowManager::Instance(_world).OpenWindow(kHouseAdScene, [] {});
   }
 }
@@ -52,16 +52,16 @@ void HouseAdService::Show(std::string_view placement) {
 void HouseAdService::SetBannerPosition(BannerPosition position) { _position = position; }
 
 bool HouseAdService::BannerVisible() const {
-  engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject);
-  return banner && banner->ActiveSelf();
+  engine::SceneObject* banner = _world.GetScenes().FindObject(kBannerObject);
+  return banner && banner->IsActiveSelf();
 }
 
 void HouseAdService::ShowBanner(std::string_view placement) {
   if (!IsReady(placement)) return;
   _shown.emplace_back(placement);
-  engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject, true);
+  engine::SceneObject* banner = _world.GetScenes().FindObject(kBannerObject, true);
   if (!banner) {
-    engine::Scene& scene = _world.Scenes().GetActiveScene();
+    engine::Scene& scene = _world.GetScenes().GetActiveScene();
     banner = &ui::MakeCanvas(scene, kBannerObject, 50);
     engine::Picture& strip = ui::MakePicture(scene, "Strip", *banner, "house_banner", ui::kPanelColor);
     ui::RectOf(strip).Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 64});
@@ -79,7 +79,7 @@ void HouseAdService::ShowBanner(std::string_view placement) {
 }
 
 void HouseAdService::HideBanner() {
-  if (engine::SceneObject* banner = _world.Scenes().FindObject(kBannerObject)) banner->SetActive(false);
+  if (engine::SceneObject* banner = _world.GetScenes().FindObject(kBannerObject)) banner->SetActive(false);
 }
 
 void BuildHouseAdScene(engine::Scene& scene) {

@@ -37,8 +37,8 @@ void MenuManager::OnFrame() {
 
 void MenuManager::OnBackPressed() {
   for (engine::Button* button : GetScenes().FindObjectsOfType<engine::Button>()) {
-    if (button->GetObject().Name().find("Close") == std::string::npos) continue;
-    if (!button->GetObject().ActiveSelf()) continue;
+    if (button->GetObject().GetName().find("Close") == std::string::npos) continue;
+    if (!button->GetObject().IsActiveSelf()) continue;
     button->Click();
     return;
   }

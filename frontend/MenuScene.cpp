@@ -30,7 +30,7 @@ EntryActions DefaultEntry(engine::World& world) {
 
 } // namespace
 
-void BuildMenuScene(engine::Scene& scene, const ClientScenesOptions& options) {
+void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   engine::World& world = scene.Manager().GetWorld();
   engine::SceneObject& canvas = ui::MakeCanvas(scene, "MenuCanvas");
   MenuManager& menu = canvas.AddComponent<MenuManager>();

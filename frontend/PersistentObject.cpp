@@ -8,7 +8,7 @@ namespace Corvane {
 
 void PersistentObject::OnCreate() {
   for (PersistentObject* other : GetScenes().FindObjectsOfType<PersistentObject>(true)) {
-    if (other != this && other->GetObject().Name() == GetObject().Name()) other->GetObject().Destroy();
+    if (other != this && other->GetObject().GetName() == GetObject().GetName()) other->GetObject().Destroy();
   }
   GetObject().KeepAcrossScenes();
 }

@@ -22,7 +22,7 @@ void Splash::OnStart() {
 
 void Splash::FlipToggles() {
   for (const auto& entry : _toggles) {
-    if (engine::SceneObject* object = entry.Get()) object->SetActive(!object->ActiveInHierarchy());
+    if (engine::SceneObject* object = entry.Get()) object->SetActive(!object->IsActiveInHierarchy());
   }
 }
 

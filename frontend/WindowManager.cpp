@@ -20,7 +20,7 @@ struct WindowManagerSlot {
 WindowManager& WindowManager::Instance(engine::World& world) {
   WindowManagerSlot& slot = world.GetOrAddService<WindowManagerSlot>();
   if (slot.manager && !slot.manager->IsDestroyed()) return *slot.manager;
-  engine::SceneObject& host = world.Scenes().CreateObject("WindowManager");
+  engine::SceneObject& host = world.GetScenes().CreateObject("WindowManager");
   slot.manager = &host.AddComponent<WindowManager>();
   host.KeepAcrossScenes();
   return *slot.manager;

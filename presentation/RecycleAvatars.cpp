@@ -13,7 +13,7 @@ namespace trix {
 RecycleAvatarsHolder::RecycleAvatarsHolder(engine::SceneObject* item) : UI::ViewHolder(item) {
   if (!item) return;
   // The picture of the item's first child, the first label and the button of the item.
-  if (item->ChildCount() > 0) AvatarImage = item->Child(0)->GetComponent<engine::Picture>();
+  if (item->GetChildCount() > 0) AvatarImage = item->GetChild(0)->GetComponent<engine::Picture>();
   AvatarName = item->GetComponentInChildren<engine::Label>(true);
   AvatarButton = item->GetComponentInChildren<engine::Button>(true);
 }
@@ -51,7 +51,7 @@ void RecycleAvatars::OnBindViewHolder(Holder& holder, int i) {
       if (!tapped) return;
       world.GetPreferences().SetString(GameConstatnts::AvatarNameKey, tapped->Text());
       GameConstatnts::AvatarDebugName = tapped->Text();
-      world.Scenes().LoadScene("Menu");
+      world.GetScenes().LoadScene("Menu");
     });
   }
   engine::Debug::Log(name);

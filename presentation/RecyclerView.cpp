@@ -254,7 +254,7 @@ void LayoutManager::ClampList() {
 
 void LayoutManager::Clear() {
   if (engine::SceneObject* grid = Grid.Get()) {
-    for (engine::SceneObject* child : grid->Children()) child->Destroy();
+    for (engine::SceneObject* child : grid->GetChildren()) child->Destroy();
   }
 }
 
@@ -311,7 +311,7 @@ engine::Sequence LayoutManager::INotifyDatasetChanged(int pos) {
 
 void RecyclerCore::OnCreate() {
   layoutManager = std::make_unique<LayoutManager>(*this, orientation);
-  for (engine::SceneObject* child : GetObject().Children()) child->Destroy();
+  for (engine::SceneObject* child : GetObject().GetChildren()) child->Destroy();
   layoutManager->Create();
   OnDataChange(0);
 }

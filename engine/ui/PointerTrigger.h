@@ -14,7 +14,7 @@ namespace engine {
 
 enum class PointerEvent { PointerDown, PointerUp, Drag };
 
-class PointerTrigger : public Component, public PointerHandler {
+class PointerTrigger : public Copyable<PointerTrigger>, public PointerHandler {
  public:
   using Action = std::function<void()>;
   void Add(PointerEvent event, Action action) { _entries.push_back({event, std::move(action)}); }

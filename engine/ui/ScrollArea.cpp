@@ -101,11 +101,11 @@ void ScrollArea::OnFrame() {
   RectTransform* content = _content.Get();
   if (!content) return;
   Input* input = GetWorld().GetService<Input>();
-  if (input && input->ScrollDelta() != glm::vec2(0.0f)) {
+  if (input && input->GetScrollDelta() != glm::vec2(0.0f)) {
     RectTransform* viewport = Viewport();
-    if (viewport && viewport->GetScreenRect().Contains(input->PointerTopLeft())) {
+    if (viewport && viewport->GetScreenRect().Contains(input->GetPointerTopLeft())) {
       _velocity = glm::vec2(0.0f);
-      const glm::vec2 steps = input->ScrollDelta();
+      const glm::vec2 steps = input->GetScrollDelta();
       MoveContentTo(content->AnchoredPosition() + glm::vec2(-steps.x, steps.y) * ScrollSensitivity);
     }
   }

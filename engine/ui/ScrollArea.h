@@ -28,7 +28,7 @@
 
 namespace engine {
 
-class ScrollArea : public Component, public PointerHandler, public DragReceiver {
+class ScrollArea : public Copyable<ScrollArea>, public PointerHandler, public DragReceiver {
  public:
   enum class Movement { Unrestricted, Clamped };
   using Action = std::function<void(glm::vec2)>;
@@ -55,6 +55,10 @@ class ScrollArea : public Component, public PointerHandler, public DragReceiver 
   void OnPointerDown() override;
   void OnPointerHold() override;
   void OnPointerUp() override;
+  void RemapReferences(const CloneMap& map) override {
+    _content = map.Map(_content.Get());
+    _viewport = map.Map(_viewport.Get());
+  }
 
  protected:
   void OnFrame() override;

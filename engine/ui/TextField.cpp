@@ -144,8 +144,8 @@ void TextField::OnFrame() {
     return;
   }
   const std::string before = _text;
-  if (!input->TypedText().empty()) Insert(input->TypedText());
-  for (Key key : input->KeysDown()) {
+  if (!input->GetTypedText().empty()) Insert(input->GetTypedText());
+  for (Key key : input->GetKeysDown()) {
     switch (key) {
       case Key::Backspace:
         if (_caret > 0) {

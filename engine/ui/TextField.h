@@ -25,7 +25,7 @@
 
 namespace engine {
 
-class TextField : public Component, public PointerHandler {
+class TextField : public Copyable<TextField>, public PointerHandler {
  public:
   using Action = std::function<void(const std::string&)>;
 
@@ -55,6 +55,10 @@ class TextField : public Component, public PointerHandler {
 
   void OnPointerDown() override;
   void OnPointerUp() override;
+  void RemapReferences(const CloneMap& map) override {
+    _textLabel = map.Map(_textLabel.Get());
+    _placeholderLabel = map.Map(_placeholderLabel.Get());
+  }
 
  protected:
   void OnCreate() override { Refresh(); }

@@ -44,7 +44,7 @@ void Toggle::OnPointerUp() {
   _held = false;
   const RectTransform* rect = GetComponent<RectTransform>();
   Input* input = GetWorld().GetService<Input>();
-  if (rect && input && !rect->GetScreenRect().Contains(input->PointerTopLeft())) return;
+  if (rect && input && !rect->GetScreenRect().Contains(input->GetPointerTopLeft())) return;
   Click();
 }
 

@@ -15,7 +15,7 @@
 
 namespace engine {
 
-class Toggle : public Component, public PointerHandler {
+class Toggle : public Copyable<Toggle>, public PointerHandler {
  public:
   using Action = std::function<void(bool)>;
 
@@ -33,6 +33,7 @@ class Toggle : public Component, public PointerHandler {
 
   void OnPointerDown() override;
   void OnPointerUp() override;
+  void RemapReferences(const CloneMap& map) override { _graphic = map.Map(_graphic.Get()); }
 
  protected:
   void OnCreate() override { ShowGraphic(); }

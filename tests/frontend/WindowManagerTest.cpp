@@ -1,0 +1,104 @@
+// Windows open on top of a screen and close by name once they exist; the two ready-made windows.
+#include <gtest/gtest.h>
+
+#include "engine/Label.h"
+#include "frontend/Dialogs.h"
+#include "frontend/WindowManager.h"
+#include "tests/frontend/FrontendFixture.h"
+
+namespace trix::testing {
+namespace {
+
+using Corvane::WindowManager;
+
+class WindowManagerTest : public FrontendFixture {
+ protected:
+  WindowManagerTest() {
+    RegisterScenes();
+    world.GetScenes().Register("Screen", [](engine::Scene&) {});
+    world.GetScenes().LoadScene("Screen");
+  }
+  WindowManager& Windows() { return WindowManager::Instance(world); }
+  int Loaded(const std::string& name) {
+    int count = 0;
+    for (int i = 0; i < world.GetScenes().GetSceneCount(); ++i) {
+      const engine::Scene& scene = world.GetScenes().GetSceneAt(i);
+      if (scene.Name() == name && scene.IsValid()) ++count;
+    }
+    return count;
+  }
+};
+
+TEST_F(WindowManagerTest, OneManagerOnAKeptObject) {
+  WindowManager& first = Windows();
+  EXPECT_EQ(&first, &Windows());
+  EXPECT_TRUE(first.GetObject().GetScene().IsKeptScene());
+  EXPECT_EQ(first.GetObject().GetName(), "WindowManager");
+}
+
+TEST_F(WindowManagerTest, OpeningThenClosingInTheSameFrameClosesOnceTheWindowExists) {
+  bool loaded = false;
+  Windows().OpenWindow(Corvane::kLoadingDialogScene, [&] { loaded = true; });
+  Windows().CloseWindow(Corvane::kLoadingDialogScene);
+  Frames(5);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+  EXPECT_TRUE(Windows().PendingUnloads().empty());
+}
+
+TEST_F(WindowManagerTest, ClosingTwiceWhileOpenStartsTwoUnloadsInOneFrame) {
+  Windows().OpenWindow(Corvane::kLoadingDialogScene, [] {});
+  Windows().OpenWindow(Corvane::kLoadingDialogScene, [] {});
+  Frames(3);
+  ASSERT_EQ(Loaded(Corvane::kLoadingDialogScene), 2);
+  Windows().CloseWindow(Corvane::kLoadingDialogScene);
+  Windows().CloseWindow(Corvane::kLoadingDialogScene);
+  Frame();
+  EXPECT_TRUE(Windows().PendingUnloads().empty());
+  Frames(3);
+  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+}
+
+TEST_F(WindowManagerTest, ACloseForAWindowNeverOpenedWaitsAndClosesTheFirstOneLater) {
+  Windows().CloseWindow(Corvane::kAlertDialogScene);
+  Frames(10);
+  EXPECT_EQ(Windows().PendingUnloads(), std::vector<std::string>{Corvane::kAlertDialogScene});
+  Windows().OpenWindow(Corvane::kAlertDialogScene, [] {});
+  Frames(5);
+  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 0);
+  EXPECT_TRUE(Windows().PendingUnloads().empty());
+}
+
+TEST_F(WindowManagerTest, AlertShowsItsTextAndItsButtonClosesIt) {
+  Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "Could not connect to master server.");
+  Frames(3);
+  ASSERT_EQ(Loaded(Corvane::kAlertDialogScene), 1);
+  auto* dialog = Find("AlertDialog")->GetComponent<Corvane::AlertDialog>();
+  EXPECT_EQ(dialog->titleText->Text(), "ERROR");
+  EXPECT_EQ(dialog->messageText->Text(), "Could not connect to master server.");
+  // The press lands on the window's button, not on what lies behind.
+  Tap("CloseButton");
+  Frames(3);
+  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 0);
+}
+
+TEST_F(WindowManagerTest, LoadingWindowShowsItsTextAndAReplacingScreenRemovesIt) {
+  Corvane::WindowUtils::OpenLoadingDialog(world, "Entering as guest...");
+  Frames(3);
+  ASSERT_EQ(Loaded(Corvane::kLoadingDialogScene), 1);
+  EXPECT_EQ(Find("LoadingDialog")->GetComponent<Corvane::LoadingDialog>()->messageText->Text(), "Entering as guest...");
+  world.GetScenes().LoadScene("Screen");
+  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+  // The manager's host survives the screen change.
+  EXPECT_NE(Find("WindowManager"), nullptr);
+}
+
+TEST_F(WindowManagerTest, AWindowWithoutItsObjectStaysOpenWithoutText) {
+  world.GetScenes().Register("GameClient_AlertDialog", [](engine::Scene& scene) { scene.CreateObject("Other"); });
+  Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "x");
+  Frames(3);
+  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 1);
+}
+
+} // namespace
+} // namespace trix::testing
