@@ -45,7 +45,7 @@ void GamePasswordDialog::JoinGameServer(const std::string& ip, int port) {
   engine::World* world = &GetWorld();
   clientApi->JoinGameServer(ip, port, [world] {
     OnlineSession::DropLoadingWindow(*world);
-    world->Scenes().LoadScene("GameClient_Game");
+    world->GetScenes().LoadScene("GameClient_Game");
   });
 }
 

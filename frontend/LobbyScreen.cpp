@@ -65,7 +65,7 @@ void LobbyScreen::OnListMatchesButtonPressed() {
     auto* content = root ? root->FindChild("Viewport/Content") : nullptr;
     auto* buttonTemplate = lobby->matchButtonTemplate.Get();
     if (!content || !buttonTemplate) return;
-    for (auto* child : content->Children()) lobby->GetScenes().Destroy(*child);
+    for (auto* child : content->GetChildren()) lobby->GetScenes().Destroy(*child);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
       auto& made = lobby->GetScenes().Instantiate(*buttonTemplate, content);
       made.SetActive(true);

@@ -35,7 +35,7 @@ void LoginRefused(engine::World& world, Corvane::LoginError error) {
 
 void EnterLobby(engine::World& world) {
   OnlineSession::DropLoadingWindow(world);
-  world.Scenes().LoadScene(kLobby);
+  world.GetScenes().LoadScene(kLobby);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ void MatchButton::OnButtonPressed() {
   const int id = matchId;
   if (isPrivate) {
     Corvane::WindowManager::Instance(*world).OpenWindow("GameClient_GamePasswordDialog", [world, id] {
-      auto* object = world->Scenes().FindObject("GamePasswordDialog");
+      auto* object = world->GetScenes().FindObject("GamePasswordDialog");
       if (auto* dialog = object ? object->GetComponent<GamePasswordDialog>() : nullptr) dialog->matchId = id;
     });
     return;

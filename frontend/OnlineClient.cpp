@@ -11,7 +11,7 @@ TrixClientAPI& AddClientApi(engine::World& world, const std::string& masterServe
   api.masterServerPort = masterServerPort;
   api.SetPreferences(&world.GetPreferences());
   api.Start();
-  world.Loop().AddPoller(&Corvane::NetworkLoop::Default());
+  world.GetLoop().AddPoller(&Corvane::NetworkLoop::Default());
   return api;
 }
 

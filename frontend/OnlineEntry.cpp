@@ -41,7 +41,7 @@ EntryActions BuildOnlineEntry(engine::Scene& menu, engine::SceneObject& entryBut
   entry.SetToggledObjects({&entryButtons});
   auto& accounts = object.AddComponent<StartScreen>();
 
-  if (engine::SceneObject* canvas = entryButtons.Parent()) {
+  if (engine::SceneObject* canvas = entryButtons.GetParent()) {
     engine::Button& button = ui::MakeButton(menu, "AccountsButton", *canvas, "Log in or register", 26.0f);
     ui::RectOf(button).Place({1, 0}, {1, 0}, {-32, 28}, {300, 60});
     button.AddListener([&accounts] { accounts.OnGameRoomsDemoButtonPressed(); });

@@ -18,7 +18,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
   if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
-  world.Scenes().LoadScene("Main");
+  world.GetScenes().LoadScene("Main");
 }
 
 void GameServerLost(engine::World& world, const void* owner) {
@@ -32,7 +32,7 @@ void GameServerLost(engine::World& world, const void* owner) {
     master->DetachDisconnected(owner);
   }
   engine::Debug::Log("Disconnected from Master Server");
-  world.Scenes().LoadScene("Menu");
+  world.GetScenes().LoadScene("Menu");
 }
 
 void MasterServerLost(engine::World& world, const void* owner) {
@@ -40,7 +40,7 @@ void MasterServerLost(engine::World& world, const void* owner) {
   if (auto* clientApi = world.GetService<TrixClientAPI>()) {
     if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
   }
-  world.Scenes().LoadScene("Menu");
+  world.GetScenes().LoadScene("Menu");
 }
 
 void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
@@ -60,7 +60,7 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
 }
 
 void DropLoadingWindow(engine::World& world) {
-  const engine::Scene* loading = world.Scenes().GetSceneByName(Corvane::kLoadingDialogScene);
+  const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
   if (!loading || !loading->IsValid()) Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
 }
 

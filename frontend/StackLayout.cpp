@@ -10,8 +10,8 @@ void StackLayout::Arrange() {
   if (!content) return;
   float y = Padding;
   bool any = false;
-  for (auto* child : GetObject().Children()) {
-    if (child->IsDestroyed() || !child->ActiveSelf()) continue;
+  for (auto* child : GetObject().GetChildren()) {
+    if (child->IsDestroyed() || !child->IsActiveSelf()) continue;
     auto* rect = child->GetComponent<engine::RectTransform>();
     if (!rect) continue;
     const float height = rect->SizeDelta().y;

@@ -16,7 +16,7 @@ void StartScreen::OnGameRoomsDemoButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Connecting to master server...");
-  clientApi->ConnectToMasterServer([world] { world->Scenes().LoadScene("GameClient_Login"); },
+  clientApi->ConnectToMasterServer([world] { world->GetScenes().LoadScene("GameClient_Login"); },
                                    [world] {
                                      Corvane::WindowManager::Instance(*world).CloseWindow(
                                          Corvane::kLoadingDialogScene);

@@ -12,7 +12,7 @@ namespace trix {
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                          .standInThinkSeconds = options.standInThinkSeconds});
-  RegisterClientScenes(world.GetScenes(), ClientScenesOptions{.entryScreen = BuildOnlineEntry});
+  RegisterFrontendScenes(world.GetScenes(), FrontendOptions{.entryScreen = BuildOnlineEntry});
   RegisterOnlineScenes(world.GetScenes());
   if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     // Until the menu exists: a new offline game at once.

@@ -280,7 +280,7 @@ class InterruptWatch final : public engine::LoopListener {
  public:
   explicit InterruptWatch(engine::MainLoop& loop) : _loop(loop) {}
   void OnFrame() override {
-    if (g_interrupted && !_loop.QuitRequested()) _loop.Quit(0);
+    if (g_interrupted && !_loop.IsQuitRequested()) _loop.Quit(0);
   }
 
  private:

@@ -27,19 +27,19 @@ SceneCapture::SceneCapture(engine::World& world, engine::sdl::Backend& backend, 
   std::error_code ignored;
   std::filesystem::create_directories(_folder, ignored);
   signal(SIGUSR1, RequestShot);
-  _world.Loop().AddListener(this);
+  _world.GetLoop().AddListener(this);
 }
 
 SceneCapture::~SceneCapture() {
-  _world.Loop().RemoveListener(this);
+  _world.GetLoop().RemoveListener(this);
   signal(SIGUSR1, SIG_DFL);
 }
 
 void SceneCapture::OnEndOfFrame() {
-  auto& scenes = _world.Scenes();
+  auto& scenes = _world.GetScenes();
   std::string view;
   std::string top;
-  for (int i = 0; i < scenes.SceneCount(); ++i) {
+  for (int i = 0; i < scenes.GetSceneCount(); ++i) {
     const engine::Scene& scene = scenes.GetSceneAt(i);
     if (!scene.IsValid()) continue;
     view += scene.Name() + "|";

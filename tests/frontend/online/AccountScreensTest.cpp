@@ -17,7 +17,7 @@ class AccountScreens : public OnlineFixture {
     bool connected = false;
     Api().ConnectToMasterServer([&] { connected = true; }, [] {});
     ASSERT_TRUE(StepUntil([&] { return connected; }));
-    World().Scenes().LoadScene("GameClient_Login");
+    World().GetScenes().LoadScene("GameClient_Login");
     StepFrames(2);
   }
 
@@ -60,7 +60,7 @@ class AccountScreensWithoutGuests : public AccountScreens {
     bool connected = false;
     Api().ConnectToMasterServer([&] { connected = true; }, [] {});
     ASSERT_TRUE(StepUntil([&] { return connected; }));
-    World().Scenes().LoadScene("GameClient_Login");
+    World().GetScenes().LoadScene("GameClient_Login");
     StepFrames(2);
   }
 };
@@ -121,7 +121,7 @@ TEST_F(AccountScreens, RegistrationChecksTheFieldsInOrder) {
     ExpectAlert(c.alert);
     // The fields stay; empty them for the next case.
     for (const char* field : {"EmailField", "UsernameField", "PasswordField", "PasswordCheckField"}) {
-      auto* object = World().Scenes().FindObject(field);
+      auto* object = World().GetScenes().FindObject(field);
       object->GetComponent<engine::TextField>()->SetText("");
     }
   }
@@ -149,7 +149,7 @@ TEST_F(AccountScreens, RegistrationClosesSilentlyAndTheLoginWindowLogsIn) {
   Type("PasswordField", "wrong");
   Click("LoginButton");
   ExpectAlert("Invalid credentials.");
-  auto* password = World().Scenes().FindObject("PasswordField");
+  auto* password = World().GetScenes().FindObject("PasswordField");
   password->GetComponent<engine::TextField>()->SetText("");
   Type("PasswordField", "sesame");
   Click("LoginButton");
@@ -160,7 +160,7 @@ TEST_F(AccountScreens, RegistrationClosesSilentlyAndTheLoginWindowLogsIn) {
 TEST_F(AccountScreens, PasswordFieldsAreMasked) {
   OpenWindow("LoginButton", "GameClient_LoginDialog");
   Type("PasswordField", "sesame");
-  auto* field = World().Scenes().FindObject("PasswordField")->GetComponent<engine::TextField>();
+  auto* field = World().GetScenes().FindObject("PasswordField")->GetComponent<engine::TextField>();
   EXPECT_EQ(field->DisplayText(), "******");
   EXPECT_EQ(field->Text(), "sesame");
 }

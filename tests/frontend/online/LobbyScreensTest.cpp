@@ -28,21 +28,21 @@ class LobbyScreens : public OnlineFixture {
     World().GetPreferences().SetString("AvatarName", "Tester");
     World().GetPreferences().SetInt("AvatarIndex", 3);
     ASSERT_TRUE(ConnectAsGuest(Api()));
-    World().Scenes().LoadScene(scene);
+    World().GetScenes().LoadScene(scene);
     ASSERT_TRUE(StepUntil([&] { return Chat() != nullptr; })) << "the chat window did not load";
   }
 
   ChatDialog* Chat() {
-    auto* object = World().Scenes().FindObject("ChatDialog");
+    auto* object = World().GetScenes().FindObject("ChatDialog");
     return object ? object->GetComponent<ChatDialog>() : nullptr;
   }
-  LobbyScreen& Lobby() { return *World().Scenes().FindObjectOfType<LobbyScreen>(); }
+  LobbyScreen& Lobby() { return *World().GetScenes().FindObjectOfType<LobbyScreen>(); }
 
   // The room buttons in the list, top first.
   std::vector<MatchButton*> RoomButtons() {
     std::vector<MatchButton*> buttons;
-    auto* content = World().Scenes().FindObject("MatchesScrollView")->FindChild("Viewport/Content");
-    for (auto* child : content->Children()) {
+    auto* content = World().GetScenes().FindObject("MatchesScrollView")->FindChild("Viewport/Content");
+    for (auto* child : content->GetChildren()) {
       if (!child->IsDestroyed()) buttons.push_back(child->GetComponent<MatchButton>());
     }
     return buttons;
@@ -70,7 +70,7 @@ class LobbyScreens : public OnlineFixture {
 
 TEST_F(LobbyScreens, CountsPlayersEveryFiveSecondsAndListsNoRooms) {
   EnterLobby();
-  auto& count = *World().Scenes().FindObject("NumPlayers")->GetComponent<engine::Label>();
+  auto& count = *World().GetScenes().FindObject("NumPlayers")->GetComponent<engine::Label>();
   ASSERT_TRUE(StepUntil([&] { return count.Text() == "1"; }));
   EXPECT_TRUE(RoomButtons().empty()); // an empty list leaves the area empty
 
@@ -102,7 +102,7 @@ TEST_F(LobbyScreens, ListsRoomsNewestFirstWithTheirSeatsAndLocks) {
 
   MatchButton& five = *buttons[1];
   EXPECT_TRUE(five.isPrivate);
-  EXPECT_TRUE(five.lockImage->ActiveSelf());
+  EXPECT_TRUE(five.lockImage->IsActiveSelf());
   EXPECT_EQ(SeatName(five, 0), "E");
   EXPECT_EQ(SeatPicture(five, 0), "avatar_4");
   EXPECT_EQ(SeatName(five, 3), "D");
@@ -110,7 +110,7 @@ TEST_F(LobbyScreens, ListsRoomsNewestFirstWithTheirSeatsAndLocks) {
 
   MatchButton& one = *buttons[2];
   EXPECT_FALSE(one.isPrivate);
-  EXPECT_FALSE(one.lockImage->ActiveSelf());
+  EXPECT_FALSE(one.lockImage->IsActiveSelf());
   EXPECT_EQ(SeatName(one, 0), "Ali");
   EXPECT_EQ(SeatPicture(one, 0), "avatar_2");
   EXPECT_EQ(SeatName(one, 1), "");
@@ -166,7 +166,7 @@ TEST_F(LobbyScreens, PublicRoomJoinsWithoutAPassword) {
   CreateRoomFor(*other, "Mona,1,", "");
   EnterLobby();
   RefreshUntil(1);
-  Click(RoomButtons()[0]->GetObject().Name());
+  Click(RoomButtons()[0]->GetObject().GetName());
   ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Joining game..."; }));
   EXPECT_FALSE(WindowOpen("GameClient_GamePasswordDialog"));
   ASSERT_TRUE(WaitForScreen("Main"));
@@ -180,7 +180,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   CreateRoomFor(*other, "Mona,1,", "sesame");
   EnterLobby();
   RefreshUntil(1);
-  Click(RoomButtons()[0]->GetObject().Name());
+  Click(RoomButtons()[0]->GetObject().GetName());
   ASSERT_TRUE(StepUntil([&] { return WindowOpen("GameClient_GamePasswordDialog"); }));
 
   Click("JoinButton");
@@ -192,7 +192,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
   DismissAlert();
 
-  World().Scenes().FindObject("PasswordField")->GetComponent<engine::TextField>()->SetText("");
+  World().GetScenes().FindObject("PasswordField")->GetComponent<engine::TextField>()->SetText("");
   Type("PasswordField", "sesame");
   Click("JoinButton");
   ASSERT_TRUE(WaitForScreen("GameClient_Game"));
@@ -212,7 +212,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
 
 TEST_F(LobbyScreens, RoomScreenWithoutAGameServerHasNoChat) {
   ASSERT_TRUE(ConnectAsGuest(Api()));
-  World().Scenes().LoadScene("GameClient_Game");
+  World().GetScenes().LoadScene("GameClient_Game");
   StepFrames(30);
   EXPECT_EQ(Chat(), nullptr);
   Click("ChatButton"); // does nothing
@@ -229,7 +229,7 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
       };
   EnterLobby();
   ChatDialog& chat = *Chat();
-  auto& group = *World().Scenes().FindObject("ChatDialog")->GetComponent<engine::DisplayGroup>();
+  auto& group = *World().GetScenes().FindObject("ChatDialog")->GetComponent<engine::DisplayGroup>();
   EXPECT_FALSE(chat.open); // hidden right after loading
   EXPECT_EQ(group.Alpha(), 0.0f);
   EXPECT_FALSE(group.BlocksPointer());
@@ -245,18 +245,18 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
   EXPECT_EQ(field.Text(), "");
   EXPECT_TRUE(field.IsFocused());
   auto* content = chat.scrollViewContent.Get();
-  ASSERT_TRUE(StepUntil([&] { return content->ChildCount() == 1; }));
-  EXPECT_EQ(content->Child(0)->GetComponent<engine::Label>()->Text(), "Guest: hello all");
+  ASSERT_TRUE(StepUntil([&] { return content->GetChildCount() == 1; }));
+  EXPECT_EQ(content->GetChild(0)->GetComponent<engine::Label>()->Text(), "Guest: hello all");
 
   // Empty text sends nothing; a message on another channel is not shown.
   Click("SendButton");
   EXPECT_TRUE(field.IsFocused());
   other->GetMasterServerClientAddon<ChatClientAddon>()->SendPublicChatMessage("Game", "not for the lobby");
   other->GetMasterServerClientAddon<ChatClientAddon>()->SendPublicChatMessage("Lobby", "welcome");
-  ASSERT_TRUE(StepUntil([&] { return content->ChildCount() == 2; }));
+  ASSERT_TRUE(StepUntil([&] { return content->GetChildCount() == 2; }));
   StepFrames(20);
-  EXPECT_EQ(content->ChildCount(), 2);
-  EXPECT_EQ(content->Child(1)->GetComponent<engine::Label>()->Text(), "Guest: welcome");
+  EXPECT_EQ(content->GetChildCount(), 2);
+  EXPECT_EQ(content->GetChild(1)->GetComponent<engine::Label>()->Text(), "Guest: welcome");
   EXPECT_EQ(heard.size(), 3u); // its own two, and ours
 
   // Leaving the field without Enter sends nothing.
@@ -270,7 +270,7 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
   EXPECT_EQ(chat.scrollRect->Velocity(), glm::vec2(0.0f, ChatDialog::kNewLineScrollSpeed));
   StepFrames(90);
   const auto viewport = chat.scrollRect->Viewport()->GetScreenRect();
-  const auto last = content->Child(content->ChildCount() - 1)->GetComponent<engine::RectTransform>()->GetScreenRect();
+  const auto last = content->GetChild(content->GetChildCount() - 1)->GetComponent<engine::RectTransform>()->GetScreenRect();
   EXPECT_GE(last.y, viewport.y);
   EXPECT_LE(last.y + last.height, viewport.y + viewport.height + 1.0f);
 

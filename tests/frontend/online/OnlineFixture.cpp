@@ -61,11 +61,11 @@ bool Alive(int pid) { return kill(pid, 0) == 0; }
 
 engine::SceneObject* FindInLoadedScenes(engine::SceneManager& scenes, const std::string& name) {
   // The newest scene first: windows hold names the screen below also has ("LoginButton").
-  for (int i = scenes.SceneCount() - 1; i >= 0; --i) {
+  for (int i = scenes.GetSceneCount() - 1; i >= 0; --i) {
     engine::Scene& scene = scenes.GetSceneAt(i);
     if (!scene.IsValid()) continue;
     for (engine::SceneObject* object : scene.Objects()) {
-      if (!object->IsDestroyed() && object->ActiveInHierarchy() && object->Name() == name) return object;
+      if (!object->IsDestroyed() && object->IsActiveInHierarchy() && object->GetName() == name) return object;
     }
   }
   return nullptr;
@@ -103,7 +103,7 @@ void OnlineFixture::Start(const OnlineOptions& options) {
   engine::Debug::SetSink([this](engine::LogType, std::string_view line) { _log.emplace_back(line); });
   _world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
   _world->SetPreferences(std::make_unique<engine::Preferences>(_folder / "preferences.toml"));
-  auto& scenes = _world->Scenes();
+  auto& scenes = _world->GetScenes();
   RegisterOnlineScenes(scenes);
   scenes.Register(Corvane::kAlertDialogScene, Corvane::BuildAlertDialogScene);
   scenes.Register(Corvane::kLoadingDialogScene, Corvane::BuildLoadingDialogScene);
@@ -158,7 +158,7 @@ bool OnlineFixture::StepUntil(const std::function<bool()>& done, double maxSecon
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    _world->Loop().StepFrame(1.0 / 60.0);
+    _world->GetLoop().StepFrame(1.0 / 60.0);
     Corvane::NetworkLoop::Default().Poll(0.002);
     for (int pid : GameServerPids()) {
       if (std::find(_gamePids.begin(), _gamePids.end(), pid) == _gamePids.end()) _gamePids.push_back(pid);
@@ -169,21 +169,21 @@ bool OnlineFixture::StepUntil(const std::function<bool()>& done, double maxSecon
 
 void OnlineFixture::StepFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
-    _world->Loop().StepFrame(1.0 / 60.0);
+    _world->GetLoop().StepFrame(1.0 / 60.0);
     Corvane::NetworkLoop::Default().Poll(0.002);
   }
 }
 
-std::string OnlineFixture::Screen() { return _world->Scenes().GetActiveScene().Name(); }
+std::string OnlineFixture::Screen() { return _world->GetScenes().GetActiveScene().Name(); }
 
 bool OnlineFixture::WindowOpen(const std::string& name) {
-  engine::Scene* scene = _world->Scenes().GetSceneByName(name);
+  engine::Scene* scene = _world->GetScenes().GetSceneByName(name);
   return scene && scene->IsValid();
 }
 
 void OnlineFixture::Click(const std::string& objectName) {
   StepFrames(1); // the layout of what has just loaded
-  engine::SceneObject* object = FindInLoadedScenes(_world->Scenes(), objectName);
+  engine::SceneObject* object = FindInLoadedScenes(_world->GetScenes(), objectName);
   ASSERT_NE(object, nullptr) << "no active object named " << objectName;
   auto* rect = object->GetComponent<engine::RectTransform>();
   ASSERT_NE(rect, nullptr) << objectName << " has no rectangle";
@@ -213,27 +213,27 @@ void OnlineFixture::PressBack() {
 
 std::string OnlineFixture::AlertTitle() {
   if (!WindowOpen(Corvane::kAlertDialogScene)) return "";
-  auto* object = _world->Scenes().FindObject("AlertDialog");
+  auto* object = _world->GetScenes().FindObject("AlertDialog");
   auto* dialog = object ? object->GetComponent<Corvane::AlertDialog>() : nullptr;
   return dialog && dialog->titleText ? dialog->titleText->Text() : "";
 }
 
 std::string OnlineFixture::AlertMessage() {
   if (!WindowOpen(Corvane::kAlertDialogScene)) return "";
-  auto* object = _world->Scenes().FindObject("AlertDialog");
+  auto* object = _world->GetScenes().FindObject("AlertDialog");
   auto* dialog = object ? object->GetComponent<Corvane::AlertDialog>() : nullptr;
   return dialog && dialog->messageText ? dialog->messageText->Text() : "";
 }
 
 std::string OnlineFixture::LoadingMessage() {
   if (!WindowOpen(Corvane::kLoadingDialogScene)) return "";
-  auto* object = _world->Scenes().FindObject("LoadingDialog");
+  auto* object = _world->GetScenes().FindObject("LoadingDialog");
   auto* dialog = object ? object->GetComponent<Corvane::LoadingDialog>() : nullptr;
   return dialog && dialog->messageText ? dialog->messageText->Text() : "";
 }
 
 void OnlineFixture::DismissAlert() {
-  auto* object = _world->Scenes().FindObject("AlertDialog");
+  auto* object = _world->GetScenes().FindObject("AlertDialog");
   ASSERT_NE(object, nullptr);
   object->GetComponent<Corvane::AlertDialog>()->OnAcceptButtonPressed();
   ASSERT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kAlertDialogScene); }));
