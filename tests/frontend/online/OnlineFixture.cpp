@@ -18,7 +18,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
+#include "frontend/ClientScenes.h"
 #include "frontend/OnlineClient.h"
+#include "frontend/OnlineEntry.h"
 #include "frontend/OnlineScenes.h"
 #include "net/transport/NetworkLoop.h"
 #include "presentation/TableScene.h"
@@ -104,11 +106,11 @@ void OnlineFixture::Start(const OnlineOptions& options) {
   _world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
   _world->SetPreferences(std::make_unique<engine::Preferences>(_folder / "preferences.toml"));
   auto& scenes = _world->GetScenes();
+  // The client's own screens: the menu with its online entry, the online screens, the table
+  // (its local seat played by the computer through the real card input).
+  RegisterFrontendScenes(scenes, {.entryScreen = BuildOnlineEntry});
   RegisterOnlineScenes(scenes);
-  scenes.Register(Corvane::kAlertDialogScene, Corvane::BuildAlertDialogScene);
-  scenes.Register(Corvane::kLoadingDialogScene, Corvane::BuildLoadingDialogScene);
-  scenes.Register("Menu", [](engine::Scene& scene) { scene.CreateObject("MenuStandIn"); });
-  RegisterTableScene(scenes, {});
+  RegisterTableScene(scenes, {.computerStandsIn = true, .standInThinkSeconds = 0.2});
   _api = &AddClientApi(*_world, "127.0.0.1", _masterPort);
   // The zone registers with the master shortly after it starts.
   if (options.withZone) StepFrames(30);
