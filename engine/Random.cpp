@@ -7,27 +7,51 @@
 
 namespace engine {
 
-std::mt19937_64& Random::Engine() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  return engine;
+namespace {
+
+// The effects' seed from the game's: a different stream for the same seed (splitmix64).
+std::uint64_t EffectsSeed(std::uint64_t seed) {
+  std::uint64_t z = seed + 0x9e3779b97f4a7c15ull;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
 }
 
-int Random::Range(int minInclusive, int maxExclusive) {
+} // namespace
+
+int RandomStream::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   std::uniform_int_distribution<int> dist(minInclusive, maxExclusive - 1);
-  return dist(Engine());
+  return dist(_engine);
 }
 
-float Random::Range(float minInclusive, float maxInclusive) {
+float RandomStream::Range(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
   std::uniform_real_distribution<float> dist(minInclusive, std::nextafter(maxInclusive, maxInclusive + 1.0f));
-  float v = dist(Engine());
+  float v = dist(_engine);
   return v > maxInclusive ? maxInclusive : v;
 }
 
+RandomStream& Random::Game() {
+  static RandomStream stream{std::random_device{}()};
+  return stream;
+}
+
+RandomStream& Random::Effects() {
+  static RandomStream stream{EffectsSeed(std::random_device{}())};
+  return stream;
+}
+
+int Random::Range(int minInclusive, int maxExclusive) { return Game().Range(minInclusive, maxExclusive); }
+
+float Random::Range(float minInclusive, float maxInclusive) { return Game().Range(minInclusive, maxInclusive); }
+
 float Random::Value() { return Range(0.0f, 1.0f); }
 
-void Random::InitState(std::uint64_t seed) { Engine().seed(seed); }
+void Random::InitState(std::uint64_t seed) {
+  Game().Seed(seed);
+  Effects().Seed(EffectsSeed(seed));
+}
 
 void Random::InitFromEnvironmentOrEntropy() {
   if (const char* text = std::getenv("TRIX_SEED"); text && *text) {

@@ -9,6 +9,20 @@
 
 namespace engine {
 
+// One stream of draws.
+class RandomStream {
+ public:
+  explicit RandomStream(std::uint64_t seed) : _engine(seed) {}
+  // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
+  int Range(int minInclusive, int maxExclusive);
+  // Float in [minInclusive, maxInclusive].
+  float Range(float minInclusive, float maxInclusive);
+  void Seed(std::uint64_t seed) { _engine.seed(seed); }
+
+ private:
+  std::mt19937_64 _engine;
+};
+
 class Random {
  public:
   // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
@@ -18,7 +32,10 @@ class Random {
   // Float in [0, 1].
   static float Value();
 
-  // Reseeds the generator; the same seed gives the same draws.
+  // The effects' stream.
+  static RandomStream& Effects();
+
+  // Reseeds both streams; the same seed gives the same draws.
   static void InitState(std::uint64_t seed);
   // Seeds from the environment variable TRIX_SEED when set, else from the system's entropy.
   static void InitFromEnvironmentOrEntropy();
@@ -29,7 +46,7 @@ class Random {
   static std::optional<std::uint64_t> ParseSeedOption(int argc, const char* const* argv, std::string& error);
 
  private:
-  static std::mt19937_64& Engine();
+  static RandomStream& Game();
 };
 
 } // namespace engine

@@ -14,7 +14,8 @@ std::size_t Slot(TweenProperty property) { return static_cast<std::size_t>(prope
 
 glm::vec3 RandomUnitVector() {
   for (;;) {
-    glm::vec3 v{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
+    glm::vec3 v{Random::Effects().Range(-1.0f, 1.0f), Random::Effects().Range(-1.0f, 1.0f),
+                Random::Effects().Range(-1.0f, 1.0f)};
     float length = glm::length(v);
     if (length > 1e-3f && length <= 1.0f) return v / length;
   }
@@ -24,7 +25,7 @@ glm::vec3 RandomUnitVector() {
 glm::vec3 Stray(const glm::vec3& direction, float maxDegrees) {
   glm::vec3 axis = glm::cross(direction, RandomUnitVector());
   if (glm::length(axis) < 1e-4f) return direction;
-  const float angle = glm::radians(Random::Range(-maxDegrees, maxDegrees));
+  const float angle = glm::radians(Random::Effects().Range(-maxDegrees, maxDegrees));
   return glm::angleAxis(angle, glm::normalize(axis)) * direction;
 }
 
@@ -32,8 +33,9 @@ glm::vec3 Stray(const glm::vec3& direction, float maxDegrees) {
 
 Tweener& Tweener::Of(SceneObject& object) {
   // Asked for on every flight: with the class final, the type check needs no cast walk.
-  for (const auto& component : object.GetAllComponents()) {
-    if (!component->IsDestroyed() && typeid(*component) == typeid(Tweener)) return static_cast<Tweener&>(*component);
+  for (const auto& owned : object.GetAllComponents()) {
+    Component& component = *owned;
+    if (!component.IsDestroyed() && typeid(component) == typeid(Tweener)) return static_cast<Tweener&>(component);
   }
   return object.AddComponent<Tweener>();
 }

@@ -74,13 +74,11 @@ void StartScreenTrix::OnMatchButtonPressed() {
   TrixClientAPI* api = ClientApi();
   if (!api || !api->GetMasterServerClient()) return;
   auto self = GetLifetime();
-  // An open room or a new one: either way its game server is joined. A failed creation
-  // changes nothing.
   auto join = [this, self](const std::string& ip, int port) {
     if (!self.expired()) JoinGameServer(ip, port);
   };
-  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join,
-               [](Corvane::CreateGameRoomError) {});
+  // A creation failure changes nothing: the buttons stay as they are.
+  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join, [](auto) {});
 }
 
 void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {

@@ -20,7 +20,7 @@ void SFXManager::PlayClip(const engine::AudioClip& clip) {
   SFXManager* player = GameConstatnts::SFXManager;
   if (!player || !player->_src) return;
   player->_src->SetClip(clip);
-  player->_src->SetPitch(engine::Random::Range(0.8f, 1.15f));
+  player->_src->SetPitch(engine::Random::Effects().Range(0.8f, 1.15f));
   player->_src->Play();
 }
 

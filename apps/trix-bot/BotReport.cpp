@@ -17,15 +17,16 @@ std::string List(const std::vector<int>& values, const char* separator) {
 
 void BotReport::OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) {
   ++_contracts;
+  _seat = _seatOf();
   for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
   std::ostringstream line;
   if (_format == Format::JsonLines) {
     line << "{\"game\":1,\"contract\":" << _contracts << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
          << ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":[" << List(scores, ",")
-         << "],\"seat\":" << _seatOf() << "}";
+         << "],\"seat\":" << _seat << "}";
   } else {
     line << "contract " << _contracts << "/" << kContracts << ": " << ToString(kingdom) << " chosen by seat "
-         << _chooser << ", deal " << _deal << ", scores " << List(scores, " ") << " (I am seat " << _seatOf() << ")";
+         << _chooser << ", deal " << _deal << ", scores " << List(scores, " ") << " (I am seat " << _seat << ")";
   }
   std::puts(line.str().c_str());
   std::fflush(stdout);
@@ -36,7 +37,7 @@ void BotReport::OnGameEnded() {
   _finished = true;
   const std::vector<int> totals(_totals.begin(), _totals.end());
   if (_format == Format::JsonLines) {
-    std::printf("{\"game\":1,\"totals\":[%s],\"seat\":%d}\n", List(totals, ",").c_str(), _seatOf());
+    std::printf("{\"game\":1,\"totals\":[%s],\"seat\":%d}\n", List(totals, ",").c_str(), _seat);
   } else {
     std::printf("match over: totals %s\n", List(totals, " ").c_str());
   }

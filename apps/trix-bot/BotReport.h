@@ -39,6 +39,7 @@ class BotReport final : public TableObserver {
   Format _format;
   std::function<int()> _seatOf;
   int _contracts = 0;
+  int _seat = -1; // at the last contract
   int _deal = -1;
   int _chooser = -1;
   KingdomType _kingdom = KingdomType::None;

@@ -220,11 +220,25 @@ class Bot {
 
   // Watches the game server connection being made.
   void Watch() {
+    const auto now = std::chrono::steady_clock::now();
+    if (_quickMatch) {
+      // The button gives no word of a failure: a quick match that names no server in time failed.
+      if (_api.GetGameClient()) {
+        _quickMatch = false;
+        _joining = true;
+        _joinedAt = "the quick match's game server";
+        _joinDeadline = now + kJoinSeconds;
+      } else if (now > _quickMatchDeadline) {
+        _quickMatch = false;
+        Fail("the master server found no room for a quick match");
+      }
+      return;
+    }
     if (!_joining) return;
     Corvane::GameClient* game = _api.GetGameClient();
     if (game && game->client->IsConnected()) {
       _joining = false;
-    } else if (!game || std::chrono::steady_clock::now() > _joinDeadline) {
+    } else if (!game || now > _joinDeadline) {
       _joining = false;
       Fail("cannot reach the game server at " + _joinedAt);
     }
@@ -240,10 +254,30 @@ class Bot {
   void ChooseRoom() {
     // The master's connection stays up during the match; losing it is not fatal.
     _api.GetMasterServerClient()->onDisconnected = nullptr;
-    Fail("rooms are not served by this build: use --game HOST:PORT");
+    auto join = [this](const std::string& ip, int port) { Join(ip, port); };
+    if (_options.room) {
+      int id = 0;
+      if (!ParseNumber(*_options.room, id)) return Fail("no room has the id " + *_options.room);
+      _api.JoinGameRoom(id, "", join, [this](Corvane::JoinGameRoomError error) {
+        Fail("the master server refused to join room " + *_options.room + " (error " +
+             std::to_string(static_cast<int>(error)) + ")");
+      });
+    } else if (_options.create) {
+      _api.CreateGameRoom(
+          _api.GetMasterServerClient()->username, trix::StartScreenTrix::kQuickMatchSeats, "", join,
+          [this](Corvane::CreateGameRoomError error) {
+            Fail("the master server could not create a room (error " + std::to_string(static_cast<int>(error)) + ")");
+          });
+    } else {
+      // The quick-match button: play now, then the room's game server.
+      _quickMatch = true;
+      _quickMatchDeadline = std::chrono::steady_clock::now() + kQuickMatchSeconds;
+      _entry->OnMatchButtonPressed();
+    }
   }
 
   void Join(const std::string& host, int port) {
+    _quickMatch = false;
     _joinedAt = host + ":" + std::to_string(port);
     _joining = true;
     _joinDeadline = std::chrono::steady_clock::now() + kJoinSeconds;
@@ -257,10 +291,13 @@ class Bot {
   trix::StartScreenTrix* _entry = nullptr;
   bool _failed = false;
   bool _joining = false;
+  bool _quickMatch = false;
   std::string _joinedAt;
   // Real time, whatever the table's speed.
   static constexpr std::chrono::seconds kJoinSeconds{10};
   std::chrono::steady_clock::time_point _joinDeadline;
+  static constexpr std::chrono::seconds kQuickMatchSeconds{60};
+  std::chrono::steady_clock::time_point _quickMatchDeadline;
 };
 
 // Runs the bot's watch every frame.

@@ -15,9 +15,8 @@ std::string GameClient::AvatarEntry() const {
   const engine::Preferences* preferences = _clientApi.GetPreferences();
   const std::string name = preferences ? preferences->GetString("AvatarName", "Guest") : "Guest";
   // A missing index is drawn anew every time.
-  const int index = preferences && preferences->HasKey("AvatarIndex")
-                        ? preferences->GetInt("AvatarIndex", 0)
-                        : engine::Random::Range(0, 5);
+  const int index = preferences && preferences->HasKey("AvatarIndex") ? preferences->GetInt("AvatarIndex", 0)
+                                                                      : engine::Random::Range(0, 5);
   return name + "," + std::to_string(index) + ",";
 }
 

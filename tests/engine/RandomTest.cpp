@@ -1,3 +1,5 @@
+// The platform random generator: the seed option, reproducible draws, and an effects stream
+// that never moves the game's draws.
 #include "engine/Random.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,24 @@ TEST(RandomSeed, TheSameSeedGivesTheSameDraws) {
     return draws;
   };
   EXPECT_EQ(draw(), draw());
+}
+
+TEST(RandomSeed, EffectsDrawsLeaveTheGameDrawsAlone) {
+  auto game = [](int effectsDrawsBetween) {
+    Random::InitState(11);
+    std::vector<int> draws;
+    std::vector<float> effects;
+    for (int i = 0; i < 8; ++i) {
+      draws.push_back(Random::Range(0, 32767));
+      for (int e = 0; e < effectsDrawsBetween; ++e) effects.push_back(Random::Effects().Range(0.8f, 1.15f));
+    }
+    return std::pair{draws, effects.empty() ? 0.0f : effects.front()};
+  };
+  const auto [quiet, none] = game(0);
+  const auto [busy, firstEffect] = game(5);
+  EXPECT_EQ(quiet, busy);
+  // Seeded too: the same seed gives the same effects.
+  EXPECT_EQ(game(5).second, firstEffect);
 }
 
 } // namespace

@@ -86,9 +86,13 @@ TEST_F(CardTest, FadeEasesOutAndEndsOnTheTarget) {
   Frame(0.01);
   EXPECT_LT(mine.FaceRenderer()->Color().r, first);
 
-  // A frame longer than the whole fade lands on the target at once.
+  // A frame longer than the whole fade lands on the target at once, both ways.
   mine.Whiten();
   Frame(0.5);
+  EXPECT_EQ(mine.FaceRenderer()->Color(), engine::Color::White());
+  mine.Dim();
+  Frame(0.5);
+  EXPECT_EQ(mine.FaceRenderer()->Color(), Card::kDimColor);
   mine.Throw(); // stops the fades still running
   Frame(0.5);
   EXPECT_EQ(mine.FaceRenderer()->Color(), engine::Color::White());

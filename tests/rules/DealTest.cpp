@@ -182,6 +182,32 @@ TEST(Deal, XXHashSingleValueEqualsOneElementArrayAndSeedIsBitForBit) {
   EXPECT_EQ(XXHash(0).GetHash(std::span<const std::int32_t>()), 0x02CC5D05u);
 }
 
+TEST(Deal, XXHashOfFourByteInputsWithSeeds) {
+  // The first: xxHash's own self-test buffer (bytes 00 52 92 9B), seeds 0 and PRIME32_1. The
+  // rest: an independent XXH32 that reproduces xxHash's published 1-, 14- and 222-byte vectors.
+  struct Case {
+    std::int32_t value;
+    std::int32_t seed;
+    std::uint32_t hash;
+  };
+  const Case cases[] = {
+      {static_cast<std::int32_t>(0x9B925200u), 0, 0xA9DE7CE9u},
+      {static_cast<std::int32_t>(0x9B925200u), static_cast<std::int32_t>(0x9E3779B1u), 0x2BAAFE83u},
+      {0, 1, 0x77F498C8u},
+      {1, 1, 0xEA951E9Au},
+      {32767, static_cast<std::int32_t>(0x9E3779B1u), 0x58546150u},
+      {-1, -1, 0x20E3FB57u},
+      {123456789, 42, 0xA77BD4E9u},
+      {-32768, -2, 0x82746371u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " seed " + std::to_string(c.seed));
+    const std::int32_t one[1] = {c.value};
+    EXPECT_EQ(XXHash(c.seed).GetHash(c.value), c.hash);
+    EXPECT_EQ(XXHash(c.seed).GetHash(std::span<const std::int32_t>(one)), c.hash);
+  }
+}
+
 TEST(Deal, CardTextForms) {
   struct Case {
     int suit, rank;

@@ -1,10 +1,12 @@
-// Choosing the contract and doubling the King of Hearts and the queens.
+// Choosing the contract (the panel, the label in both languages, the computer's choice) and
+// doubling the King of Hearts and the queens.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
 #include "engine/Label.h"
+#include "engine/Localization.h"
 #include "engine/Picture.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"
@@ -69,6 +71,30 @@ TEST_F(ContractChoiceTest, TheLocalChoiceSetsTheContractMarksTheChooserAndOpensP
   EXPECT_EQ(Table().KingdomText()->Text(), "Latches");
   EXPECT_EQ(GameConstatnts::PastKingdoms.back(), KingdomType::Latches);
   EXPECT_TRUE(Doubled().empty());
+}
+
+TEST_F(ContractChoiceTest, TheContractLabelSpellsTheNameWithSpacesInTheTablesLanguage) {
+  const auto seed = SeedWhere([](const CardManager& deck) { return Holds(deck, 0, CardType::Hearts, 7); });
+  const engine::Localization arabic(engine::Language::Arabic);
+  const std::string arabicKing = arabic.GetDisplayText("King Of Hearts");
+  ASSERT_NE(arabicKing, "King Of Hearts");
+  struct Case {
+    engine::Language language;
+    KingdomType kingdom;
+    std::string label;
+  };
+  const Case cases[] = {
+      {engine::Language::English, KingdomType::King_Of_Hearts, "King Of Hearts"},
+      {engine::Language::Arabic, KingdomType::King_Of_Hearts, arabicKing},
+      {engine::Language::Arabic, KingdomType::Queens, arabic.GetDisplayText("Queens")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetWorld();
+    world().AddService(std::make_unique<engine::Localization>(c.language));
+    OpenLocallyChosenTable(seed, c.kingdom);
+    EXPECT_EQ(Table().KingdomText()->Text(), c.label);
+  }
 }
 
 // The local seat answers the doubling dialog; the computer seats double all they may.

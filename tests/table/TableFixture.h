@@ -28,13 +28,16 @@ class TableFixture : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 120.0;
   static constexpr double kBeat = 60.0 / 91.0;
 
-  void OpenTable(std::uint64_t randomSeed, TableSceneOptions options = {}) {
+  // beforeLoad may fill the fresh game order, as earlier contracts of the game would have.
+  void OpenTable(std::uint64_t randomSeed, TableSceneOptions options = {},
+                 const std::function<void(GameOrder&)>& beforeLoad = {}) {
     engine::Random::InitState(randomSeed);
     engine::Input::Of(world());
     RegisterTableScene(world().GetScenes(), options);
     world().GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
     GameConstatnts::IsNetwork = false;
     GameManager::InitializeGameOrder();
+    if (beforeLoad) beforeLoad(*GameManager::GameOrder);
     world().GetScenes().LoadScene(kTableSceneName);
   }
 

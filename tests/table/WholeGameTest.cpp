@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
 #include "engine/AudioSource.h"
 #include "presentation/OfflineGame.h"
+#include "table/Player.h"
 #include "table/SFXManager.h"
 #include "table/TableCard.h"
 #include "table/TableObserver.h"
@@ -29,7 +31,7 @@ class Recorder final : public TableObserver {
   explicit Recorder(engine::World& world) : _world(world) {}
 
   void OnContractChosen(int chooser, KingdomType kingdom) override {
-    contracts.push_back({chooser, kingdom, {}, {}, {}});
+    contracts.push_back({chooser, kingdom, {}, {}, {}, {}, {}, {}});
   }
   void OnCardPlayed(int seat, const CardData&) override {
     GameManager& table = Table();
@@ -53,10 +55,21 @@ class Recorder final : public TableObserver {
     Add(Event::Pass, seat, Table().RoundTurn());
     passClips.push_back(GameConstatnts::SFXManager->Source()->PlayCount());
   }
-  void OnTrickScored(const std::vector<CardAction>&) override { Add(Event::Trick, -1, 0); }
+  void OnTrickScored(const std::vector<CardAction>& actions) override {
+    Add(Event::Trick, -1, 0);
+    for (const CardAction& action : actions) contracts.back().trickSums.at(action.LatcheIndex) += action.Score;
+  }
   void OnContractEnded(KingdomType, const std::vector<int>& scores) override {
     Add(Event::End, -1, 0);
-    contracts.back().scores = scores;
+    Contract& contract = contracts.back();
+    contract.scores = scores;
+    for (Player* player : Table().Players()) contract.seatScores.push_back(player->Score);
+    // The game order lists the current round's contracts first, four numbers each.
+    const std::vector<int> results = GameManager::GameOrder->GetMatchResult();
+    const auto at = static_cast<std::ptrdiff_t>((contracts.size() - 1) % 5 * 4);
+    if (static_cast<std::ptrdiff_t>(results.size()) >= at + 4) {
+      contract.recorded.assign(results.begin() + at, results.begin() + at + 4);
+    }
     endedAt.push_back(_world.GetTime().time);
   }
 
@@ -66,6 +79,9 @@ class Recorder final : public TableObserver {
     std::vector<int> scores;
     std::vector<int> finishers;
     std::vector<Event> events;
+    std::array<int, 4> trickSums{}; // by the seat each trick's entries name
+    std::vector<int> seatScores;    // the seats' own scores at the end
+    std::vector<int> recorded;      // as the game order holds them
   };
   std::vector<Contract> contracts;
   std::vector<double> endedAt;
@@ -108,6 +124,15 @@ TEST_F(WholeGameTest, TwentyContractsThenTheMenu) {
       EXPECT_EQ(contract.chooser, (recorder.contracts[0].chooser + round) % 4);
     }
     EXPECT_EQ(kingdoms.size(), 5u) << "round " << round;
+  }
+  // Every trick's entries reach the seat they name, and the game order keeps them in seat order.
+  for (const auto& contract : recorder.contracts) {
+    SCOPED_TRACE(ToString(contract.kingdom));
+    EXPECT_EQ(contract.scores, contract.seatScores);
+    EXPECT_EQ(contract.recorded, contract.seatScores);
+    if (contract.kingdom != KingdomType::Trix) {
+      EXPECT_EQ(std::vector<int>(contract.trickSums.begin(), contract.trickSums.end()), contract.seatScores);
+    }
   }
   // The menu comes 4 s + 6 s after the last contract's end (to the frame).
   EXPECT_NEAR(menuAt - recorder.endedAt.back(), 10.0, 1.0 / 60.0 + 1e-6);

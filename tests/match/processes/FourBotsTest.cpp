@@ -3,11 +3,16 @@
 // Every process is bounded and killed when the test ends, also on failure.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/net/roles/RolesTestSupport.h"
@@ -18,6 +23,8 @@ namespace {
 
 using Corvane::testing::ChildProcess;
 
+const std::string kMaster = TRIX_MASTER_EXE;
+const std::string kZone = TRIX_ZONE_EXE;
 const std::string kGame = TRIX_GAME_EXE;
 const std::string kBot = TRIX_BOT_EXE;
 // Fast enough for a short test under the sanitizers, slow enough for every frame to run.
@@ -39,9 +46,13 @@ std::vector<Contract> Contracts(const std::string& output) {
   return contracts;
 }
 
-std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where) {
+// afterFirst runs once the first bot is started (a quick match needs its room to exist
+// before the others ask, or each would make a room of its own).
+std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where,
+                                                     const std::function<void()>& afterFirst = {}) {
   std::vector<std::unique_ptr<ChildProcess>> bots;
   for (int i = 0; i < 4; ++i) {
+    if (i == 1 && afterFirst) afterFirst();
     std::vector<std::string> command = {
         kBot,      "--name", "Bot" + std::to_string(i), "--avatar", std::to_string(i),     "--speed", kSpeed,
         "--think", "0.1",    "--format=jsonl",          "--seed",   std::to_string(10 + i)};
@@ -89,6 +100,56 @@ TEST(FourBots, PlayAWholeMatchThroughAGameServerAndAgreeOnEveryContract) {
                      "-master-port", std::to_string(Corvane::testing::FreePort())});
   ASSERT_TRUE(game.WaitForOutput("Game server started")) << game.Errors();
   auto bots = StartBots({"--game", "127.0.0.1:" + std::to_string(port)});
+  ExpectOneAgreedMatch(bots);
+}
+
+// A folder of its own for the fleet's files, removed afterwards.
+struct FleetFolder {
+  FleetFolder()
+      : path(std::filesystem::temp_directory_path() /
+             ("trix-four-bots-" + std::to_string(::getpid()) + "-" + std::to_string(Corvane::testing::FreePort()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~FleetFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name) << text;
+    return (path / name).string();
+  }
+  std::filesystem::path path;
+};
+
+TEST(FourBots, PlayAQuickMatchThroughMasterZoneAndASpawnedGameServer) {
+  FleetFolder folder;
+  const int masterPort = Corvane::testing::FreePort();
+  const int zonePort = Corvane::testing::FreePort();
+  const std::string id = "gameServerRegistrationId = \"four-bots-test\"\n";
+  // The start lines are verbose entries; every role logs into the folder.
+  auto log = [&](const std::string& role) {
+    return "logLevel = \"Verbose\"\nlogPath = \"" + (folder.path / (role + ".log")).string() + "\"\n";
+  };
+  const std::string master = folder.Write(
+      "master.toml", "ip = \"127.0.0.1\"\nport = " + std::to_string(masterPort) + "\nallowGuests = true\n" + id +
+                         "databasePath = \"" + (folder.path / "database.s3db").string() + "\"\n" + log("master"));
+  const std::string game = folder.Write("game.toml", id + "closeWhenEmpty = true\n" + log("game"));
+  const std::string zone = folder.Write(
+      "zone.toml", "zoneServerIp = \"127.0.0.1\"\nzoneServerPort = " + std::to_string(zonePort) +
+                       "\nmasterServerIp = \"127.0.0.1\"\nmasterServerPort = " + std::to_string(masterPort) +
+                       "\ngameServerBinaryPath = \"" + kGame + "\"\ngameServerConfig = \"" + game + "\"\n" +
+                       log("zone"));
+  ChildProcess masterProcess({kMaster, "--config", master});
+  ASSERT_TRUE(masterProcess.WaitForOutput("Master server started")) << masterProcess.Errors();
+  ChildProcess zoneProcess({kZone, "--config", zone});
+  ASSERT_TRUE(masterProcess.WaitForOutput("Registered zone server")) << masterProcess.Output();
+  bool roomUp = false;
+  auto bots = StartBots({"--master", "127.0.0.1:" + std::to_string(masterPort)}, [&] {
+    roomUp = masterProcess.WaitForOutput("Registered game server", 60.0);
+    // Its ready report follows the registration at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  });
+  ASSERT_TRUE(roomUp) << masterProcess.Output();
   ExpectOneAgreedMatch(bots);
 }
 

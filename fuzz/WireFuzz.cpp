@@ -1,5 +1,5 @@
-// Feeds arbitrary packets through the frame parser, the server's dispatch and every
-// record reader of the net layer.
+// Feeds arbitrary packets through the frame parser, the base server's dispatch and every
+// record reader (see EveryRecord.cpp), each frame's payload and the whole packet alike.
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,11 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "RecordFuzz.h"
+#include "fuzz/EveryRecord.h"
 #include "net/core/BaseServer.h"
-#include "net/core/Property.h"
-#include "net/core/SendPlayerDataMessage.h"
-#include "net/roles/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/wire/MessageFrame.h"
 
@@ -28,24 +25,6 @@ class NullConnection final : public NetworkConnection {
  private:
   bool SendFrame(std::vector<std::uint8_t>) override { return true; }
 };
-
-struct PropertyList {
-  std::vector<Property> items;
-  std::vector<std::int32_t> numbers;
-  std::vector<std::string> texts;
-  template <class Stream>
-  bool Serialize(Stream& s) {
-    return s.Array(items) && s.Array(numbers) && s.Array(texts);
-  }
-};
-
-void FuzzPayload(std::span<const std::uint8_t> payload) {
-  fuzzing::FuzzRecord<Property>(payload);
-  fuzzing::FuzzRecord<SendPlayerDataMessage>(payload);
-  fuzzing::FuzzRecord<ErrorMessage>(payload);
-  fuzzing::FuzzRecord<RegisterZoneServerMessage>(payload);
-  fuzzing::FuzzRecord<PropertyList>(payload);
-}
 
 } // namespace
 } // namespace Corvane
@@ -67,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const MessageFrame& frame : parsed.frames) {
     if (frame.payload.data() < data || frame.payload.data() + frame.payload.size() > data + size) std::abort();
     covered += FrameHeaderBytes + frame.payload.size();
-    FuzzPayload(frame.payload);
+    fuzzing::FuzzEveryRecord(frame.payload);
     // The types a peer may send reach the base server's own handlers.
     if (!NetworkMessageType::IsLocalEvent(frame.msgType))
       server.Server().Dispatch(frame.msgType, connection, frame.payload);
   }
   if (parsed.complete != (covered == size)) std::abort();
-  FuzzPayload(packet);
+  fuzzing::FuzzEveryRecord(packet);
   // Keep the player list from growing across runs.
   server.players.clear();
   return 0;

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the wire fuzzer: one well-formed frame per record kind.
+
+Usage: tools/make-fuzz-corpus.py [DIR]   (default fuzz/corpus/wire next to this script)
+"""
+
+import os
+import struct
+import sys
+
+
+def packed(v):
+    v &= 0xFFFFFFFF
+    if v <= 240:
+        return bytes([v])
+    if v <= 2287:
+        return bytes([241 + (v - 240) // 256, (v - 240) % 256])
+    if v <= 67823:
+        return bytes([249, (v - 2288) // 256, (v - 2288) % 256])
+    if v <= 16777215:
+        return bytes([250]) + v.to_bytes(3, "little")
+    return bytes([251]) + v.to_bytes(4, "little")
+
+
+def string(text):
+    data = text.encode("utf-8")
+    return struct.pack("<H", len(data)) + data
+
+
+def boolean(b):
+    return bytes([1 if b else 0])
+
+
+def int32(v):
+    return struct.pack("<i", v)
+
+
+def array(items):
+    return struct.pack("<H", len(items)) + b"".join(items)
+
+
+def frame(msg_type, payload):
+    return struct.pack("<HH", len(payload), msg_type) + payload
+
+
+SEEDS = {
+    "login-guest": frame(100, boolean(True) + string("") + string("")),
+    "login-user": frame(100, boolean(False) + string("layla") + string("s3cret!")),
+    "login-answer": frame(101, boolean(False) + int32(2) + string("")),
+    "registration": frame(102, string("a@b.example") + string("omar") + string("pass word")),
+    "registration-answer": frame(103, boolean(True) + int32(0)),
+    "zone-registration": frame(112, string("127.0.0.1") + packed(7777)),
+    "player-data": frame(150, string("layla") + string("Trix")),
+    "public-chat": frame(160, string("lobby") + string("") + string("مرحبا")),
+    "private-chat": frame(161, string("lobby") + string("omar") + string("layla") + string("hi")),
+    "int-property": frame(170, string("wins") + packed(-1)),
+    "string-property": frame(171, string("avatar") + string("3")),
+    "int-property-answer": frame(172, packed(67824)),
+    "string-property-answer": frame(173, string("7")),
+    "error-event": frame(34, int32(-3)),
+    "arrays": frame(0, array([string("room") + string("1,")]) + array([packed(2288), packed(300)]) +
+                    array([string("x"), string("")])),
+    "two-frames": frame(110, b"") + frame(150, string("a") + string("b")),
+    "cut-short": frame(100, boolean(False) + string("layla"))[:-2],
+}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "fuzz", "corpus", "wire")
+    os.makedirs(out, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(out, name), "wb") as seed:
+            seed.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
