@@ -24,7 +24,7 @@ void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
   ServerAddon::OnCreate(server);
   _zone = dynamic_cast<ZoneServer*>(&server);
   assert(_zone != nullptr && "GameRoomsZoneServerAddon belongs on a zone server");
-  _zone->onGameServerExited = [this](int port, pid_t process) { EndRoom(port, process); };
+  _zone->onGameServerExited = [this](int port, pid_t process) { OnGameServerExited(port, process); };
 }
 
 void GameRoomsZoneServerAddon::RegisterNetworkHandlers() {
@@ -71,22 +71,30 @@ void GameRoomsZoneServerAddon::OnDestroyGameRoomRequested(NetworkMessage& messag
   if (!message.Read(request)) return;
   if (!Allowed(_settings.gameServerAddresses, message, "room destruction request (not in allowedGameServerAddresses)"))
     return;
-  if (!EndRoom(request.port, -1)) return;
+  auto it = std::find_if(rooms.begin(), rooms.end(), [&](const SpawnedGame& g) { return g.port == request.port; });
+  auto& pre = _zone->preSpawnedGames;
+  auto preIt = std::find_if(pre.begin(), pre.end(), [&](const SpawnedGame& g) { return g.port == request.port; });
+  if (it != rooms.end()) {
+    closingRooms.push_back(std::move(*it));
+    rooms.erase(it);
+  } else if (preIt != pre.end()) {
+    closingRooms.push_back(std::move(*preIt));
+    pre.erase(preIt);
+  } else {
+    return;
+  }
   message.connection->Send(GameRoomsNetworkProtocol::ResponseDestroyGameRoom);
 }
 
-bool GameRoomsZoneServerAddon::EndRoom(int port, pid_t process) {
-  // process -1: any record of the port; otherwise only the one of that process, so a
-  // late exit never frees the port of the room that took it next.
-  auto matches = [&](const SpawnedGame& game) { return game.port == port && (process < 0 || game.process == process); };
-  for (auto* list : {&rooms, &_zone->preSpawnedGames}) {
-    auto it = std::find_if(list->begin(), list->end(), matches);
+void GameRoomsZoneServerAddon::OnGameServerExited(int port, pid_t process) {
+  for (auto* list : {&closingRooms, &rooms, &_zone->preSpawnedGames}) {
+    auto it = std::find_if(list->begin(), list->end(),
+                           [&](const SpawnedGame& g) { return g.port == port && g.process == process; });
     if (it == list->end()) continue;
     list->erase(it);
     _zone->DestroyGameServer(port);
-    return true;
+    return;
   }
-  return false;
 }
 
 } // namespace Corvane

@@ -1,9 +1,10 @@
 #pragma once
 // GameRoomsZoneServerAddon: the zone's side of rooms. The master asks for a room and
 // the zone starts a game server for it on the next free port; a closing game server asks
-// for its room's end and the port goes back to the pool. Requests are taken only from
-// the addresses its settings allow. A game server that ends without asking (a crash)
-// frees its port as well, and so does a pre-spawned one.
+// for its room's end and the port goes back to the pool once that process has ended (a
+// port still bound would make the next room's server fail to listen). Requests are taken
+// only from the addresses its settings allow. A game server that ends without asking (a
+// crash) frees its port as well, and so does a pre-spawned one.
 
 #include <vector>
 
@@ -30,6 +31,9 @@ class GameRoomsZoneServerAddon : public ServerAddon {
 
   // Rooms started on request, until their end.
   std::vector<SpawnedGame> rooms;
+  // Rooms that asked for their end, until their process has ended: only then is the
+  // port free to listen on again.
+  std::vector<SpawnedGame> closingRooms;
 
   // The server must be a ZoneServer.
   void OnCreate(BaseServer& server) override;
@@ -40,8 +44,8 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   virtual void OnDestroyGameRoomRequested(NetworkMessage& message);
 
  private:
-  // Frees the port of a room that ended; false when no record holds it.
-  bool EndRoom(int port, pid_t process);
+  // A game server process ended: its port goes back to the pool.
+  void OnGameServerExited(int port, pid_t process);
   bool Allowed(const PeerAddressFilter& filter, const NetworkMessage& message, const char* what);
 
   Settings _settings;
