@@ -24,7 +24,7 @@ constexpr int kCharacters = 5;
 void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& sprites) {
   engine::SceneObject& canvas = ui::MakeCanvas(scene, "AvatarCanvas");
   canvas.AddComponent<SimplaeBack>(kMenuScene);
-  ui::MakePicture(scene, "Background", canvas, "menu_background", ui::kFelt);
+  ui::MakePicture(scene, "Background", canvas, "felt");
   CircularViewManager& manager = canvas.AddComponent<CircularViewManager>();
   manager._sprites = sprites;
 
@@ -41,8 +41,13 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
   stage.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {450, 40}, {260, 380}},
                                                      Placement{{0.5f, 1}, {0.5f, 1}, {0, -200}, {240, 340}});
   for (int i = 0; i < kCharacters; ++i) {
-    engine::Picture& character =
-        ui::MakePicture(scene, "Character" + std::to_string(i), stage.GetObject(), "character_" + std::to_string(i));
+    // The seat character of the avatar: its body, and its head over the shoulders.
+    engine::RectTransform& character = ui::MakeNode(scene, "Character" + std::to_string(i), stage.GetObject());
+    engine::Picture& body =
+        ui::MakePicture(scene, "Body", character.GetObject(), "body_" + std::to_string(i) + "_idle");
+    ui::RectOf(body).Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {260, 244});
+    engine::Picture& head = ui::MakePicture(scene, "Head", character.GetObject(), "head_" + std::to_string(i));
+    ui::RectOf(head).Place({0.5f, 0}, {0.5f, 0}, {0, 151}, {146, 162});
     character.GetObject().SetActive(i == manager._lastIndex % kCharacters);
     manager._characters.emplace_back(&character.GetObject());
   }
@@ -63,6 +68,7 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
     manager._texts.emplace_back(&name);
   }
   ring.OnBoxTapped([&manager](int index) { manager.ScrollToSelected(index); });
+  ring.ShowInFront(manager._lastIndex);
 
   // The chosen picture, the name and the confirm button.
   engine::Picture& image = ui::MakePicture(scene, "SelectedAvatar", canvas,

@@ -47,7 +47,7 @@ namespace {
 // A window's canvas: over every screen, dimming and blocking what lies behind.
 engine::SceneObject& WindowCanvas(engine::Scene& scene, const char* name) {
   engine::SceneObject& canvas = trix::ui::MakeCanvas(scene, name, 100);
-  trix::ui::MakePicture(scene, "Dim", canvas, "white", {0, 0, 0, 0.55f});
+  trix::ui::MakePicture(scene, "Dim", canvas, "white", {0, 0, 0, 0.65f});
   return canvas;
 }
 
@@ -79,7 +79,7 @@ void BuildLoadingDialogScene(engine::Scene& scene) {
   trix::ui::RectOf(panel).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 200});
   engine::SceneObject& object = panel.GetObject();
   LoadingDialog& dialog = object.AddComponent<LoadingDialog>();
-  engine::Picture& spinner = trix::ui::MakePicture(scene, "Spinner", object, "spinner", trix::ui::kGold);
+  engine::Picture& spinner = trix::ui::MakePicture(scene, "Spinner", object, "turn_ring", trix::ui::kGold);
   trix::ui::RectOf(spinner).Place({0.5f, 1}, {0.5f, 1}, {0, -24}, {64, 64});
   engine::Label& message = trix::ui::MakeLabel(scene, "Message", object, "", 28.0f);
   trix::ui::RectOf(message).Place({0.5f, 0}, {0.5f, 0}, {0, 24}, {520, 80});

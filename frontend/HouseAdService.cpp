@@ -63,7 +63,7 @@ void HouseAdService::ShowBanner(std::string_view placement) {
   if (!banner) {
     engine::Scene& scene = _world.GetScenes().GetActiveScene();
     banner = &ui::MakeCanvas(scene, kBannerObject, 50);
-    engine::Picture& strip = ui::MakePicture(scene, "Strip", *banner, "house_banner", ui::kPanelColor);
+    engine::Picture& strip = ui::MakePicture(scene, "Strip", *banner, "panel", ui::kPanelColor);
     ui::RectOf(strip).Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {640, 64});
     engine::Label& text = ui::MakeLabel(scene, "Text", strip.GetObject(), "Trix: invite three friends to a room", 24.0f,
                                         engine::TextAlign::Center, ui::kGold);
@@ -85,8 +85,11 @@ void HouseAdService::HideBanner() {
 void BuildHouseAdScene(engine::Scene& scene) {
   engine::SceneObject& canvas = ui::MakeCanvas(scene, "HouseAdCanvas", 200);
   ui::MakePicture(scene, "Backdrop", canvas, "white", {0.02f, 0.1f, 0.07f, 0.96f});
-  engine::Picture& art = ui::MakePicture(scene, "Advert", canvas, "house_ad");
-  ui::RectOf(art).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {720, 420});
+  // The advert: the game's own splash picture in a gold-rimmed panel.
+  engine::Picture& frame = ui::MakePanel(scene, "Advert", canvas);
+  ui::RectOf(frame).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {760, 460});
+  engine::Picture& art = ui::MakePicture(scene, "Picture", frame.GetObject(), "splash_2");
+  ui::RectOf(art).Fill({20, 20}, {20, 20});
   engine::Label& line = ui::MakeLabel(scene, "Line", canvas, "Play Trix online: four friends, one table", 34.0f,
                                       engine::TextAlign::Center, ui::kGold);
   ui::RectOf(line).Place({0.5f, 0.5f}, {0.5f, 1}, {0, -190}, {900, 50});

@@ -34,7 +34,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   engine::World& world = scene.Manager().GetWorld();
   engine::SceneObject& canvas = ui::MakeCanvas(scene, "MenuCanvas");
   MenuManager& menu = canvas.AddComponent<MenuManager>();
-  ui::MakePicture(scene, "Background", canvas, "menu_background", ui::kFelt);
+  ui::MakePicture(scene, "Background", canvas, "felt");
 
   engine::Label& title = ui::MakeLabel(scene, "Title", canvas, "Trix", 96.0f, engine::TextAlign::Center, ui::kGold);
   title.GetObject().GetComponent<engine::TextStyle>()->Bold = true;
@@ -42,7 +42,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
 
   // The current avatar.
   engine::Picture& panel = ui::MakePanel(scene, "AvatarPanel", canvas);
-  Arrange(panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-300, -30}, {380, 440}}, {{0.5f, 1}, {0.5f, 1}, {0, -240}, {620, 360}});
+  Arrange(panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {-300, -30}, {380, 440}}, {{0.5f, 1}, {0.5f, 1}, {0, -230}, {620, 420}});
   engine::Picture& image = ui::MakePicture(scene, "AvatarImage", panel.GetObject(), AvatarSprites()[0]);
   ui::RectOf(image).Place({0.5f, 1}, {0.5f, 1}, {0, -24}, {200, 200});
   engine::Label& name = ui::MakeLabel(scene, "PlayerName", panel.GetObject(), "", 34.0f);

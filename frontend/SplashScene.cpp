@@ -2,39 +2,45 @@
 // comes forward.
 #include "engine/SceneObject.h"
 #include "frontend/ClientScenes.h"
+#include "frontend/SimplaeBack.h"
 #include "frontend/Splash.h"
 #include "presentation/Widgets.h"
 
 namespace trix {
+namespace {
+
+using Placement = engine::Responsive::Placement;
+
+// The splash pictures are 800 x 520.
+engine::Picture& Layer(engine::Scene& scene, const char* name, engine::SceneObject& parent, const char* sprite) {
+  engine::Picture& layer = ui::MakePicture(scene, name, parent, sprite);
+  layer.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {960, 624}},
+                                                     Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {700, 455}});
+  return layer;
+}
+
+} // namespace
 
 void BuildSplashScene(engine::Scene& scene) {
   engine::SceneObject& canvas = ui::MakeCanvas(scene, "SplashCanvas");
   Splash& splash = canvas.AddComponent<Splash>();
+  canvas.AddComponent<SimplaeBack>();
+  ui::MakePicture(scene, "Background", canvas, "felt");
 
-  engine::Picture& first = ui::MakePicture(scene, "FirstCanvas", canvas, "splash_first");
-  engine::SceneObject& kings = ui::MakePicture(scene, "FourKings", first.GetObject(), "splash_kings").GetObject();
-  kings.AddComponent<engine::Responsive>(
-      engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {560, 360}},
-      engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {600, 400}});
-  // Shown by the splash at its start, hidden again when the king comes forward.
-  kings.SetActive(false);
-  engine::Label& title =
-      ui::MakeLabel(scene, "Title", first.GetObject(), "Trix", 120.0f, engine::TextAlign::Center, ui::kGold);
-  title.GetObject().GetComponent<engine::TextStyle>()->Bold = true;
-  title.GetObject().AddComponent<engine::Responsive>(
-      engine::Responsive::Placement{{0.5f, 1}, {0.5f, 1}, {0, -50}, {800, 150}},
-      engine::Responsive::Placement{{0.5f, 1}, {0.5f, 1}, {0, -160}, {700, 150}});
+  // Both shown by the splash at its start and hidden again when the king comes forward.
+  engine::SceneObject& first = Layer(scene, "FirstCanvas", canvas, "splash_1").GetObject();
+  first.SetActive(false);
+  engine::Label& shuffling =
+      ui::MakeLabel(scene, "Shuffling", canvas, "Shuffling the deck...", 28.0f, engine::TextAlign::Center, ui::kMuted);
+  shuffling.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0}, {0.5f, 0}, {0, 30}, {600, 40}},
+                                                         Placement{{0.5f, 0}, {0.5f, 0}, {0, 80}, {600, 40}});
+  shuffling.GetObject().SetActive(false);
 
-  engine::SceneObject& second = ui::MakePicture(scene, "KingCanvas", canvas, "splash_king").GetObject();
-  engine::Label& again = ui::MakeLabel(scene, "Title", second, "Trix", 120.0f, engine::TextAlign::Center, ui::kGold);
-  again.GetObject().GetComponent<engine::TextStyle>()->Bold = true;
-  again.GetObject().AddComponent<engine::Responsive>(
-      engine::Responsive::Placement{{0.5f, 1}, {0.5f, 1}, {0, -50}, {800, 150}},
-      engine::Responsive::Placement{{0.5f, 1}, {0.5f, 1}, {0, -160}, {700, 150}});
+  engine::SceneObject& second = Layer(scene, "KingCanvas", canvas, "splash_2").GetObject();
   second.SetActive(false);
 
   splash._secondCanvas = &second;
-  splash._toggles = {&kings};
+  splash._toggles = {&first, &shuffling.GetObject()};
 }
 
 } // namespace trix

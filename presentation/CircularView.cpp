@@ -6,7 +6,9 @@
 #include <numbers>
 
 #include "engine/Button.h"
+#include "engine/Label.h"
 #include "engine/MainLoop.h"
+#include "engine/Picture.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 
@@ -85,7 +87,16 @@ void CircularView::Layout() {
         (_angle + 360.0f * static_cast<float>(i) / static_cast<float>(count)) * std::numbers::pi_v<float> / 180.0f;
     const float depth = (std::cos(theta) + 1.0f) * 0.5f; // 1 in front, 0 at the back
     const float size = BoxSize * (BackScale + (1.0f - BackScale) * depth);
-    rect->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {std::sin(theta) * Radius, (1.0f - depth) * 40.0f}, {size, size});
+    rect->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {std::sin(theta) * Radius, (1.0f - depth) * Rise}, {size, size});
+    engine::SceneObject& box = rect->GetObject();
+    // Further back is darker, not see-through, so the front boxes stay clear.
+    if (engine::Picture* picture = box.GetComponent<engine::Picture>()) {
+      const float shade = 0.4f + 0.6f * depth;
+      picture->SetColor({shade, shade, shade, 1.0f});
+    }
+    for (engine::Label* label : box.GetComponentsInChildren<engine::Label>(true)) {
+      label->GetObject().SetActive(depth > 0.5f);
+    }
     placed.push_back({rect, depth});
   }
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth < b.depth; });

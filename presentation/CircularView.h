@@ -8,6 +8,7 @@
 //   OnBoxTapped(void(int))     the tapped box's content index
 //   Angle()/SetAngle(degrees)  the ring's turn; box i sits at Angle + i x 360 / count
 //   FrontIndex()               the box nearest the front
+// Boxes further back are dimmer, and their labels show only on the front half.
 
 #include <functional>
 #include <vector>
@@ -28,6 +29,7 @@ class CircularView final : public engine::Component, public engine::PointerHandl
   float BoxSize = 150.0f;   // canvas units, the front box
   float BackScale = 0.55f;  // size of the box at the back relative to the front
   float SnapSpeed = 720.0f; // degrees per second when turning to a box
+  float Rise = 70.0f;       // canvas units the back boxes sit higher (the ring seen from above)
 
   void AddBox(engine::RectTransform& box);
   void OnBoxTapped(Action action) { _tapped.push_back(std::move(action)); }
@@ -35,6 +37,8 @@ class CircularView final : public engine::Component, public engine::PointerHandl
   float Angle() const { return _angle; }
   void SetAngle(float degrees);
   int FrontIndex() const;
+  // Turns at once so that the box is in front.
+  void ShowInFront(int index) { SetAngle(TargetFor(index)); }
   int BoxCount() const { return static_cast<int>(_boxes.size()); }
 
   void OnPointerDown() override;

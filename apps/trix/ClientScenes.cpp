@@ -24,6 +24,6 @@ void RegisterClientScenes(engine::World& world, const ClientSceneOptions& option
   }
 }
 
-const char* StartScene() { return GameManager::kMenuScene; }
+const char* StartScene() { return kSplashScene; }
 
 } // namespace trix

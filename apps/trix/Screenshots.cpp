@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
+#include "frontend/Dialogs.h"
 #include "presentation/TableScene.h"
 #include "presentation/art/GameArt.h"
 #include "rules/GameConstatnts.h"
@@ -100,6 +101,32 @@ std::vector<Shot> ClientShots() {
                          world, backend, [] { return false; }, 1.2);
                      return ready;
                    }});
+  // The screens and windows around the table.
+  using Open = std::function<void(engine::World&)>;
+  auto screen = [](std::string name, std::string scene, double settle, std::string window = {}, Open open = {}) {
+    return Shot{std::move(name), [scene, settle, window, open](engine::World& world, engine::sdl::Backend& backend) {
+                  world.GetScenes().LoadScene(scene);
+                  if (open) {
+                    open(world);
+                  } else if (!window.empty()) {
+                    world.GetScenes().LoadSceneAsync(window, engine::LoadSceneMode::Additive);
+                  }
+                  StepUntil(
+                      world, backend, [] { return false; }, settle);
+                  return window.empty() || world.GetScenes().GetSceneByName(window) != nullptr;
+                }};
+  };
+  shots.push_back(screen("Splash", "Splash", 1.0));
+  shots.push_back(screen("Splash_King", "Splash", 4.0));
+  shots.push_back(screen("Menu", "Menu", 0.5));
+  shots.push_back(screen("Brelm", "Brelm", 0.5));
+  shots.push_back(screen("GameClient_AlertDialog", "Menu", 0.5, "GameClient_AlertDialog", [](engine::World& world) {
+    Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "Could not connect to master server.");
+  }));
+  shots.push_back(screen("GameClient_LoadingDialog", "Menu", 0.5, "GameClient_LoadingDialog", [](engine::World& world) {
+    Corvane::WindowUtils::OpenLoadingDialog(world, "Connecting to master server...");
+  }));
+  shots.push_back(screen("HouseAd", "Menu", 0.5, "HouseAd"));
   return shots;
 }
 

@@ -31,7 +31,7 @@ TEST_F(ScreensTest, SplashTimeline) {
   engine::AudioSource& source = jingle.AddComponent<engine::AudioSource>();
   jingle.KeepAcrossScenes();
   world.GetScenes().LoadScene(kSplashScene);
-  engine::SceneObject* kings = world.GetScenes().FindObject("FourKings", true);
+  engine::SceneObject* kings = world.GetScenes().FindObject("FirstCanvas", true);
   Frame();
   // The stored setting silences what plays; the kings' fan is flipped on at the start.
   EXPECT_EQ(source.Volume(), 0.0f);
