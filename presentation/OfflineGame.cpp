@@ -15,6 +15,7 @@ OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _wo
                                           .standInThinkSeconds = _options.standInThinkSeconds,
                                           .observer = _options.observer,
                                           .person = _options.person,
+                                          .personOut = _options.personOut,
                                           .unicodeCards = _options.unicodeCards});
   if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });

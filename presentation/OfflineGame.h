@@ -21,6 +21,7 @@ struct OfflineGameOptions {
   TableObserver* observer = nullptr; // not owned
   // A person types the local seat's moves instead of the computer (see TerminalSeat.h).
   LineSource* person = nullptr;
+  std::FILE* personOut = stdout;
   bool unicodeCards = true;
 };
 

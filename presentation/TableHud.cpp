@@ -121,9 +121,9 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
     glm::vec2 position;
   };
   static constexpr std::array<Spot, 4> kSpots{{
-      {{0, 1}, {105, -12}},     // seat 0, top left
+      {{0, 1}, {105, -24}},     // seat 0, top left
       {{1, 0.64f}, {-105, 0}},  // seat 1, right
-      {{0.5f, 1}, {-250, -12}}, // seat 2, top, beside its person
+      {{0.5f, 1}, {-250, -24}}, // seat 2, top, beside its person
       {{0, 0.64f}, {105, 0}},   // seat 3, left
   }};
   for (std::size_t seat = 0; seat < refs.players.size() && seat < kSpots.size(); ++seat) {

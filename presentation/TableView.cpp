@@ -56,7 +56,8 @@ void HandView::OnFrame() {
     }
     if (card->Data->PlayerIndex != 0) continue;
     float lift = 0.0f;
-    if (localTurn && playable && std::find(playable->begin(), playable->end(), card) != playable->end()) {
+    // Without a list every card of the hand may be played.
+    if (localTurn && (!playable || std::find(playable->begin(), playable->end(), card) != playable->end())) {
       lift += kPlayableLift;
       if (hovered == &card->GetObject()) lift += kHoverLift;
     }

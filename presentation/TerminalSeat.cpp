@@ -114,9 +114,11 @@ TerminalSeat::Ask TerminalSeat::WhatIsAsked() const {
   if (!_table) return Ask::Nothing;
   if (_table->KingdomsPanel() && _table->KingdomsPanel()->IsActiveInHierarchy()) return Ask::Contract;
   if (_table->DoublesDialog() && _table->DoublesDialog()->IsActiveInHierarchy()) return Ask::Doubles;
+  // No list of playable cards at the seat's turn means every card may be played; an empty
+  // one means none can, and the table passes for the seat.
+  const auto& playable = _table->HighLightedCards();
   if (_table->IsLocalTurn() && _table->IsGameStarted() && _table->CardLogic() &&
-      _table->CardLogic()->KingdomType != KingdomType::None && _table->HighLightedCards() &&
-      !_table->HighLightedCards()->empty()) {
+      _table->CardLogic()->KingdomType != KingdomType::None && (!playable || !playable->empty())) {
     return Ask::Card;
   }
   return Ask::Nothing;
@@ -297,7 +299,7 @@ bool TerminalSeat::AnswerCard(const std::string& line) {
   }
   const TableCard* tableCard = _table->GetCard(0, chosen->CardIndex);
   const auto& playable = _table->HighLightedCards();
-  if (!playable || std::find(playable->begin(), playable->end(), tableCard) == playable->end()) {
+  if (playable && std::find(playable->begin(), playable->end(), tableCard) == playable->end()) {
     std::fprintf(_out, "%s cannot be played now; the playable cards have a *.\n", CardText(*chosen, _unicode).c_str());
     return false;
   }

@@ -131,7 +131,7 @@ std::vector<Shot> ClientShots() {
 }
 
 bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>& rgba, std::string& error,
-              std::vector<engine::sdl::DrawnItem>* layout) {
+              std::vector<ShotItem>* layout) {
   // The same deal and the same moves every time.
   engine::Random::InitState(15);
   const art::GameArt art;
@@ -153,7 +153,14 @@ bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>
     int h = 0;
     ok = backend.Capture(rgba, w, h) && w == width && h == height;
     if (!ok && error.empty()) error = shot.name + ": the frame could not be read";
-    if (layout) *layout = backend.GetDrawer().Layout();
+    if (layout) {
+      layout->clear();
+      for (const engine::sdl::DrawnItem& item : backend.GetDrawer().Layout()) {
+        const auto* renderer = item.object->GetComponent<engine::SpriteRenderer>();
+        layout->push_back({item.object->GetName(), item.object->GetParent() ? item.object->GetParent()->GetName() : "",
+                           renderer ? renderer->Sprite() : "", item.bounds, item.world});
+      }
+    }
     if (std::getenv("TRIX_SHOT_DEBUG")) {
       for (const auto& item : backend.GetDrawer().Layout()) {
         auto* r = item.object->GetComponent<engine::SpriteRenderer>();

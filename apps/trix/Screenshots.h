@@ -18,12 +18,21 @@ struct Shot {
   std::function<bool(engine::World&, engine::sdl::Backend&)> prepare;
 };
 
+// What a shot showed where, kept after its world is gone.
+struct ShotItem {
+  std::string name;   // the drawn object
+  std::string parent; // its parent's name, empty at a root
+  std::string sprite; // the picture of a world sprite
+  SDL_FRect bounds{}; // window pixels, top-left origin
+  bool world = false;
+};
+
 // The screens the client has.
 std::vector<Shot> ClientShots();
 
 // Draws one shot at a size into rgba; false (and error set) on failure.
 bool TakeShot(const Shot& shot, int width, int height, std::vector<std::uint8_t>& rgba, std::string& error,
-              std::vector<engine::sdl::DrawnItem>* layout = nullptr);
+              std::vector<ShotItem>* layout = nullptr);
 
 // Writes every shot into folder; prints each file; returns the exit code.
 int WriteScreenshots(const std::string& folder, int width, int height);

@@ -42,8 +42,17 @@ int RunWindowed(const WindowedOptions& options) {
     RegisterClientScenes(world, {});
     std::unique_ptr<SceneCapture> capture;
     if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
+    struct AfterFrame final : engine::LoopListener {
+      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o) : world(w), backend(b), options(o) {}
+      void OnDraw() override { options.afterFrame(world, backend); }
+      engine::World& world;
+      engine::sdl::Backend& backend;
+      const WindowedOptions& options;
+    } after(world, backend, options);
+    if (options.afterFrame) world.GetLoop().AddListener(&after);
     world.GetScenes().LoadScene(options.startScene.empty() ? StartScene() : options.startScene);
     status = world.GetLoop().Run();
+    if (options.afterFrame) world.GetLoop().RemoveListener(&after);
   }
   SDL_Quit();
   return status;

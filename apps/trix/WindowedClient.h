@@ -2,7 +2,15 @@
 // The game in a window: the world on the real clock, the client's scenes, the SDL back end
 // drawing them with the game's art, until the window is closed.
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class World;
+namespace sdl {
+class Backend;
+}
+} // namespace engine
 
 namespace trix {
 
@@ -19,6 +27,8 @@ struct WindowedOptions {
   // When set: a PNG of the window each time another screen or window has settled, named
   // after the scene (Lobby.png, GameClient_ChatDialog.png ...), into this folder.
   std::string captureFolder;
+  // Called after every drawn frame (tests drive the window through it).
+  std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
 };
 
 // Returns the process exit code; prints what went wrong when no window opens.

@@ -71,9 +71,11 @@ void Drawer::Draw(World& world, int width, int height) {
 
 void Drawer::CollectWorld(World& world, int width, int height) {
   Camera* camera = Camera::Main(world.GetScenes());
-  const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
-  if (!camera || !live) return;
+  if (!camera) return;
+  // The pointer is read in the camera's pixels too: it follows the window even with nothing to draw.
   camera->SetPixelSize(width, height);
+  const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
+  if (!live) return;
   const Camera::Projection projection = camera->Project();
   const float h = static_cast<float>(height);
   int serial = 0;

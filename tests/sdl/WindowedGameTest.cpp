@@ -1,0 +1,204 @@
+// The real windowed client under Xvfb (started here on a free display, stopped after): a
+// whole offline game to the menu, played by pushing mouse events into SDL's queue at the
+// positions of the cards and buttons read from each drawn frame's layout.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "apps/trix/WindowedClient.h"
+#include "engine/Button.h"
+#include "engine/Debug.h"
+#include "engine/World.h"
+#include "engine/sdl/Backend.h"
+#include "table/GameManager.h"
+#include "rules/CardData.h"
+#include "table/TableCard.h"
+
+namespace trix {
+namespace {
+
+// Xvfb on the first free display number from 91 on.
+class VirtualDisplay {
+ public:
+  bool Start() {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
+    for (int display = 91; display < 140; ++display) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+      const std::string name = ":" + std::to_string(display);
+      _pid = fork();
+      if (_pid == 0) {
+        execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      // Ready once its socket is there (bounded wait).
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+          _pid = -1;
+          break;
+        }
+      }
+      if (_pid > 0 && std::filesystem::exists(socket)) {
+        _name = name;
+        return true;
+      }
+      Stop();
+    }
+    return false;
+  }
+  void Stop() {
+    if (_pid <= 0) return;
+    kill(_pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 40 && waitpid(_pid, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (waitpid(_pid, &status, WNOHANG) == 0) {
+      kill(_pid, SIGKILL);
+      waitpid(_pid, &status, 0);
+    }
+    _pid = -1;
+  }
+  ~VirtualDisplay() { Stop(); }
+  const std::string& Name() const { return _name; }
+
+ private:
+  pid_t _pid = -1;
+  std::string _name;
+};
+
+// Plays the local seat like a person with a mouse: a click at the centre of what it sees.
+class MousePlayer {
+ public:
+  void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
+    ++frames;
+    if (world.GetScenes().GetActiveScene().Name() == GameManager::kMenuScene && tablesSeen > 0) {
+      reachedMenu = true;
+      world.GetLoop().Quit(0);
+      return;
+    }
+    if (frames > 200000) {
+      world.GetLoop().Quit(3);
+      return;
+    }
+    // One click at a time: wait a few frames after each for the table to answer.
+    if (frames < _quietUntil) return;
+    engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
+    GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
+    if (!table) {
+      ClickNamed(backend, "OfflineButton");
+      return;
+    }
+    if (table != _lastTable) {
+      _lastTable = table;
+      ++tablesSeen;
+    }
+    if (table->KingdomsPanel() && table->KingdomsPanel()->IsActiveInHierarchy()) {
+      for (engine::Button* button : table->KingdomButtons()) {
+        if (button && button->GetObject().IsActiveInHierarchy() && Click(backend, &button->GetObject())) return;
+      }
+    } else if (table->DoublesDialog() && table->DoublesDialog()->IsActiveInHierarchy()) {
+      if (table->SubmitDoublesButton() && Click(backend, &table->SubmitDoublesButton()->GetObject())) return;
+    } else if (table->IsLocalTurn() && (!table->HighLightedCards() || !table->HighLightedCards()->empty())) {
+      // The first playable card (any card still held when there is no list), found where it
+      // was drawn (its face is a child of the card).
+      const engine::SceneObject* card = nullptr;
+      if (table->HighLightedCards()) {
+        card = &table->HighLightedCards()->front()->GetObject();
+      } else {
+        for (const CardData* data : table->SeatCards(0)) {
+          if (!card && data->IsAvailable) card = &table->GetCard(0, data->CardIndex)->GetObject();
+        }
+      }
+      for (const auto& item : backend.GetDrawer().Layout()) {
+        if (item.world && item.object->GetParent() == card) {
+          Press(backend, item.bounds);
+          ++cardsClicked;
+          return;
+        }
+      }
+    }
+  }
+
+  bool reachedMenu = false;
+  int tablesSeen = 0;
+  int cardsClicked = 0;
+  long long frames = 0;
+
+ private:
+  bool Click(engine::sdl::Backend& backend, const engine::SceneObject* target) {
+    for (const auto& item : backend.GetDrawer().Layout()) {
+      if (!item.world && (item.object == target || item.object->GetParent() == target)) {
+        Press(backend, item.bounds);
+        return true;
+      }
+    }
+    return false;
+  }
+  void ClickNamed(engine::sdl::Backend& backend, const std::string& name) {
+    for (const auto& item : backend.GetDrawer().Layout()) {
+      if (!item.world && item.object->GetName() == name) {
+        Press(backend, item.bounds);
+        return;
+      }
+    }
+  }
+  void Press(engine::sdl::Backend& backend, const SDL_FRect& r) {
+    // Window points, as SDL reports the mouse (the drawing may have more pixels).
+    const float scale = static_cast<float>(backend.PixelWidth()) / static_cast<float>(std::max(1, _windowWidth(backend)));
+    const int x = static_cast<int>((r.x + r.w * 0.5f) / scale);
+    const int y = static_cast<int>((r.y + r.h * 0.5f) / scale);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = x;
+    down.button.y = y;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    _quietUntil = frames + 6;
+  }
+  static int _windowWidth(engine::sdl::Backend& backend) {
+    const glm::vec2 onePoint = backend.ToPixels(1000.0f, 0.0f);
+    return static_cast<int>(static_cast<float>(backend.PixelWidth()) * 1000.0f / std::max(1.0f, onePoint.x));
+  }
+  long long _quietUntil = 0;
+  const GameManager* _lastTable = nullptr;
+};
+
+TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
+  VirtualDisplay display;
+  if (!display.Start()) GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  MousePlayer player;
+  WindowedOptions options;
+  options.speed = 40.0;
+  options.software = true;
+  options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) { player.AfterFrame(world, backend); };
+  const int status = RunWindowed(options);
+  engine::Debug::SetSink({});
+  display.Stop();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(player.reachedMenu);
+  EXPECT_EQ(player.tablesSeen, 20);
+  EXPECT_GT(player.cardsClicked, 60);
+}
+
+} // namespace
+} // namespace trix
