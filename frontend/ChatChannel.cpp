@@ -18,7 +18,7 @@ void BindChatChannel(ChatDialog& dialog, const std::function<ChatClientAddon*()>
   // the window by a link that knows when it is gone.
   engine::Ref<ChatDialog> window(&dialog);
   addon->onReceivedPublicChatText = [window, channel](const std::string& received, const std::string& sender,
-                                                     const std::string& text) {
+                                                      const std::string& text) {
     if (received != channel) return;
     if (auto* open = window.Get()) open->WriteText(sender + ": " + text);
   };

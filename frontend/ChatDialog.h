@@ -16,7 +16,6 @@
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextField.h"
 
-
 namespace trix {
 
 class ChatDialog : public engine::Component {

@@ -1,13 +1,13 @@
 #include "frontend/GamePasswordDialog.h"
 
-#include "engine/World.h"
 #include "engine/SceneManager.h"
+#include "engine/World.h"
 #include "engine/ui/TextField.h"
-#include "match/TrixClientAPI.h"
+#include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/Dialogs.h"
+#include "match/TrixClientAPI.h"
 
 namespace trix {
 

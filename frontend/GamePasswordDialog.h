@@ -9,7 +9,6 @@
 #include "engine/Ref.h"
 #include "engine/ui/TextField.h"
 
-
 namespace trix {
 
 class TrixClientAPI;

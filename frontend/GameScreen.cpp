@@ -1,12 +1,12 @@
 #include "frontend/GameScreen.h"
 
-#include "engine/World.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/World.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
-#include "match/TrixClientAPI.h"
 #include "frontend/WindowManager.h"
+#include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
 
 namespace trix {

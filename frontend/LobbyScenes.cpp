@@ -62,7 +62,8 @@ engine::SceneObject& MakeMatchButtonTemplate(engine::Scene& scene, engine::Scene
     button.PlayersImages.emplace_back(&avatar);
     button.PlayersTexts.emplace_back(&name);
   }
-  for (int index = 0; index < kRoomAvatarCount; ++index) button.PlayersSprites.push_back("avatar_" + std::to_string(index));
+  for (int index = 0; index < kRoomAvatarCount; ++index)
+    button.PlayersSprites.push_back("avatar_" + std::to_string(index));
   object.SetActive(false);
   return object;
 }

@@ -1,19 +1,19 @@
 #include "frontend/LobbyScreen.h"
 
-#include "engine/World.h"
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
+#include "engine/World.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
-#include "match/TrixClientAPI.h"
+#include "frontend/Dialogs.h"
 #include "frontend/MatchButton.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
-#include "frontend/Dialogs.h"
+#include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
 
 namespace trix {
@@ -105,9 +105,8 @@ void LobbyScreen::OnPlayNowButtonPressed() {
       if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
     };
   };
-  clientApi->PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame),
-                           joinWith(kCreatingGame),
-                           [world](Corvane::CreateGameRoomError) { Refused(*world, "No available games."); });
+  clientApi->PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame), joinWith(kCreatingGame),
+                     [world](Corvane::CreateGameRoomError) { Refused(*world, "No available games."); });
 }
 
 void LobbyScreen::JoinGameServer(const std::string& ip, int port) {

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Ref.h"
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "frontend/ChatDialog.h"
-
 
 namespace Corvane {
 class BaseNetworkClient;

@@ -1,14 +1,14 @@
 #include "frontend/LoginScreen.h"
 
-#include "engine/World.h"
 #include "engine/SceneManager.h"
+#include "engine/World.h"
 #include "engine/ui/TextField.h"
-#include "match/TrixClientAPI.h"
+#include "frontend/Dialogs.h"
 #include "frontend/EmailAddress.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/Dialogs.h"
+#include "match/TrixClientAPI.h"
 
 namespace trix {
 namespace {
@@ -53,7 +53,7 @@ void LoginScreen::OnGuestButtonPressed() {
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
   clientApi->LoginAsGuest([world] { EnterLobby(*world); },
-                                [world](Corvane::LoginError error) { LoginRefused(*world, error); });
+                          [world](Corvane::LoginError error) { LoginRefused(*world, error); });
 }
 
 void LoginDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }

@@ -12,7 +12,6 @@
 #include "engine/Ref.h"
 #include "engine/ui/TextField.h"
 
-
 namespace trix {
 
 class TrixClientAPI;

@@ -1,17 +1,17 @@
 #include "frontend/MatchButton.h"
 
-#include "engine/World.h"
 #include "engine/Button.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
-#include "match/TrixClientAPI.h"
+#include "engine/World.h"
+#include "frontend/Dialogs.h"
 #include "frontend/GamePasswordDialog.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
-#include "frontend/Dialogs.h"
+#include "match/TrixClientAPI.h"
 
 namespace trix {
 

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Ref.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
+#include "engine/Ref.h"
 #include "engine/SceneObject.h"
-
 
 namespace trix {
 

@@ -2,8 +2,8 @@
 
 #include "engine/Ref.h"
 #include "engine/Scene.h"
-#include "engine/World.h"
 #include "engine/SceneObject.h"
+#include "engine/World.h"
 #include "frontend/StartScreen.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"

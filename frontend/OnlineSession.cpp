@@ -5,9 +5,9 @@
 #include "engine/SceneManager.h"
 #include "engine/World.h"
 #include "frontend/Dialogs.h"
+#include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
-#include "frontend/RoomRoster.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 
@@ -61,7 +61,8 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
 
 void DropLoadingWindow(engine::World& world) {
   const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
-  if (!loading || !loading->IsValid()) Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+  if (!loading || !loading->IsValid())
+    Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
 }
 
 std::string PlayerRosterEntry(engine::World& world) {

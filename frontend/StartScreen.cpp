@@ -18,8 +18,7 @@ void StartScreen::OnGameRoomsDemoButtonPressed() {
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Connecting to master server...");
   clientApi->ConnectToMasterServer([world] { world->GetScenes().LoadScene("GameClient_Login"); },
                                    [world] {
-                                     Corvane::WindowManager::Instance(*world).CloseWindow(
-                                         Corvane::kLoadingDialogScene);
+                                     Corvane::WindowManager::Instance(*world).CloseWindow(Corvane::kLoadingDialogScene);
                                      Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle),
                                                                            "Could not connect to master server.");
                                    });

@@ -14,7 +14,6 @@ namespace trix {
 
 using engine::Debug;
 
-
 void StartScreenTrix::OnStart() { _clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
 TrixClientAPI* StartScreenTrix::ClientApi() {

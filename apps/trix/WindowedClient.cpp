@@ -6,12 +6,12 @@
 #include <SDL.h>
 
 #include "apps/trix/ClientScenes.h"
+#include "apps/trix/SceneCapture.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
 #include "frontend/OnlineClient.h"
-#include "apps/trix/SceneCapture.h"
 #include "presentation/art/GameArt.h"
 
 namespace trix {
@@ -43,7 +43,8 @@ int RunWindowed(const WindowedOptions& options) {
     std::unique_ptr<SceneCapture> capture;
     if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
     struct AfterFrame final : engine::LoopListener {
-      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o) : world(w), backend(b), options(o) {}
+      AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o)
+          : world(w), backend(b), options(o) {}
       void OnDraw() override { options.afterFrame(world, backend); }
       engine::World& world;
       engine::sdl::Backend& backend;

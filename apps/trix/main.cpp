@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
       if (arg == "--capture") {
         windowed.captureFolder = value;
       } else if (!ParseAddress(value, windowed.masterIp, windowed.masterPort)) {
-        std::fprintf(stderr, "trix: --master takes HOST:PORT with a port from 1 to 65535, e.g. 127.0.0.1:8000, not '%s'\n",
+        std::fprintf(stderr,
+                     "trix: --master takes HOST:PORT with a port from 1 to 65535, e.g. 127.0.0.1:8000, not '%s'\n",
                      value.c_str());
         return 2;
       }

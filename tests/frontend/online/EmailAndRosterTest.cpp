@@ -25,12 +25,12 @@ TEST(EmailAddress, Cases) {
     bool valid;
   } cases[] = {
       {"ali@example.com", true},
-      {"Ali.Hassan@Example.COM", true},   // capitals accepted
+      {"Ali.Hassan@Example.COM", true}, // capitals accepted
       {"a@b.c", true},
       {"first.last+tag@mail.example.org", true},
       {"x-y@my-host.example", true},
       {"!#$%&'*+/=?^_`{|}~-@a.b", true},
-      {"ali@localhost", false},           // the domain has no dot
+      {"ali@localhost", false}, // the domain has no dot
       {"", false},
       {"ali", false},
       {"@example.com", false},
@@ -46,7 +46,7 @@ TEST(EmailAddress, Cases) {
       {"ali@example.com.", false},
       {"ali@.example.com", false},
       {"ali @example.com", false},
-      {"ali@example.com\n", false},       // the whole text must match
+      {"ali@example.com\n", false}, // the whole text must match
       {"ali@exam_ple.com", false},
       {"\xc3\xa9@example.com", false},
   };
@@ -90,19 +90,19 @@ TEST(RoomRoster, ReadsTheEntriesOfTheName) {
       {"Ali,2,", {"Ali"}, {2}},
       {"Ali,2,Mona,0,Guest,4,", {"Ali", "Mona", "Guest"}, {2, 0, 4}},
       {"A,0,B,1,C,2,D,3,E,4,", {"A", "B", "C", "D", "E"}, {0, 1, 2, 3, 4}},
-      {"Ali,2,trailing", {"Ali"}, {2}},              // after the last comma: not the roster
+      {"Ali,2,trailing", {"Ali"}, {2}},               // after the last comma: not the roster
       {",3,", {""}, {3}},                             // an empty name is still a seat
       {"Ali,99,", {"Ali"}, {99}},                     // no picture for it: the button's concern
       {"Ali,99999999999999,", {"Ali"}, {2147483647}}, // too large: an index without a picture
       {"", {}, {}},
-      {"Guest", {}, {}},                              // a name without entries
-      {"Al,i,3,", {}, {}},                            // a comma in a player name
+      {"Guest", {}, {}},   // a name without entries
+      {"Al,i,3,", {}, {}}, // a comma in a player name
       {"Ali,x,", {}, {}},
       {"Ali,-1,", {}, {}},
       {"Ali,+1,", {}, {}},
       {"Ali, 1,", {}, {}},
       {"Ali,,", {}, {}},
-      {"Ali,2,Mona,", {}, {}},                        // a name without its index
+      {"Ali,2,Mona,", {}, {}}, // a name without its index
   };
   for (const auto& c : cases) {
     const RoomRoster roster = RoomRoster::Parse(c.name);

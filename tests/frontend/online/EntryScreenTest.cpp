@@ -13,9 +13,7 @@ namespace {
 
 class EntryScreen : public OnlineFixture {
  protected:
-  void SetUp() override {
-    StartWith({});
-  }
+  void SetUp() override { StartWith({}); }
   void StartWith(const OnlineOptions& options) {
     Start(options);
     World().GetScenes().LoadScene("Menu");

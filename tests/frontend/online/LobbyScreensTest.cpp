@@ -53,7 +53,8 @@ class LobbyScreens : public OnlineFixture {
       Click("RefreshButton");
       StepFrames(10);
       return RoomButtons().size() == rooms;
-    })) << "the list did not reach " << rooms << " rooms";
+    })) << "the list did not reach "
+        << rooms << " rooms";
   }
 
   // Creates a room for another player and waits for its game server.
@@ -87,7 +88,7 @@ TEST_F(LobbyScreens, ListsRoomsNewestFirstWithTheirSeatsAndLocks) {
   ASSERT_TRUE(ConnectAsGuest(*other));
   CreateRoomFor(*other, "Ali,2,", "");
   CreateRoomFor(*other, "A,0,B,1,C,2,D,3,E,4,", "secret"); // five entries on four slots
-  CreateRoomFor(*other, "Al,i,3,", "");                      // a comma in a player's name
+  CreateRoomFor(*other, "Al,i,3,", "");                    // a comma in a player's name
   EnterLobby();
   RefreshUntil(3);
   auto buttons = RoomButtons();
@@ -171,7 +172,6 @@ TEST_F(LobbyScreens, PublicRoomJoinsWithoutAPassword) {
   EXPECT_FALSE(WindowOpen("GameClient_GamePasswordDialog"));
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_TRUE(GameConstatnts::IsNetwork);
-
 }
 
 TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
@@ -270,7 +270,8 @@ TEST_F(LobbyScreens, LobbyChatReachesEveryLobbyOnItsChannelOnly) {
   EXPECT_EQ(chat.scrollRect->Velocity(), glm::vec2(0.0f, ChatDialog::kNewLineScrollSpeed));
   StepFrames(90);
   const auto viewport = chat.scrollRect->Viewport()->GetScreenRect();
-  const auto last = content->GetChild(content->GetChildCount() - 1)->GetComponent<engine::RectTransform>()->GetScreenRect();
+  const auto last =
+      content->GetChild(content->GetChildCount() - 1)->GetComponent<engine::RectTransform>()->GetScreenRect();
   EXPECT_GE(last.y, viewport.y);
   EXPECT_LE(last.y + last.height, viewport.y + viewport.height + 1.0f);
 

@@ -17,8 +17,8 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
-#include "frontend/Dialogs.h"
 #include "frontend/ClientScenes.h"
+#include "frontend/Dialogs.h"
 #include "frontend/OnlineClient.h"
 #include "frontend/OnlineEntry.h"
 #include "frontend/OnlineScenes.h"
@@ -82,16 +82,17 @@ void OnlineFixture::Start(const OnlineOptions& options) {
   _masterPort = Corvane::testing::FreePort();
   _zonePort = Corvane::testing::FreePort();
   Write(_folder / "master.toml", "ip = \"127.0.0.1\"\nport = " + std::to_string(_masterPort) +
-                                     "\nallowGuests = " + std::string(options.allowGuests ? "true" : "false") + "\nguestName = \"Guest\"\ngameServerRegistrationId = \"" +
-                                     kSecret + "\"\ndatabasePath = " + Quoted(_folder / "accounts.s3db") +
+                                     "\nallowGuests = " + std::string(options.allowGuests ? "true" : "false") +
+                                     "\nguestName = \"Guest\"\ngameServerRegistrationId = \"" + kSecret +
+                                     "\"\ndatabasePath = " + Quoted(_folder / "accounts.s3db") +
                                      "\nlogPath = " + Quoted(_folder / "master.log") + "\n");
   Write(_folder / "game.toml", "maxPlayers = 4\ncloseWhenEmpty = true\ngameServerRegistrationId = \"" +
                                    std::string(kSecret) + "\"\nlogPath = " + Quoted(_folder / "game.log") + "\n");
-  Write(_folder / "zone.toml",
-        "zoneServerIp = \"127.0.0.1\"\nzoneServerPort = " + std::to_string(_zonePort) +
-            "\nmasterServerIp = \"127.0.0.1\"\nmasterServerPort = " + std::to_string(_masterPort) +
-            "\ngameServerBinaryPath = " + Quoted(TRIX_GAME_EXE) + "\ngameServerConfig = " +
-            Quoted(_folder / "game.toml") + "\nmaxGameServers = 8\nlogPath = " + Quoted(_folder / "zone.log") + "\n");
+  Write(_folder / "zone.toml", "zoneServerIp = \"127.0.0.1\"\nzoneServerPort = " + std::to_string(_zonePort) +
+                                   "\nmasterServerIp = \"127.0.0.1\"\nmasterServerPort = " +
+                                   std::to_string(_masterPort) + "\ngameServerBinaryPath = " + Quoted(TRIX_GAME_EXE) +
+                                   "\ngameServerConfig = " + Quoted(_folder / "game.toml") +
+                                   "\nmaxGameServers = 8\nlogPath = " + Quoted(_folder / "zone.log") + "\n");
 
   _master = std::make_unique<ChildProcess>(
       std::vector<std::string>{TRIX_MASTER_EXE, "--config", (_folder / "master.toml").string()});

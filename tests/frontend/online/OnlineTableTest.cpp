@@ -13,9 +13,9 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "presentation/TableView.h"
+#include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
-#include "rules/CardData.h"
 #include "table/Player.h"
 #include "table/TableCard.h"
 
@@ -40,9 +40,9 @@ class OnlineTable : public OnlineFixture {
   }
 
   void StartBot(const std::string& name, int avatar) {
-    _bots.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
-        TRIX_BOT_EXE, "--master", "127.0.0.1:" + std::to_string(MasterPort()), "--name", name, "--avatar",
-        std::to_string(avatar), "--speed", "8", "--think", "0.05"}));
+    _bots.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{TRIX_BOT_EXE, "--master", "127.0.0.1:" + std::to_string(MasterPort()), "--name", name,
+                                 "--avatar", std::to_string(avatar), "--speed", "8", "--think", "0.05"}));
   }
 
   GameManager* Table() {
