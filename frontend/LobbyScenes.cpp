@@ -92,7 +92,7 @@ void BuildLobbyScene(engine::Scene& scene) {
   auto& lobby = canvas.AddComponent<LobbyScreen>();
 
   engine::Label& title = ui::MakeLabel(scene, "Title", canvas, "Lobby", 44, TextAlign::Left, ui::kGold);
-  RectOf(title).Place({0, 1}, {0, 1}, {40, -20}, {500, 60});
+  RectOf(title).Place({0, 1}, {0, 1}, {64, -24}, {500, 60});
   engine::Label& count = ui::MakeLabel(scene, "PlayersLabel", canvas, "Players online:", 26, TextAlign::Right);
   RectOf(count).Place({0, 1}, {0, 1}, {420, -30}, {300, 40});
   engine::Label& number = ui::MakeLabel(scene, "NumPlayers", canvas, "", 30, TextAlign::Left, ui::kGold);

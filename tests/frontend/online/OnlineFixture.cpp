@@ -75,7 +75,7 @@ engine::SceneObject* FindInLoadedScenes(engine::SceneManager& scenes, const std:
 
 } // namespace
 
-void OnlineFixture::Start(const OnlineOptions& options) {
+bool ServerFleet::Start(const OnlineOptions& options, std::string& error) {
   std::random_device entropy;
   _folder = fs::temp_directory_path() / ("trix-online-" + std::to_string(entropy()));
   fs::create_directories(_folder);
@@ -93,41 +93,30 @@ void OnlineFixture::Start(const OnlineOptions& options) {
                                    std::to_string(_masterPort) + "\ngameServerBinaryPath = " + Quoted(TRIX_GAME_EXE) +
                                    "\ngameServerConfig = " + Quoted(_folder / "game.toml") +
                                    "\nmaxGameServers = 8\nlogPath = " + Quoted(_folder / "zone.log") + "\n");
-
   _master = std::make_unique<ChildProcess>(
       std::vector<std::string>{TRIX_MASTER_EXE, "--config", (_folder / "master.toml").string()});
-  ASSERT_TRUE(_master->WaitForOutput("Master server started")) << _master->Output() << _master->Errors();
+  if (!_master->WaitForOutput("Master server started")) {
+    error = "trix-master: " + _master->Output() + _master->Errors();
+    return false;
+  }
   if (options.withZone) {
     _zone = std::make_unique<ChildProcess>(
         std::vector<std::string>{TRIX_ZONE_EXE, "--config", (_folder / "zone.toml").string()});
-    ASSERT_TRUE(_zone->WaitForOutput("Zone server started")) << _zone->Output() << _zone->Errors();
+    if (!_zone->WaitForOutput("Zone server started")) {
+      error = "trix-zone: " + _zone->Output() + _zone->Errors();
+      return false;
+    }
   }
-
-  engine::Debug::SetSink([this](engine::LogType, std::string_view line) { _log.emplace_back(line); });
-  _world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
-  _world->SetPreferences(std::make_unique<engine::Preferences>(_folder / "preferences.toml"));
-  auto& scenes = _world->GetScenes();
-  // The client's own screens: the menu with its online entry, the online screens, the table
-  // (its local seat played by the computer through the real card input).
-  RegisterFrontendScenes(scenes, {.entryScreen = BuildOnlineEntry});
-  RegisterOnlineScenes(scenes);
-  RegisterTableScene(scenes, {.computerStandsIn = true, .standInThinkSeconds = 0.2});
-  _api = &AddClientApi(*_world, "127.0.0.1", _masterPort);
-  // The zone registers with the master shortly after it starts.
-  if (options.withZone) StepFrames(30);
+  return true;
 }
 
-void OnlineFixture::TearDown() {
-  _world.reset();
-  engine::Debug::SetSink({});
+void ServerFleet::Stop() {
   StopGameServers();
   StopProcess(_zone);
   StopProcess(_master);
-  std::error_code ignored;
-  if (!HasFailure()) fs::remove_all(_folder, ignored);
 }
 
-void OnlineFixture::StopProcess(std::unique_ptr<ChildProcess>& process) {
+void ServerFleet::StopProcess(std::unique_ptr<ChildProcess>& process) {
   if (!process) return;
   process->Signal(SIGTERM);
   if (!process->WaitForExit(10)) process->Signal(SIGKILL);
@@ -135,16 +124,22 @@ void OnlineFixture::StopProcess(std::unique_ptr<ChildProcess>& process) {
   process.reset();
 }
 
-std::vector<int> OnlineFixture::GameServerPids() const {
+void ServerFleet::StopMaster() { StopProcess(_master); }
+
+std::vector<int> ServerFleet::GameServerPids() const {
   std::vector<int> pids;
   if (_zone && _zone->Pid() > 0) pids = ChildrenOf(_zone->Pid());
   return pids;
 }
 
-void OnlineFixture::StopGameServers() {
+void ServerFleet::NoteGameServers() {
   for (int pid : GameServerPids()) {
     if (std::find(_gamePids.begin(), _gamePids.end(), pid) == _gamePids.end()) _gamePids.push_back(pid);
   }
+}
+
+void ServerFleet::StopGameServers() {
+  NoteGameServers();
   for (int pid : _gamePids) {
     if (Alive(pid)) kill(pid, SIGTERM);
   }
@@ -155,7 +150,32 @@ void OnlineFixture::StopGameServers() {
   }
 }
 
-void OnlineFixture::StopMaster() { StopProcess(_master); }
+void OnlineFixture::Start(const OnlineOptions& options) {
+  std::string error;
+  ASSERT_TRUE(_servers.Start(options, error)) << error;
+  engine::Debug::SetSink([this](engine::LogType, std::string_view line) { _log.emplace_back(line); });
+  _world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+  _world->SetPreferences(std::make_unique<engine::Preferences>(_servers.Folder() / "preferences.toml"));
+  auto& scenes = _world->GetScenes();
+  // The client's own screens: the menu with its online entry, the online screens, the table
+  // (its local seat played by the computer through the real card input).
+  RegisterFrontendScenes(scenes, {.entryScreen = BuildOnlineEntry});
+  RegisterOnlineScenes(scenes);
+  RegisterTableScene(scenes, {.computerStandsIn = true, .standInThinkSeconds = 0.2});
+  _api = &AddClientApi(*_world, "127.0.0.1", _servers.MasterPort());
+  // The zone registers with the master shortly after it starts.
+  if (options.withZone) StepFrames(30);
+}
+
+void OnlineFixture::TearDown() {
+  _world.reset();
+  engine::Debug::SetSink({});
+  const bool keep = HasFailure();
+  const fs::path folder = _servers.Folder();
+  _servers.Stop();
+  std::error_code ignored;
+  if (!keep && !folder.empty()) fs::remove_all(folder, ignored);
+}
 
 bool OnlineFixture::StepUntil(const std::function<bool()>& done, double maxSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
@@ -163,9 +183,7 @@ bool OnlineFixture::StepUntil(const std::function<bool()>& done, double maxSecon
     if (std::chrono::steady_clock::now() > deadline) return false;
     _world->GetLoop().StepFrame(1.0 / 60.0);
     Corvane::NetworkLoop::Default().Poll(0.002);
-    for (int pid : GameServerPids()) {
-      if (std::find(_gamePids.begin(), _gamePids.end(), pid) == _gamePids.end()) _gamePids.push_back(pid);
-    }
+    _servers.NoteGameServers();
   }
   return true;
 }
@@ -249,7 +267,7 @@ bool OnlineFixture::Logged(const std::string& line) const {
 std::unique_ptr<TrixClientAPI> OnlineFixture::OtherPlayer() {
   auto api = std::make_unique<TrixClientAPI>();
   api->masterServerIp = "127.0.0.1";
-  api->masterServerPort = _masterPort;
+  api->masterServerPort = _servers.MasterPort();
   api->Start();
   return api;
 }

@@ -26,6 +26,35 @@ struct OnlineOptions {
   bool allowGuests = true;
 };
 
+// A trix-master and (optionally) a trix-zone on free loopback ports, with their files in a
+// fresh folder. Everything it started, the zone's game servers included, is stopped when it
+// goes or by Stop().
+class ServerFleet {
+ public:
+  ~ServerFleet() { Stop(); }
+  // False when a server did not start (its output is in error).
+  bool Start(const OnlineOptions& options, std::string& error);
+  void Stop();
+  void StopMaster();
+  // The game servers the zone has started and that still run.
+  std::vector<int> GameServerPids() const;
+  // Notes the zone's game servers, so they are stopped even after the zone has gone.
+  void NoteGameServers();
+  void StopGameServers();
+  int MasterPort() const { return _masterPort; }
+  const std::filesystem::path& Folder() const { return _folder; }
+
+ private:
+  static void StopProcess(std::unique_ptr<Corvane::testing::ChildProcess>& process);
+
+  std::filesystem::path _folder;
+  int _masterPort = 0;
+  int _zonePort = 0;
+  std::unique_ptr<Corvane::testing::ChildProcess> _master;
+  std::unique_ptr<Corvane::testing::ChildProcess> _zone;
+  std::vector<int> _gamePids;
+};
+
 class OnlineFixture : public ::testing::Test {
  protected:
   void SetUp() override { Start({}); }
@@ -69,22 +98,13 @@ class OnlineFixture : public ::testing::Test {
   std::unique_ptr<TrixClientAPI> OtherPlayer();
   bool ConnectAsGuest(TrixClientAPI& api);
 
-  int MasterPort() const { return _masterPort; }
-  void StopMaster();
-  // The game servers the zone has started and that still run.
-  std::vector<int> GameServerPids() const;
-  void StopGameServers();
-
-  std::filesystem::path _folder;
+  int MasterPort() const { return _servers.MasterPort(); }
+  void StopMaster() { _servers.StopMaster(); }
+  std::vector<int> GameServerPids() const { return _servers.GameServerPids(); }
+  void StopGameServers() { _servers.StopGameServers(); }
 
  private:
-  void StopProcess(std::unique_ptr<Corvane::testing::ChildProcess>& process);
-
-  int _masterPort = 0;
-  int _zonePort = 0;
-  std::unique_ptr<Corvane::testing::ChildProcess> _master;
-  std::unique_ptr<Corvane::testing::ChildProcess> _zone;
-  std::vector<int> _gamePids; // every game server seen, stopped at the end
+  ServerFleet _servers;
   std::unique_ptr<engine::World> _world;
   TrixClientAPI* _api = nullptr;
   std::vector<std::string> _log;
