@@ -167,7 +167,7 @@ TEST_F(LobbyScreens, PublicRoomJoinsWithoutAPassword) {
   CreateRoomFor(*other, "Mona,1,", "");
   EnterLobby();
   RefreshUntil(1);
-  Click(RoomButtons()[0]->GetObject().GetName());
+  Click(RoomButtons()[0]->GetObject());
   ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Joining game..."; }));
   EXPECT_FALSE(WindowOpen("GameClient_GamePasswordDialog"));
   ASSERT_TRUE(WaitForScreen("Main"));
@@ -180,7 +180,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   CreateRoomFor(*other, "Mona,1,", "sesame");
   EnterLobby();
   RefreshUntil(1);
-  Click(RoomButtons()[0]->GetObject().GetName());
+  Click(RoomButtons()[0]->GetObject());
   ASSERT_TRUE(StepUntil([&] { return WindowOpen("GameClient_GamePasswordDialog"); }));
 
   Click("JoinButton");

@@ -206,6 +206,12 @@ void OnlineFixture::Click(const std::string& objectName) {
   StepFrames(1); // the layout of what has just loaded
   engine::SceneObject* object = FindInLoadedScenes(_world->GetScenes(), objectName);
   ASSERT_NE(object, nullptr) << "no active object named " << objectName;
+  Click(*object);
+}
+
+void OnlineFixture::Click(engine::SceneObject& target) {
+  engine::SceneObject* object = &target;
+  const std::string& objectName = target.GetName();
   auto* rect = object->GetComponent<engine::RectTransform>();
   ASSERT_NE(rect, nullptr) << objectName << " has no rectangle";
   const engine::ScreenRect box = rect->GetScreenRect();

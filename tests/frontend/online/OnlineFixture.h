@@ -80,6 +80,7 @@ class OnlineFixture : public ::testing::Test {
 
   // A press and release of the pointer at the centre of the object's rectangle.
   void Click(const std::string& objectName);
+  void Click(engine::SceneObject& object);
   // Clicks the field, types the text and optionally presses Enter.
   void Type(const std::string& fieldName, const std::string& text, bool submit = false);
   void PressBack();
