@@ -174,6 +174,21 @@ TEST_F(LobbyScreens, PublicRoomJoinsWithoutAPassword) {
   EXPECT_TRUE(GameConstatnts::IsNetwork);
 }
 
+TEST_F(LobbyScreens, RoomGoneSinceTheListShowsItsRefusal) {
+  auto other = OtherPlayer();
+  ASSERT_TRUE(ConnectAsGuest(*other));
+  CreateRoomFor(*other, "Mona,1,", "");
+  EnterLobby();
+  RefreshUntil(1);
+  StopGameServers(); // the room closes; its button is still listed
+  StepFrames(30);
+  Click(RoomButtons()[0]->GetObject());
+  ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));
+  EXPECT_EQ(AlertMessage(), "This game does not exist anymore.");
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
+  EXPECT_EQ(Screen(), "Lobby");
+}
+
 TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   auto other = OtherPlayer();
   ASSERT_TRUE(ConnectAsGuest(*other));

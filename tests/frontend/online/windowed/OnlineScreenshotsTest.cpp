@@ -82,7 +82,7 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   ASSERT_TRUE(StepUntil([&] { return connected; }));
 
   World().GetScenes().LoadScene("GameClient_Login");
-  Shot("LoginScreen");
+  Shot("Login");
   Click("LoginButton");
   ASSERT_TRUE(StepUntil([&] { return WindowOpen("GameClient_LoginDialog"); }));
   Type("UsernameField", "mona");
@@ -100,7 +100,7 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   SetField("EmailField", "mona@localhost");
   Click("RegisterButton");
   ASSERT_TRUE(StepUntil([&] { return WindowOpen("GameClient_AlertDialog"); }));
-  Shot("AlertDialog");
+  Shot("RegisterAlert");
   DismissAlert();
   Click("CloseButton");
   ASSERT_TRUE(StepUntil([&] { return !WindowOpen("GameClient_RegisterDialog"); }));
@@ -130,7 +130,7 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   Type("ChatInput", "Me! Joining Dina's room.", true);
   auto* chat = World().GetScenes().FindObject("ChatDialog")->GetComponent<ChatDialog>();
   ASSERT_TRUE(StepUntil([&] { return chat->scrollViewContent->GetChildCount() == 2; }));
-  Shot("ChatDialog");
+  Shot("LobbyChat");
   Click("CloseButton");
 
   // Dina's room is the second in the list, with its lock.
@@ -145,7 +145,7 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   Type("ChatInput", "Hello room!", true);
   auto* roomChat = World().GetScenes().FindObject("ChatDialog")->GetComponent<ChatDialog>();
   ASSERT_TRUE(StepUntil([&] { return roomChat->scrollViewContent->GetChildCount() == 1; }));
-  Shot("GameScreen");
+  Shot("GameRoom");
 }
 
 } // namespace

@@ -77,7 +77,7 @@ class OnlinePerson {
       case 0: // the lobby as it first shows, its player count in
         if (!chat) return;
         Wait(60);
-        Shot(backend, "Lobby");
+        Shot(backend, "WindowedLobby");
         ++_lobbyStep;
         return;
       case 1:
@@ -96,7 +96,7 @@ class OnlinePerson {
         ++_lobbyStep;
         return;
       case 4:
-        Shot(backend, "GameClient_ChatDialog");
+        Shot(backend, "WindowedChat");
         if (ClickNamed(backend, "CloseButton")) ++_lobbyStep;
         return;
       case 5:
@@ -120,9 +120,9 @@ class OnlinePerson {
       ++tablesSeen;
     }
     if (!table->IsMatchReady()) return;
-    if (!shotsWritten.contains("Main") && table->PlayedCards().size() >= 3 && table->CardLogic() &&
+    if (!shotsWritten.contains("OnlineTable") && table->RoundTurn() >= 2 && table->CardLogic() &&
         table->CardLogic()->KingdomType != KingdomType::Trix && table->IsLocalTurn()) {
-      Shot(backend, "Main");
+      Shot(backend, "OnlineTable");
     }
     if (table->KingdomsPanel() && table->KingdomsPanel()->IsActiveInHierarchy()) {
       for (engine::Button* button : table->KingdomButtons()) {
@@ -275,7 +275,7 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   EXPECT_TRUE(person.reachedMenuAfterMatch);
   EXPECT_EQ(person.tablesSeen, 20);
   EXPECT_GT(person.cardsClicked, 40);
-  for (const char* name : {"Lobby", "GameClient_ChatDialog", "Main"}) {
+  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable"}) {
     EXPECT_TRUE(person.shotsWritten.contains(name)) << name;
   }
   // Each bot played the whole match and said so.
