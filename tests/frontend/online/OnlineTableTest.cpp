@@ -10,6 +10,7 @@
 
 #include "OnlineFixture.h"
 #include "engine/Label.h"
+#include "engine/Picture.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "presentation/TableView.h"
@@ -90,6 +91,9 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
     auto* character = World().GetScenes().FindObject(seatName)->FindChild("Character")->GetComponent<SeatCharacter>();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->Avatar(), avatars.at(player.Name)) << player.Name;
+    // The seat's round frame shows the same person.
+    auto* portrait = player.NameText->GetObject().GetParent()->FindChild("Avatar")->GetComponent<engine::Picture>();
+    EXPECT_EQ(portrait->Sprite(), "avatar_" + std::to_string(avatars.at(player.Name))) << player.Name;
   }
   EXPECT_EQ(seen.size(), 3u);
 
