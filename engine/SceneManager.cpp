@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "engine/Assert.h"
 #include "engine/Debug.h"
 #include "engine/DelayedCalls.h"
 #include "engine/World.h"
@@ -251,6 +252,7 @@ void SceneManager::MoveToScene(SceneObject& root, Scene& scene) {
 // ---- hooks ----
 
 void SceneManager::EndBuild() {
+  TRIX_ASSERT(_buildDepth > 0);
   if (--_buildDepth > 0) return;
   // Hooks may build more objects, which join the list.
   for (std::size_t i = 0; i < _pendingSync.size(); ++i) {
@@ -444,6 +446,7 @@ void SceneManager::AddToTypeIndex(Component& component) {
 void SceneManager::RemoveFromTypeIndex(Component& component) {
   if (component._typeBucket == Component::kNotIndexed) return;
   std::vector<Component*>& bucket = _typeBuckets[component._typeBucket];
+  TRIX_ASSERT(component._typeSlot < bucket.size() && bucket[component._typeSlot] == &component);
   Component* last = bucket.back();
   bucket[component._typeSlot] = last;
   last->_typeSlot = component._typeSlot;

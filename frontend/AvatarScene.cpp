@@ -17,7 +17,8 @@ void Arrange(engine::Component& component, Placement landscape, Placement portra
   component.GetObject().AddComponent<engine::Responsive>(landscape, portrait);
 }
 
-constexpr int kCharacters = 5;
+// As many characters as pictures and names, so a box shows its own character and name.
+constexpr int kCharacters = 10;
 
 } // namespace
 

@@ -87,12 +87,16 @@ void BuildHouseAdScene(engine::Scene& scene) {
   ui::MakePicture(scene, "Backdrop", canvas, "white", {0.02f, 0.1f, 0.07f, 0.96f});
   // The advert: the game's own splash picture in a gold-rimmed panel.
   engine::Picture& frame = ui::MakePanel(scene, "Advert", canvas);
-  ui::RectOf(frame).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {760, 460});
+  using Placement = engine::Responsive::Placement;
+  frame.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 50}, {760, 460}},
+                                                     Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {660, 420}});
   engine::Picture& art = ui::MakePicture(scene, "Picture", frame.GetObject(), "splash_2");
   ui::RectOf(art).Fill({20, 20}, {20, 20});
   engine::Label& line = ui::MakeLabel(scene, "Line", canvas, "Play Trix online: four friends, one table", 34.0f,
                                       engine::TextAlign::Center, ui::kGold);
-  ui::RectOf(line).Place({0.5f, 0.5f}, {0.5f, 1}, {0, -190}, {900, 50});
+  line.GetObject().GetComponent<engine::TextStyle>()->Wrap = true;
+  line.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 1}, {0, -190}, {900, 50}},
+                                                    Placement{{0.5f, 0.5f}, {0.5f, 1}, {0, -150}, {660, 100}});
   engine::Button& close = ui::MakeButton(scene, "CloseAd", canvas, "Close");
   ui::RectOf(close).Place({1, 1}, {1, 1}, {-24, -24}, {160, 60});
   close.AddListener([&canvas] { Corvane::WindowManager::Instance(canvas.GetWorld()).CloseWindow(kHouseAdScene); });

@@ -148,6 +148,12 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
       hud = &box;
     } else {
       Rect(*hud).Place(kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200});
+      if (seat == 2) {
+        // Upright, the top seat's frame goes to the right corner, clear of the local one.
+        hud->AddComponent<engine::Responsive>(
+            engine::Responsive::Placement{kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, {170, 200}},
+            engine::Responsive::Placement{{1, 1}, {0.5f, 1}, {-105, -24}, {170, 200}});
+      }
     }
     const int avatar = seat == 0 ? GameConstatnts::AvatarDebugIndex
                                  : (GameConstatnts::AvatarDebugIndex + static_cast<int>(seat)) % art::kAvatarCount;
@@ -170,6 +176,10 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
   // The contract panel: a title and the contracts still to choose.
   if (engine::SceneObject* kingdoms = refs.kingdomsParent) {
     Rect(*kingdoms).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 40}, {440, 440});
+    // Side by side with the results when wide; above them when upright.
+    kingdoms->AddComponent<engine::Responsive>(
+        engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {-250, 40}, {440, 440}},
+        engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {440, 440}});
     kingdoms->AddComponent<engine::Picture>("panel").SetColor(ui::kPanelColor);
     engine::SceneObject& title = scene.CreateObject("Title", kingdoms);
     Rect(title).Place({0.5f, 1}, {0.5f, 1}, {0, -12}, {400, 48});
@@ -224,7 +234,10 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
     constexpr float kColumn = 104.0f;
     constexpr float kRow = 34.0f;
     constexpr float kLeft = 130.0f;
-    Rect(*results).Place({1, 0.5f}, {1, 0.5f}, {-16, 40}, {kLeft + 4 * kColumn + 16, 60 + 7 * kRow});
+    const glm::vec2 size{kLeft + 4 * kColumn + 16, 60 + 7 * kRow};
+    Rect(*results).Place({1, 0.5f}, {1, 0.5f}, {-16, 40}, size);
+    results->AddComponent<engine::Responsive>(engine::Responsive::Placement{{1, 0.5f}, {1, 0.5f}, {-16, 40}, size},
+                                              engine::Responsive::Placement{{0.5f, 0.5f}, {0.5f, 1}, {0, -30}, size});
     results->AddComponent<engine::Picture>("panel").SetColor(ui::kPanelColor);
     auto cell = [&](engine::SceneObject& object, int column, int row, float size, bool bold) {
       Rect(object).Place({0, 1}, {0, 1},

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
+#include "engine/Quality.h"
 #include "engine/SpriteRenderer.h"
 #include "presentation/Card.h"
 #include "presentation/ComputerStandIn.h"
@@ -183,6 +184,8 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.cameraAnimation = &cameraObject.AddComponent<engine::Animator>();
 
   engine::SceneObject& table = Node(scene, "Table");
+  // The lamp over the table (the drawing shades the cloth from it; slow devices flatten it).
+  Node(scene, "Lamp", &table, {0.0f, 5.0f, 0.0f}).AddComponent<engine::Light>();
   Node(scene, "Felt", &table, glm::vec3(0.0f), kFlat)
       .AddComponent<engine::SpriteRenderer>("felt")
       .SetSortingOrder(-10000);

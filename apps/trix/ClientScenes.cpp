@@ -4,8 +4,6 @@
 #include "frontend/OnlineEntry.h"
 #include "frontend/OnlineScenes.h"
 #include "presentation/TableScene.h"
-#include "rules/GameConstatnts.h"
-#include "table/GameManager.h"
 
 namespace trix {
 
@@ -14,14 +12,6 @@ void RegisterClientScenes(engine::World& world, const ClientSceneOptions& option
                                          .standInThinkSeconds = options.standInThinkSeconds});
   RegisterFrontendScenes(world.GetScenes(), FrontendOptions{.entryScreen = BuildOnlineEntry});
   RegisterOnlineScenes(world.GetScenes());
-  if (!world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
-    // Until the menu exists: a new offline game at once.
-    world.GetScenes().Register(GameManager::kMenuScene, [&world](engine::Scene&) {
-      GameConstatnts::IsNetwork = false;
-      GameManager::InitializeGameOrder();
-      world.GetScenes().LoadSceneAsync(kTableSceneName);
-    });
-  }
 }
 
 const char* StartScene() { return kSplashScene; }

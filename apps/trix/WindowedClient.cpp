@@ -13,6 +13,7 @@
 #include "engine/sdl/Backend.h"
 #include "frontend/OnlineClient.h"
 #include "presentation/art/GameArt.h"
+#include "rules/GameConstatnts.h"
 
 namespace trix {
 
@@ -30,8 +31,11 @@ int RunWindowed(const WindowedOptions& options) {
   {
     engine::World world;
     world.GetLoop().SetTimeScale(options.speed);
-    engine::sdl::Backend backend(
-        world, {.width = options.width, .height = options.height, .software = options.software, .art = &art});
+    engine::sdl::Backend backend(world, {.width = options.width,
+                                         .height = options.height,
+                                         .software = options.software,
+                                         .art = &art,
+                                         .soundPreference = std::string(GameConstatnts::IsMusicEnabledKey)});
     if (!backend.Ok()) {
       std::fprintf(stderr, "trix: %s\ntrix: run with --terminal to play in the terminal instead\n",
                    backend.Error().c_str());

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Preferences.h"
 #include "engine/World.h"
 #include "engine/ui/RectTransform.h"
 
@@ -18,6 +19,8 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // Drawing in software: show the frame straight from memory, not through a GL texture.
+  if (_options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     _error = std::string("no window could be opened: ") + SDL_GetError();
     return;
@@ -219,6 +222,11 @@ void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
 
 void Backend::OnDraw() {
   PumpEvents();
+  // The sound toggle is a preference: read it a few times a second, not every frame.
+  if (_audio && !_options.soundPreference.empty() && --_framesToSoundCheck <= 0) {
+    _framesToSoundCheck = 15;
+    _audio->SetMuted(_world.GetPreferences().GetInt(_options.soundPreference, 1) == 0);
+  }
   if (_drawEveryFrame) {
     DrawFrame();
     return;

@@ -40,6 +40,8 @@ struct BackendOptions {
   bool hidden = false;   // no window shown (screenshots, benchmarks)
   bool sound = true;
   const ArtSource* art = nullptr; // not owned
+  // An integer preference that silences every sound while it is 0 (the menu's sound toggle).
+  std::string soundPreference{};
 };
 
 class Backend final : public LoopListener {
@@ -98,6 +100,7 @@ class Backend final : public LoopListener {
   int _pixelHeight = 0;
   long long _frames = 0;
   bool _drawEveryFrame = true;
+  int _framesToSoundCheck = 0;
   SDL_FingerID _finger = 0;
   bool _fingerDown = false;
 };

@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
+#include "engine/Quality.h"
 #include "engine/SceneObject.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -30,36 +31,40 @@ Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer)
 
 Drawer::~Drawer() {
   if (_vignette) SDL_DestroyTexture(_vignette);
+  if (_staticLayer) SDL_DestroyTexture(_staticLayer);
+}
+
+void Drawer::ReadQuality(World& world) {
+  const QualitySettings& quality = QualitySettings::Of(world);
+  _settings.postProcessing = quality.PostProcessing;
+  _settings.multisample = quality.Multisampling;
+  _settings.smoothTextures = quality.LinearTextureFilter();
+  // Lights change seldom (a quality step): look for them a few times a second.
+  if (--_framesToLightCheck <= 0) {
+    _framesToLightCheck = 20;
+    const Light* light = world.GetScenes().FindObjectOfType<Light>();
+    _flatLighting = light && light->PerVertex;
+    _lightIntensity = light ? std::clamp(light->Intensity, 0.0f, 2.0f) : 1.0f;
+    // The lamp's light is the room's: stronger light is a little brighter, never white-out.
+    if (_lightIntensity > 1.0f) _lightIntensity = 1.0f + (_lightIntensity - 1.0f) * 0.1f;
+  }
 }
 
 void Drawer::Draw(World& world, int width, int height) {
+  if (_followQuality) ReadQuality(world);
   _quads.clear();
   _vertices.clear();
   _indices.clear();
   _layout.clear();
   _textures.SetSmooth(_settings.smoothTextures);
-  SDL_SetRenderDrawColor(_renderer, 8, 20, 16, 255);
-  SDL_RenderClear(_renderer);
-  // The room: a warm dark wall above, darker towards the floor.
-  {
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const SDL_Color top{46, 34, 28, 255};
-    const SDL_Color bottom{10, 14, 12, 255};
-    const SDL_Vertex room[4] = {
-        {{0, 0}, top, {0, 0}}, {{w, 0}, top, {0, 0}}, {{0, h}, bottom, {0, 0}}, {{w, h}, bottom, {0, 0}}};
-    const int order[6] = {0, 1, 3, 0, 3, 2};
-    SDL_RenderGeometry(_renderer, nullptr, room, 4, order, 6);
-  }
-
   CollectWorld(world, width, height);
   std::stable_sort(_quads.begin(), _quads.end(), [](const Quad& a, const Quad& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.depth != b.depth) return a.depth > b.depth; // far first
     return a.serial < b.serial;
   });
+  DrawStaticLayer(width, height);
   Flush();
-  if (_settings.postProcessing) DrawVignette(width, height);
 
   _quads.clear();
   _vertices.clear();
@@ -132,9 +137,11 @@ void Drawer::CollectWorld(World& world, int width, int height) {
         const glm::vec3 screen = projection.ToScreen(worldPoint);
         float light = 1.0f;
         if (_settings.lighting && worldPoint.y < 0.5f) {
-          // A lamp over the table's centre: the rim falls a little darker.
-          const float reach = glm::length(glm::vec2(worldPoint.x, worldPoint.z)) / 5.0f;
-          light = 1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f);
+          // A lamp over the table's centre: the rim falls a little darker. Flat lighting takes
+          // one value per quad, at its centre.
+          const glm::vec3 lit = _flatLighting ? transform.Position() : worldPoint;
+          const float reach = glm::length(glm::vec2(lit.x, lit.z)) / 5.0f;
+          light = (1.06f - 0.22f * std::clamp(reach, 0.0f, 1.0f)) * _lightIntensity;
         }
         _vertices.push_back({{screen.x, h - screen.y}, ToSdl(tint, light), {u, v}});
       }
@@ -151,6 +158,71 @@ void Drawer::CollectWorld(World& world, int width, int height) {
     _quads.push_back(quad);
     _layout.push_back({&object, {minX, h - maxY, maxX - minX, maxY - minY}, true});
   }
+}
+
+void Drawer::DrawRoom(int width, int height) {
+  SDL_SetRenderDrawColor(_renderer, 8, 20, 16, 255);
+  SDL_RenderClear(_renderer);
+  // A warm dark wall above, darker towards the floor.
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const SDL_Color top{46, 34, 28, 255};
+  const SDL_Color bottom{10, 14, 12, 255};
+  const SDL_Vertex room[4] = {
+      {{0, 0}, top, {0, 0}}, {{w, 0}, top, {0, 0}}, {{0, h}, bottom, {0, 0}}, {{w, h}, bottom, {0, 0}}};
+  const int order[6] = {0, 1, 3, 0, 3, 2};
+  SDL_RenderGeometry(_renderer, nullptr, room, 4, order, 6);
+}
+
+void Drawer::DrawStaticLayer(int width, int height) {
+  // The room, the table and what lies still on it are drawn once into a picture of the
+  // window, and again only when something of them (or the camera) moves.
+  std::size_t split = 0;
+  while (split < _quads.size() && _quads[split].order <= kStaticOrder) ++split;
+  std::uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(&width, sizeof width);
+  mix(&height, sizeof height);
+  const bool effects[4] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures, _flatLighting};
+  mix(effects, sizeof effects);
+  for (std::size_t q = 0; q < split; ++q) {
+    mix(&_quads[q].texture, sizeof(SDL_Texture*));
+    mix(&_vertices[static_cast<std::size_t>(_quads[q].firstVertex)],
+        sizeof(SDL_Vertex) * static_cast<std::size_t>(_quads[q].vertexCount));
+  }
+  if (_staticLayer && (_staticW != width || _staticH != height)) {
+    SDL_DestroyTexture(_staticLayer);
+    _staticLayer = nullptr;
+  }
+  if (!_staticLayer) {
+    _staticLayer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    _staticW = width;
+    _staticH = height;
+    _staticKey = 0;
+  }
+  if (!_staticLayer || SDL_SetRenderTarget(_renderer, _staticLayer) != 0) {
+    // No render targets: draw it all every frame.
+    DrawRoom(width, height);
+    return;
+  }
+  if (key != _staticKey) {
+    _staticKey = key;
+    DrawRoom(width, height);
+    std::vector<Quad> rest(_quads.begin() + static_cast<std::ptrdiff_t>(split), _quads.end());
+    _quads.resize(split);
+    Flush();
+    if (_settings.postProcessing) DrawVignette(width, height);
+    _quads = std::move(rest);
+    ++_staticRedraws;
+  } else {
+    _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
+  }
+  SDL_SetRenderTarget(_renderer, nullptr);
+  SDL_SetTextureBlendMode(_staticLayer, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(_renderer, _staticLayer, nullptr, nullptr);
 }
 
 void Drawer::CollectInterface(World& world, int, int) {
@@ -299,23 +371,71 @@ void Drawer::AddSliced(const Sprite& sprite, SDL_FRect r, SDL_Color colour, floa
   }
 }
 
+namespace {
+
+// A quad whose corners stand upright on the screen with one colour: it can be a plain copy,
+// which the software renderer does far faster than triangles.
+bool Upright(const SDL_Vertex* v, SDL_FRect& dst, SDL_Rect& src, int textureW, int textureH) {
+  constexpr float kEps = 0.01f;
+  const auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  if (std::abs(v[0].position.y - v[1].position.y) > kEps || std::abs(v[2].position.y - v[3].position.y) > kEps ||
+      std::abs(v[0].position.x - v[2].position.x) > kEps || std::abs(v[1].position.x - v[3].position.x) > kEps) {
+    return false;
+  }
+  if (v[1].position.x <= v[0].position.x || v[2].position.y <= v[0].position.y) return false;
+  if (!same(v[0].color, v[1].color) || !same(v[0].color, v[2].color) || !same(v[0].color, v[3].color)) return false;
+  if (v[1].tex_coord.x <= v[0].tex_coord.x || v[2].tex_coord.y <= v[0].tex_coord.y) return false;
+  dst = {v[0].position.x, v[0].position.y, v[1].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
+  const float u0 = v[0].tex_coord.x * static_cast<float>(textureW);
+  const float v0 = v[0].tex_coord.y * static_cast<float>(textureH);
+  const float u1 = v[3].tex_coord.x * static_cast<float>(textureW);
+  const float v1 = v[3].tex_coord.y * static_cast<float>(textureH);
+  src = {static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), static_cast<int>(std::lround(u1 - u0)),
+         static_cast<int>(std::lround(v1 - v0))};
+  return src.w > 0 && src.h > 0;
+}
+
+} // namespace
+
 void Drawer::Flush() {
-  std::size_t q = 0;
-  while (q < _quads.size()) {
-    SDL_Texture* texture = _quads[q].texture;
+  SDL_Texture* batchTexture = nullptr;
+  auto drawBatch = [&] {
+    if (!_batchIndices.empty()) {
+      SDL_RenderGeometry(_renderer, batchTexture, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
+                         _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+    }
     _batchVertices.clear();
     _batchIndices.clear();
-    for (; q < _quads.size() && _quads[q].texture == texture; ++q) {
-      const Quad& quad = _quads[q];
-      const int base = static_cast<int>(_batchVertices.size());
-      _batchVertices.insert(_batchVertices.end(), _vertices.begin() + quad.firstVertex,
-                            _vertices.begin() + quad.firstVertex + quad.vertexCount);
-      for (int i = 0; i < quad.indexCount; ++i)
-        _batchIndices.push_back(base + _indices[static_cast<std::size_t>(quad.firstIndex + i)]);
+  };
+  for (const Quad& quad : _quads) {
+    const SDL_Vertex* v = &_vertices[static_cast<std::size_t>(quad.firstVertex)];
+    if (quad.vertexCount == 4 && quad.texture) {
+      int tw = 0;
+      int th = 0;
+      SDL_QueryTexture(quad.texture, nullptr, nullptr, &tw, &th);
+      SDL_FRect dst;
+      SDL_Rect src;
+      if (Upright(v, dst, src, tw, th)) {
+        drawBatch();
+        SDL_SetTextureColorMod(quad.texture, v[0].color.r, v[0].color.g, v[0].color.b);
+        SDL_SetTextureAlphaMod(quad.texture, v[0].color.a);
+        SDL_RenderCopyF(_renderer, quad.texture, &src, &dst);
+        SDL_SetTextureColorMod(quad.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(quad.texture, 255);
+        continue;
+      }
     }
-    SDL_RenderGeometry(_renderer, texture, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
-                       _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+    if (quad.texture != batchTexture) {
+      drawBatch();
+      batchTexture = quad.texture;
+    }
+    const int base = static_cast<int>(_batchVertices.size());
+    _batchVertices.insert(_batchVertices.end(), v, v + quad.vertexCount);
+    for (int i = 0; i < quad.indexCount; ++i) {
+      _batchIndices.push_back(base + _indices[static_cast<std::size_t>(quad.firstIndex + i)]);
+    }
   }
+  drawBatch();
 }
 
 void Drawer::DrawVignette(int width, int height) {

@@ -7,6 +7,7 @@
 // What was drawn is kept as a layout (object and screen rectangle, top-left origin, in
 // drawing order), so tests and tools can find where a card or a button is on screen.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,15 @@ class Drawer {
 
   void Draw(World& world, int pixelWidth, int pixelHeight);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
-  RenderSettings& Settings() { return _settings; }
+  // The settings follow the world's quality settings and lights each frame, unless a caller
+  // sets them by hand (tests, benchmarks).
+  RenderSettings& Settings() {
+    _followQuality = false;
+    return _settings;
+  }
+  // World sprites at or below this drawing order belong to the still background layer.
+  static constexpr int kStaticOrder = -9000;
+  long long StaticRedraws() const { return _staticRedraws; }
   // A text field had the focus in the last frame (the window then takes typed text).
   bool TextFieldFocused() const { return _textFieldFocused; }
 
@@ -63,6 +72,9 @@ class Drawer {
   void AddLabel(const SceneObject& object, const std::string& text, const Color& colour, SDL_FRect rect, float opacity,
                 float scale, float* caretX = nullptr, int caretChars = -1);
   void DrawVignette(int width, int height);
+  void ReadQuality(World& world);
+  void DrawRoom(int width, int height);
+  void DrawStaticLayer(int width, int height);
 
   SDL_Renderer* _renderer;
   Textures& _textures;
@@ -74,10 +86,19 @@ class Drawer {
   std::vector<int> _batchIndices;
   std::vector<DrawnItem> _layout;
   bool _textFieldFocused = false;
+  bool _followQuality = true;
+  bool _flatLighting = false;
+  float _lightIntensity = 1.0f;
+  int _framesToLightCheck = 0;
   const SDL_FRect* _clip = nullptr; // interface quads are cut to this while set
   SDL_FRect _clipRect{};
   std::string _scratch;
   SDL_Texture* _vignette = nullptr;
+  SDL_Texture* _staticLayer = nullptr;
+  int _staticW = 0;
+  int _staticH = 0;
+  std::uint64_t _staticKey = 0;
+  long long _staticRedraws = 0;
   int _vignetteW = 0;
   int _vignetteH = 0;
 };

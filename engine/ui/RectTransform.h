@@ -5,10 +5,11 @@
 // RectTransform covers the whole window; the canvas unit is scaled to pixels so that the
 // reference resolution (default 1280 x 720) always fits inside the window:
 //   ScaleFactor = min(window width / reference width, window height / reference height)
-// so a landscape window scales with its height, and anchors stretch the rest. A window
-// taller than wide uses the reference turned upright (720 x 1280 by default), so a phone
-// held upright gets a 720-unit-wide canvas rather than a tiny landscape one; layouts that
-// care place their elements per orientation (Responsive below).
+// so a landscape window scales with its height, and anchors stretch the rest. In a window
+// taller than wide a canvas uses its reference turned upright (720 x 1280), so a phone held
+// upright gets a 720-unit-wide canvas rather than a small landscape one; layouts place their
+// elements per orientation (Responsive below). SetTurnsUpright(false) keeps the landscape
+// reference, scaled down to fit.
 //
 // A child's rectangle, in its parent's units:
 //   anchor box  = parent rect's min + AnchorMin/AnchorMax x parent rect's size

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Label.h"
+#include "engine/RightToLeftText.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
@@ -57,7 +58,11 @@ void TextField::SetLabels(Label* text, Label* placeholder) {
 std::string TextField::DisplayText() const { return Password ? std::string(Length(), '*') : _text; }
 
 void TextField::Refresh() {
-  if (Label* label = _textLabel.Get()) label->SetText(DisplayText());
+  // Labels show display order: typed Arabic is joined and turned round for them.
+  if (Label* label = _textLabel.Get()) {
+    std::string shown = DisplayText();
+    label->SetText(HasRightToLeftLetters(shown) ? ShapeRightToLeft(shown) : std::move(shown));
+  }
   if (Label* label = _placeholderLabel.Get()) {
     label->SetText(_placeholder);
     label->GetObject().SetActive(_text.empty());

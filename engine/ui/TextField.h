@@ -7,7 +7,8 @@
 //
 //   Text()/SetText(text)   SetText runs no actions and puts the caret at the end
 //   Placeholder()/SetPlaceholder(text)   shown (by the placeholder label) while the text is empty
-//   SetLabels(textLabel, placeholderLabel)   the labels it keeps up to date (either may be null)
+//   SetLabels(textLabel, placeholderLabel)   the labels it keeps up to date (either may be null);
+//                          the text label gets right-to-left text shaped into display order
 //   Password   shows one '*' per character
 //   IsFocused(), Focus(), Unfocus()
 //   CaretIndex() (characters), CaretVisible() (blinks twice a second while focused)

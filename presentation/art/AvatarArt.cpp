@@ -85,7 +85,8 @@ void Head(Canvas& canvas, const Look& look, glm::vec2 c, glm::vec2 r, float dy =
       [=](glm::vec2 p) {
         const glm::vec2 centre{c.x, sad ? mouthY + r.y * 0.25f : mouthY - r.y * 0.25f};
         const float arc = std::abs(glm::length(p - centre) - r.y * 0.25f) - r.x * 0.035f;
-        return std::max(arc, sad ? centre.y - p.y + r.y * 0.1f : p.y - centre.y - r.y * 0.1f);
+        // A smile is the lower part of a circle above the mouth; a frown the upper part of one below.
+        return std::max(arc, sad ? p.y - centre.y + r.y * 0.1f : centre.y + r.y * 0.1f - p.y);
       },
       Rgba::Hex(0x8E2A2A), {c.x - r.x * 0.5f, mouthY - r.y * 0.5f}, {c.x + r.x * 0.5f, mouthY + r.y * 0.5f});
   canvas.Ellipse({c.x - r.x * 0.55f, c.y + r.y * 0.3f + dy}, {r.x * 0.12f, r.y * 0.07f}, Rgba::Hex(0xE57373, 0.35f));

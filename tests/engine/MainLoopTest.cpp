@@ -1,3 +1,5 @@
+// The main loop: phase order, fixed steps and time scale, delayed calls (order, cancelling,
+// repeating), jumps to the next due timer, pacing on the clock, and pollers' waits.
 #include "engine/MainLoop.h"
 
 #include <gtest/gtest.h>

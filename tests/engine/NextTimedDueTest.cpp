@@ -1,3 +1,4 @@
+// The loop's next timed due time leaves out what only waits for the next frame.
 #include <gtest/gtest.h>
 
 #include <limits>

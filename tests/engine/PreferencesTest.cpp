@@ -1,3 +1,5 @@
+// Preferences on disk: values survive a restart, a damaged file or an unwritable folder is
+// reported and the program goes on, and a relative config home is ignored.
 #include "engine/Preferences.h"
 
 #include <gtest/gtest.h>

@@ -19,10 +19,12 @@ class RectLayoutTest : public ::testing::Test {
  protected:
   engine::World world{std::make_unique<engine::ManualClock>()};
 
-  engine::SceneObject& Root(int order = 0) {
+  engine::SceneObject& Root(int order = 0, bool upright = false) {
     engine::SceneObject& object = world.GetScenes().CreateObject("Canvas");
     object.AddComponent<engine::RectTransform>();
-    object.AddComponent<engine::Canvas>().SetSortingOrder(order);
+    engine::Canvas& canvas = object.AddComponent<engine::Canvas>();
+    canvas.SetSortingOrder(order);
+    canvas.SetTurnsUpright(upright);
     return object;
   }
   engine::RectTransform& Child(engine::SceneObject& parent, const std::string& name) {
@@ -43,6 +45,7 @@ TEST_F(RectLayoutTest, PlacementFromAnchorsAndPivotAcrossWindowShapes) {
     int width, height;
     glm::vec2 anchor, pivot, position, size;
     engine::ScreenRect want;
+    bool upright = false;
   };
   const Case cases[] = {
       // Centre of a 16:9 window at the reference size: canvas units are pixels.
@@ -53,15 +56,19 @@ TEST_F(RectLayoutTest, PlacementFromAnchorsAndPivotAcrossWindowShapes) {
       {2560, 1440, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {20, 40, 200, 100}},
       // A wide window scales with its height; right-anchored boxes stay at the right edge.
       {2000, 720, {1, 0}, {1, 0}, {0, 0}, {100, 50}, {1900, 670, 100, 50}},
-      // Portrait: the reference turns upright, so a 720-wide phone has 720 units.
-      {720, 1280, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {160, 1180, 400, 100}},
+      // Portrait, landscape reference: the reference width fits, scale 720/1280.
+      {720, 1280, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {247.5f, 1223.75f, 225, 56.25f}},
+      // Portrait, a canvas that turns upright: a 720-wide phone has 720 units.
+      {720, 1280, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {160, 1180, 400, 100}, true},
       // A small upright window scales down like a landscape one.
-      {360, 640, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {80, 590, 200, 50}},
+      {360, 640, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {80, 590, 200, 50}, true},
+      // Landscape windows never turn.
+      {1280, 720, {0.5f, 0}, {0.5f, 0}, {0, 0}, {400, 100}, {440, 620, 400, 100}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.upright ? " upright" : ""));
     engine::Screen::Of(world).SetSize(c.width, c.height);
-    engine::SceneObject& root = Root();
+    engine::SceneObject& root = Root(0, c.upright);
     engine::RectTransform& box = Child(root, "Box").Place(c.anchor, c.pivot, c.position, c.size);
     ExpectRect(box.GetScreenRect(), c.want);
     root.Destroy();

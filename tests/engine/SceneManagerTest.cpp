@@ -1,3 +1,5 @@
+// Scene loading: replacing and kept objects, background loads and unloads completing on later
+// frames, refused requests, and loads started from inside the scene being replaced.
 #include "engine/SceneManager.h"
 
 #include <gtest/gtest.h>

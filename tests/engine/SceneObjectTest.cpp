@@ -1,3 +1,5 @@
+// Scene objects and components: hook order, activation, sequences ending with their object,
+// deferred destruction and refs, finding, component lookups, instantiation and reparenting.
 #include "engine/SceneObject.h"
 
 #include <gtest/gtest.h>

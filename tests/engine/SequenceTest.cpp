@@ -1,3 +1,5 @@
+// Timed sequences: wake-ups among delayed calls, the frames their waits resume in, nesting,
+// stopping, exceptions, awaited operations and freeing their frames.
 #include "engine/Sequence.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/Label.h"
 #include "engine/Picture.h"
+#include "engine/RightToLeftText.h"
 #include "engine/World.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
@@ -130,6 +131,9 @@ TEST_F(TextFieldTest, CharactersAreWholeUtf8SequencesAndTheLimitCountsThem) {
   Tap({300, 300});
   Type("ليلى"); // four Arabic letters, two bytes each
   EXPECT_EQ(field->Text(), "ليلى");
+  // The label shows them joined, in display order.
+  EXPECT_EQ(text->Text(), engine::ShapeRightToLeft("ليلى"));
+  EXPECT_NE(text->Text(), field->Text());
   Type("x");
   EXPECT_EQ(field->Text(), "ليلى");
   Keys({engine::Key::Backspace});

@@ -1,3 +1,4 @@
+// World services: one per type, replaced in place, released in reverse order.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -36,6 +36,7 @@ class FrontendFixture : public ::testing::Test {
     GameConstatnts::IsNetwork = true;
   }
   ~FrontendFixture() override {
+    GameConstatnts::IsNetwork = false;
     engine::Debug::SetSink({});
     std::filesystem::remove(_prefsFile);
   }

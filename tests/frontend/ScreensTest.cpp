@@ -9,6 +9,8 @@
 #include "frontend/PersistentObject.h"
 #include "frontend/SimplaeBack.h"
 #include "frontend/Splash.h"
+#include "presentation/CircularView.h"
+#include "presentation/CircularViewManager.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {
@@ -196,6 +198,51 @@ TEST_F(ScreensTest, PersistentObjectsKeepTheNewestCopyOfAName) {
   Frame();
   EXPECT_EQ(Find("Api"), &fresh);
   EXPECT_EQ(Find("Other"), &other);
+}
+
+} // namespace
+} // namespace trix::testing
+
+namespace trix::testing {
+namespace {
+
+class RingTest : public FrontendFixture {
+ protected:
+  RingTest() {
+    RegisterScenes();
+    world.GetScenes().LoadScene(kAvatarScene);
+    Frames(2);
+    ring = Find("Ring")->GetComponent<CircularView>();
+  }
+  CircularView* ring = nullptr;
+};
+
+TEST_F(RingTest, ADragSpinsTheRingWhichSettlesOnABoxAndATapBringsThatBoxToTheFront) {
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->FrontIndex(), 4); // the stored default
+  // A quick sideways swipe starting on the front box spins the ring, not a tap.
+  const glm::vec2 start = PointerAt("Box4");
+  Input().PressPointer(start);
+  Frame();
+  for (int i = 1; i <= 6; ++i) {
+    Input().MovePointer(start + glm::vec2(40.0f * i, 0));
+    Frame();
+  }
+  Input().ReleasePointer();
+  Frame();
+  EXPECT_EQ(Find("NameField")->GetComponent<engine::TextField>()->Placeholder(), "Salma"); // no box was tapped
+  RunFor(3.0);
+  const float settled = ring->Angle();
+  EXPECT_NE(ring->FrontIndex(), 4);
+  // Settled exactly on a box.
+  EXPECT_NEAR(std::fmod(settled + 3600.0f, 36.0f), 0.0f, 0.01f);
+  // A tap on a side box turns it to the front and shows it.
+  const int side = (ring->FrontIndex() + 1) % 10;
+  Tap("Box" + std::to_string(side));
+  RunFor(1.0);
+  EXPECT_EQ(ring->FrontIndex(), side);
+  EXPECT_EQ(Find("NameField")->GetComponent<engine::TextField>()->Placeholder(),
+            std::string(CircularViewManager::Names[static_cast<std::size_t>(side % 10)]));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "presentation/AvatarManager.h"
+#include "presentation/CharacterAssigner.h"
 #include "presentation/CircularViewManager.h"
 #include "presentation/RecycleAvatars.h"
 #include "presentation/Widgets.h"
@@ -28,7 +29,10 @@ class AvatarChoiceTest : public ::testing::Test {
     GameConstatnts::AvatarDebugName = "Guest";
     GameConstatnts::AvatarDebugIndex = 0;
   }
-  ~AvatarChoiceTest() override { std::filesystem::remove(_file); }
+  ~AvatarChoiceTest() override {
+    GameConstatnts::IsNetwork = false;
+    std::filesystem::remove(_file);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.GetLoop().StepFrame(1.0 / 60.0);
   }
@@ -243,6 +247,62 @@ TEST_F(AvatarChoiceTest, TappingACharacterShowsItAndConfirmingStoresNothing) {
   EXPECT_EQ(menuLoads, 1);
   EXPECT_FALSE(Prefs().HasKey("AvatarName"));
   EXPECT_FALSE(Prefs().HasKey("AvatarIndex"));
+}
+
+} // namespace
+} // namespace trix::testing
+
+namespace trix::testing {
+namespace {
+
+// A seat with three skins.
+class CharacterAssignerTest : public AvatarChoiceTest {
+ protected:
+  CharacterAssigner& MakeSeat(bool random, bool fromPrefs) {
+    engine::SceneObject& seat = world.GetScenes().CreateObject("Seat");
+    seat.AddComponent<engine::Picture>();
+    CharacterAssigner& assigner = seat.AddComponent<CharacterAssigner>();
+    for (int i = 0; i < 3; ++i) {
+      skins.push_back(&world.GetScenes().CreateObject("Skin" + std::to_string(i), &seat));
+      skins.back()->SetActive(false);
+      assigner._skins.emplace_back(skins.back());
+    }
+    assigner._sprites = {"avatar_0", "avatar_1", "avatar_2", "avatar_3"};
+    assigner._isRandomSkin = random;
+    assigner._isAssignFromPrefs = fromPrefs;
+    return assigner;
+  }
+  std::vector<engine::SceneObject*> skins;
+};
+
+TEST_F(CharacterAssignerTest, TheFirstAssignmentWinsAndTheOtherSkinsGo) {
+  GameConstatnts::IsNetwork = true; // the table assigns
+  CharacterAssigner& seat = MakeSeat(true, false);
+  Frames(1);
+  EXPECT_EQ(seat.AvatarIndex(), -1);
+  seat.AssignSkin(3); // outside: ignored
+  EXPECT_EQ(seat.AvatarIndex(), -1);
+  EXPECT_FALSE(skins[0]->IsDestroyed());
+  seat.AssignSkin(1);
+  seat.AssignSkin(2);
+  EXPECT_EQ(seat.AvatarIndex(), 1);
+  EXPECT_TRUE(skins[1]->IsActiveSelf());
+  EXPECT_TRUE(skins[0]->IsDestroyed());
+  EXPECT_TRUE(skins[2]->IsDestroyed());
+}
+
+TEST_F(CharacterAssignerTest, OfflineSeatsStartWithARandomSkinOrTheStoredPicture) {
+  GameConstatnts::IsNetwork = false;
+  CharacterAssigner& random = MakeSeat(true, false);
+  Frames(1);
+  EXPECT_GE(random.AvatarIndex(), 0);
+  EXPECT_LT(random.AvatarIndex(), 3);
+
+  Prefs().SetInt("AvatarIndex", 6);
+  CharacterAssigner& first = MakeSeat(false, true);
+  Frames(1);
+  EXPECT_EQ(first.AvatarIndex(), -1);
+  EXPECT_EQ(first.GetComponent<engine::Picture>()->Sprite(), "avatar_2"); // 6 mod 4
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+// The computer player: the heuristics of following in each contract, the random lead among
+// the lowest ranks, and Trix plays and passes.
 #include <set>
 #include <string>
 #include <vector>

@@ -1,3 +1,5 @@
+// Cards and the seeded deal: known hands for known seeds, the hash and its seed, drawing and
+// reducing, card texts, and handing the deck to the table's cards.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -1,3 +1,5 @@
+// The order of contracts over a game: rounds and their choosers, refused choices, and the
+// results in display order.
 #include <vector>
 
 #include <gtest/gtest.h>

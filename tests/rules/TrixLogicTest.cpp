@@ -1,3 +1,5 @@
+// The contract rules: playable cards, trick winners and scores, the Trix layout and finishing
+// order, the end of a contract, doubling, and the computer's choice of contract.
 #include <optional>
 #include <set>
 #include <string>

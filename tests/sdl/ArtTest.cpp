@@ -31,9 +31,9 @@ TEST(ArtTest, CardNamesMapToTheirCardAndOthersAreRefused) {
 
 TEST(ArtTest, EveryPictureOfTheGameIsPaintedAndTheFacesDiffer) {
   const GameArt art;
-  std::vector<std::string> names{"card_back", "card_back_fan", "felt", "button", "button_pressed", "panel", "field",
-                                 "toggle_off", "toggle_on", "frame", "turn_ring", "marker_king_hearts", "white",
-                                 "fader"};
+  std::vector<std::string> names{
+      "card_back",  "card_back_fan", "felt",  "button",    "button_pressed",     "panel", "field",
+      "toggle_off", "toggle_on",     "frame", "turn_ring", "marker_king_hearts", "white", "fader"};
   for (int q = 0; q < 4; ++q) names.push_back("marker_queen_" + std::to_string(q));
   for (int a = 0; a < kAvatarCount; ++a) {
     names.push_back("avatar_" + std::to_string(a));

@@ -120,7 +120,8 @@ double Distance(const DrawingTest&, const std::vector<Pixel>& crop, int w, int h
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float ink = 0.0f;
-      if (x < rgba->w && y < rgba->h) ink = static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] / 255.0f;
+      if (x < rgba->w && y < rgba->h)
+        ink = static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] / 255.0f;
       // Ink against the dark room: count the pixels where one has ink and the other not.
       const bool drawn = crop[static_cast<std::size_t>(y * w + x)].r > 128;
       sum += drawn != (ink > 0.5f) ? 1.0 : 0.0;

@@ -35,7 +35,8 @@ Shot FullHandShot() {
                   return std::all_of(cards.begin(), cards.end(), [](const CardData* c) { return c->IsAvailable; });
                 },
                 600.0);
-            StepUntil(world, backend, [] { return false; }, 0.6);
+            StepUntil(
+                world, backend, [] { return false; }, 0.6);
             return ready;
           }};
 }
@@ -46,21 +47,26 @@ bool Inside(const SDL_FRect& r, const Size& s) {
          r.y + r.h <= static_cast<float>(s.height) + kSlack;
 }
 
-// The card's corner index, as an 8 x 8 grey thumbnail.
+// The card's corner index, as a 12 x 12 grey thumbnail (each cell the mean of its pixels).
+constexpr int kThumb = 12;
 std::vector<float> IndexThumb(const std::vector<std::uint8_t>& rgba, const Size& s, const SDL_FRect& card) {
-  std::vector<float> thumb(64, 0.0f);
-  const float x0 = card.x + card.w * 0.04f;
-  const float y0 = card.y + card.h * 0.03f;
-  const float w = card.w * 0.26f;
-  const float h = card.h * 0.36f;
-  for (int ty = 0; ty < 8; ++ty) {
-    for (int tx = 0; tx < 8; ++tx) {
-      const int x = std::clamp(static_cast<int>(x0 + w * (static_cast<float>(tx) + 0.5f) / 8.0f), 0, s.width - 1);
-      const int y = std::clamp(static_cast<int>(y0 + h * (static_cast<float>(ty) + 0.5f) / 8.0f), 0, s.height - 1);
-      const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
-      thumb[static_cast<std::size_t>(ty * 8 + tx)] = (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 765.0f;
+  std::vector<float> thumb(kThumb * kThumb, 0.0f);
+  std::vector<int> count(kThumb * kThumb, 0);
+  const int x0 = static_cast<int>(card.x + card.w * 0.04f);
+  const int y0 = static_cast<int>(card.y + card.h * 0.03f);
+  const int w = std::max(1, static_cast<int>(card.w * 0.26f));
+  const int h = std::max(1, static_cast<int>(card.h * 0.36f));
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      if (x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
+      const std::size_t i =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)) * 4;
+      const auto cell = static_cast<std::size_t>((y - y0) * kThumb / h * kThumb + (x - x0) * kThumb / w);
+      thumb[cell] += static_cast<float>(rgba[i] + rgba[i + 1] + rgba[i + 2]) / 765.0f;
+      ++count[cell];
     }
   }
+  for (std::size_t c = 0; c < thumb.size(); ++c) thumb[c] = count[c] ? thumb[c] / static_cast<float>(count[c]) : 1.0f;
   return thumb;
 }
 
@@ -98,7 +104,7 @@ TEST(ScreenshotTest, TheHandShowsThirteenDistinctReadableFacesInEveryShape) {
       EXPECT_GT(ink, 3.0f) << "card " << a << " shows no index";
       for (std::size_t b = a + 1; b < thumbs.size(); ++b) {
         float difference = 0.0f;
-        for (std::size_t i = 0; i < 64; ++i) difference += std::abs(thumbs[a][i] - thumbs[b][i]);
+        for (std::size_t i = 0; i < thumbs[a].size(); ++i) difference += std::abs(thumbs[a][i] - thumbs[b][i]);
         EXPECT_GT(difference, 1.0f) << "cards " << a << " and " << b << " look the same";
       }
     }
@@ -119,8 +125,8 @@ TEST(ScreenshotTest, NothingOfTheInterfaceIsCutByTheWindow) {
         if (item.world && !hand) continue; // the room and the table may run past the edges
         if (!item.world) ++interface;
         // Full-window backdrops are allowed to fill it exactly.
-        EXPECT_TRUE(Inside(item.bounds, size)) << item.name << " at " << item.bounds.x << ","
-                                               << item.bounds.y << " " << item.bounds.w << "x" << item.bounds.h;
+        EXPECT_TRUE(Inside(item.bounds, size)) << item.name << " at " << item.bounds.x << "," << item.bounds.y << " "
+                                               << item.bounds.w << "x" << item.bounds.h;
       }
       EXPECT_GT(interface, 0);
     }

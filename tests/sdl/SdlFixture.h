@@ -21,11 +21,16 @@ class PlainArt final : public engine::ArtSource {
  public:
   bool Paint(std::string_view sprite, engine::ArtImage& out) const override {
     std::uint8_t r = 0, g = 0, b = 0;
-    if (sprite == "red") r = 255;
-    else if (sprite == "green") g = 255;
-    else if (sprite == "blue") b = 255;
-    else if (sprite == "white") r = g = b = 255;
-    else return false;
+    if (sprite == "red")
+      r = 255;
+    else if (sprite == "green")
+      g = 255;
+    else if (sprite == "blue")
+      b = 255;
+    else if (sprite == "white")
+      r = g = b = 255;
+    else
+      return false;
     out.Resize(10, 10);
     out.pixelsPerUnit = 10.0f;
     for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
@@ -52,8 +57,8 @@ class SdlFixture : public ::testing::Test {
   explicit SdlFixture(const engine::ArtSource* art = nullptr, int width = 320, int height = 240) {
     _world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
     _backend = std::make_unique<engine::sdl::Backend>(
-        *_world, engine::sdl::BackendOptions{.width = width, .height = height, .software = true, .hidden = true,
-                                             .art = art ? art : &_plain});
+        *_world, engine::sdl::BackendOptions{
+                     .width = width, .height = height, .software = true, .hidden = true, .art = art ? art : &_plain});
     // Effects off: the tests read exact colours.
     _backend->Settings().postProcessing = false;
     _backend->Settings().lighting = false;
@@ -76,11 +81,10 @@ class SdlFixture : public ::testing::Test {
   void Frame(double seconds = 1.0 / 60.0) { world().GetLoop().StepFrame(seconds); }
 
   // Draws a frame and keeps its pixels.
-  void Capture() {
-    ASSERT_TRUE(_backend->Capture(_pixels, _width, _height));
-  }
+  void Capture() { ASSERT_TRUE(_backend->Capture(_pixels, _width, _height)); }
   Pixel At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;
     return {_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]};
   }
   int Width() const { return _width; }

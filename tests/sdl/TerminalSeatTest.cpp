@@ -28,9 +28,10 @@ TEST(TerminalSeatTest, CardsAreWrittenAndReadWithSymbolsOrLetters) {
     const char* text;
     std::optional<int> card;
   };
-  const Case cases[] = {{"7\u2665", 13 + 5}, {" 7h ", 13 + 5}, {"10d", 26 + 8}, {"Q\u2660", 10}, {"qs", 10},
-                        {"AC", 39 + 12}, {"AT", 39 + 12}, {"1H", std::nullopt}, {"15H", std::nullopt},
-                        {"H", std::nullopt}, {"", std::nullopt}, {"7X", std::nullopt}, {"\u2665", std::nullopt}};
+  const Case cases[] = {
+      {"7\u2665", 13 + 5}, {" 7h ", 13 + 5},     {"10d", 26 + 8},         {"Q\u2660", 10},       {"qs", 10},
+      {"AC", 39 + 12},     {"AT", 39 + 12},      {"1H", std::nullopt},    {"15H", std::nullopt}, {"H", std::nullopt},
+      {"", std::nullopt},  {"7X", std::nullopt}, {"\u2665", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseCardText(c.text), c.card) << c.text;
 }
 
@@ -56,7 +57,9 @@ class ScriptedPerson final : public LineSource {
       line = _wrong ? "K\u2663" : "all";
     } else if (table->IsLocalTurn() && (!table->HighLightedCards() || !table->HighLightedCards()->empty())) {
       // By its number in the hand when any card goes.
-      line = _wrong ? "nonsense" : table->HighLightedCards() ? CardText(*table->HighLightedCards()->front()->Data, true) : "1";
+      line = _wrong                      ? "nonsense"
+             : table->HighLightedCards() ? CardText(*table->HighLightedCards()->front()->Data, true)
+                                         : "1";
       ++cardsTyped;
     } else {
       return false;

@@ -18,8 +18,8 @@
 #include "engine/Debug.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
-#include "table/GameManager.h"
 #include "rules/CardData.h"
+#include "table/GameManager.h"
 #include "table/TableCard.h"
 
 namespace trix {
@@ -155,7 +155,8 @@ class MousePlayer {
   }
   void Press(engine::sdl::Backend& backend, const SDL_FRect& r) {
     // Window points, as SDL reports the mouse (the drawing may have more pixels).
-    const float scale = static_cast<float>(backend.PixelWidth()) / static_cast<float>(std::max(1, _windowWidth(backend)));
+    const float scale =
+        static_cast<float>(backend.PixelWidth()) / static_cast<float>(std::max(1, _windowWidth(backend)));
     const int x = static_cast<int>((r.x + r.w * 0.5f) / scale);
     const int y = static_cast<int>((r.y + r.h * 0.5f) / scale);
     SDL_Event down{};

@@ -1,3 +1,5 @@
+// The account database: schema, statements per operation on one connection, registration and
+// login outcomes, stored passwords, SQL-looking input, faults, and where the file lives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

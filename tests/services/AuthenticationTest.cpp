@@ -1,3 +1,5 @@
+// Authentication end to end on loopback: registration rules, login, refusals and their codes,
+// names freed on disconnect, guests, and database faults.
 #include <gtest/gtest.h>
 
 #include <filesystem>

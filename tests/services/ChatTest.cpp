@@ -1,3 +1,4 @@
+// Public and private chat on loopback: who receives a message and under which sender name.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Password hashing: published PBKDF2 vectors, the salted stored form, exact matching, and
+// agreement with an independent implementation.
 #include "services/crypto/CryptoUtils.h"
 
 #include <gtest/gtest.h>

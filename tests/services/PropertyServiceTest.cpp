@@ -1,3 +1,5 @@
+// The property service: stored values or the default for users, guests and faults, and no
+// answer for a connection not logged in.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// The base server: addons registering and hearing disconnects in order, enabling and disabling,
+// the player list kept from player data, and logging.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,5 @@
+// Client addons: binding to the connection of their kind, the three connection events, and the
+// order of the virtual hook and the callback.
 #include <gtest/gtest.h>
 
 #include <functional>

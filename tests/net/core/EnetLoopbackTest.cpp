@@ -1,3 +1,5 @@
+// The ENet transport on loopback: ordered delivery and stable connection ids, refused sends,
+// disconnects from either side, the layer's own events, bad addresses and bad bytes.
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>

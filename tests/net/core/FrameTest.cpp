@@ -1,3 +1,4 @@
+// The message frame: header layout, what cannot be framed, and splitting packets into frames.
 #include <gtest/gtest.h>
 
 #include "net/wire/MessageFrame.h"

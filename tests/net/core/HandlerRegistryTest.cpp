@@ -1,3 +1,5 @@
+// The handler registry: one handler per type, what a handler sees, and handlers that remove
+// themselves or their registry while running.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The server log file: the level filter, missing folders made, stamped lines appended.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Every message type keeps its wire number; only the connection events are raised locally.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The WebSocket listener on loopback: connections handed to the server and served by its
+// handlers, losses heard once, closing after a flush, connections kept by the listener.
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>

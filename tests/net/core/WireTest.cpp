@@ -1,3 +1,5 @@
+// Wire field types and records: widths and byte order, string and array limits, round trips,
+// and cut-short or hostile input failing the read cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdint>

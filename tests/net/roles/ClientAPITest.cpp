@@ -1,3 +1,5 @@
+// The client facade: player information, joining and losing game servers, addon lookup and
+// forwarding, and the master connection's callbacks.
 #include <gtest/gtest.h>
 
 #include <memory>

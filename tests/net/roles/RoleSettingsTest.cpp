@@ -1,3 +1,5 @@
+// Role settings: built-in defaults, a writable log path, and command line over file over
+// defaults for each role.
 #include <gtest/gtest.h>
 
 #include <fstream>

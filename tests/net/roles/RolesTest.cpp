@@ -1,3 +1,5 @@
+// The server roles in process: the master's limits and start line, the zone's port pool and
+// registration, the game server's start and stop, and the order of their addons.
 #include <gtest/gtest.h>
 
 #include <fstream>

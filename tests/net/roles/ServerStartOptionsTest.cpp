@@ -1,3 +1,4 @@
+// The server mains' options: role options, config and help accepted, ignored values warned about.
 #include "net/roles/ServerStartOptions.h"
 
 #include <gtest/gtest.h>

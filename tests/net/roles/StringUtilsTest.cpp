@@ -1,3 +1,4 @@
+// String helpers of the roles.
 #include "net/roles/StringUtils.h"
 
 #include <gtest/gtest.h>

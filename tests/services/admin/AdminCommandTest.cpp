@@ -1,3 +1,5 @@
+// The master's admin command: properties set and removed as the service reads them, refusals
+// that say what is wrong, and the database file it uses.
 #include "apps/trix-master/AdminCommand.h"
 
 #include <gtest/gtest.h>

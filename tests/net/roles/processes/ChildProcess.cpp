@@ -1,3 +1,4 @@
+// A process started by a test: spawning, captured output, bounded waits and the kill.
 #include "ChildProcess.h"
 
 #include <fcntl.h>

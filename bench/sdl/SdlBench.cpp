@@ -1,0 +1,107 @@
+// The windowed client's costs through SDL's offscreen driver and the software renderer:
+// one frame of the table mid-trick at 1280 x 720, start-up to the first drawn frame and to
+// the menu, and the resident memory at the table (counter "rss_MiB").
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/trix/ClientScenes.h"
+#include "apps/trix/Screenshots.h"
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "engine/sdl/Backend.h"
+#include "presentation/art/GameArt.h"
+
+namespace {
+
+void Quiet() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+}
+
+double ResidentMiB() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Client {
+  explicit Client(bool drawEveryFrame = false) {
+    engine::Random::InitState(15);
+    world = std::make_unique<engine::World>(std::make_unique<engine::ManualClock>());
+    backend = std::make_unique<engine::sdl::Backend>(
+        *world,
+        engine::sdl::BackendOptions{.width = 1280, .height = 720, .software = true, .hidden = true, .art = &art});
+    backend->SetDrawEveryFrame(drawEveryFrame);
+    trix::RegisterClientScenes(*world, {.computerStandsIn = true, .standInThinkSeconds = 2.5});
+  }
+  trix::art::GameArt art;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<engine::sdl::Backend> backend;
+};
+
+void BM_TableFrameMidTrick(benchmark::State& state) {
+  Quiet();
+  Client client;
+  for (const trix::Shot& shot : trix::ClientShots()) {
+    if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
+  }
+  // The steps the frame-rate care takes, one by one (0: all effects on).
+  const int off = static_cast<int>(state.range(0));
+  engine::sdl::RenderSettings& settings = client.backend->Settings();
+  settings.postProcessing = off < 1;
+  settings.lighting = off < 2;
+  settings.smoothTextures = off < 3;
+  settings.multisample = off < 4;
+  client.backend->DrawFrame(); // pictures made once, before timing
+  for (auto _ : state) client.backend->DrawFrame();
+  state.counters["rss_MiB"] = ResidentMiB();
+  state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
+  state.SetLabel(client.backend->RendererName());
+}
+BENCHMARK(BM_TableFrameMidTrick)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// From nothing to the first frame of the table on screen, its pictures made.
+void BM_StartToFirstTableFrame(benchmark::State& state) {
+  Quiet();
+  for (auto _ : state) {
+    Client client;
+    client.world->GetScenes().LoadScene("Main");
+    client.world->GetLoop().StepFrame(1.0 / 60.0);
+    client.backend->DrawFrame();
+    benchmark::DoNotOptimize(client.backend->FramesDrawn());
+  }
+}
+BENCHMARK(BM_StartToFirstTableFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From nothing to the menu drawn, through the client's start scene.
+void BM_StartToMenu(benchmark::State& state) {
+  Quiet();
+  for (auto _ : state) {
+    Client client;
+    client.world->GetScenes().LoadScene(trix::StartScene());
+    for (int frame = 0; frame < 6000; ++frame) {
+      if (client.world->GetScenes().GetActiveScene().Name() == "Menu") break;
+      client.world->GetLoop().StepFrame(1.0 / 60.0);
+    }
+    client.backend->DrawFrame();
+  }
+}
+BENCHMARK(BM_StartToMenu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

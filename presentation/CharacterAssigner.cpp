@@ -1,0 +1,45 @@
+// A seat's character, chosen once.
+#include "presentation/CharacterAssigner.h"
+
+#include "engine/Picture.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "rules/GameConstatnts.h"
+
+namespace trix {
+
+void CharacterAssigner::OnStart() {
+  if (GameConstatnts::IsNetwork) return;
+  const int skins = static_cast<int>(_skins.size());
+  if (_isRandomSkin) {
+    AssignSkin(engine::Random::Range(0, skins));
+  } else if (_isAssignFromPrefs) {
+    engine::Preferences& preferences = GetWorld().GetPreferences();
+    // The random default is drawn only when nothing is stored.
+    const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
+                          ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
+                          : engine::Random::Range(0, skins);
+    AssignFirstPlayerImage(index);
+  }
+}
+
+void CharacterAssigner::AssignSkin(int index) {
+  if (_choosenIndex != -1 || index < 0 || index >= static_cast<int>(_skins.size())) return;
+  _choosenIndex = index;
+  engine::Ref<engine::SceneObject> kept = _skins[static_cast<std::size_t>(index)];
+  _skins.erase(_skins.begin() + index);
+  if (engine::SceneObject* skin = kept.Get()) skin->SetActive(true);
+  for (const auto& other : _skins) {
+    if (engine::SceneObject* skin = other.Get()) skin->Destroy();
+  }
+}
+
+void CharacterAssigner::AssignFirstPlayerImage(int index) {
+  engine::Picture* picture = GetComponent<engine::Picture>();
+  const int count = static_cast<int>(_sprites.size());
+  if (!picture || count == 0) return;
+  const int reduced = ((index % count) + count) % count;
+  picture->SetSprite(_sprites[static_cast<std::size_t>(reduced)]);
+}
+
+} // namespace trix
