@@ -7,6 +7,7 @@
 #include "frontend/GameScreen.h"
 #include "frontend/LoginScreen.h"
 #include "frontend/OnlineScenes.h"
+#include "frontend/OnlineWidgets.h"
 #include "presentation/Widgets.h"
 
 namespace trix {
@@ -22,18 +23,6 @@ engine::SceneObject& MakeScreen(engine::Scene& scene, const std::string& canvasN
   engine::Label& heading = ui::MakeLabel(scene, "Title", canvas, title, 52, TextAlign::Center, ui::kGold);
   RectOf(heading).Place({0.5f, 1}, {0.5f, 1}, {0, -60}, {900, 80});
   return canvas;
-}
-
-// A centred window over a dimmed screen, with its title; returns the panel.
-engine::SceneObject& MakeWindow(engine::Scene& scene, const std::string& canvasName, const std::string& panelName,
-                                const std::string& title, glm::vec2 size) {
-  engine::SceneObject& canvas = ui::MakeCanvas(scene, canvasName, 10);
-  ui::MakePicture(scene, "Dim", canvas, "white", {0, 0, 0, 0.55f});
-  engine::Picture& panel = ui::MakePanel(scene, panelName, canvas);
-  RectOf(panel).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-  engine::Label& heading = ui::MakeLabel(scene, "Title", panel.GetObject(), title, 34, TextAlign::Center, ui::kGold);
-  RectOf(heading).Place({0.5f, 1}, {0.5f, 1}, {0, -18}, {size.x - 40, 48});
-  return panel.GetObject();
 }
 
 // Fields stacked from the top of a window, 70 units apart.
@@ -82,7 +71,7 @@ void BuildLoginScene(engine::Scene& scene) {
 }
 
 void BuildLoginDialogScene(engine::Scene& scene) {
-  engine::SceneObject& panel = MakeWindow(scene, "LoginDialogCanvas", "LoginDialog", "Log in", {600, 340});
+  engine::SceneObject& panel = MakeWindowPanel(scene, "LoginDialogCanvas", "LoginDialog", "Log in", {600, 340});
   auto& dialog = panel.AddComponent<LoginDialog>();
   dialog.usernameInputField = &AddField(scene, panel, "UsernameField", "Username", 0);
   dialog.passwordInputField = &AddField(scene, panel, "PasswordField", "Password", 1, true);
@@ -93,7 +82,7 @@ void BuildLoginDialogScene(engine::Scene& scene) {
 
 void BuildRegisterDialogScene(engine::Scene& scene) {
   engine::SceneObject& panel =
-      MakeWindow(scene, "RegisterDialogCanvas", "RegisterDialog", "Register an account", {600, 480});
+      MakeWindowPanel(scene, "RegisterDialogCanvas", "RegisterDialog", "Register an account", {600, 480});
   auto& dialog = panel.AddComponent<RegisterDialog>();
   dialog.emailInputField = &AddField(scene, panel, "EmailField", "E-mail address", 0);
   dialog.usernameInputField = &AddField(scene, panel, "UsernameField", "Username", 1);

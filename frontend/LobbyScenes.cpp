@@ -11,8 +11,10 @@
 #include "frontend/LobbyScreen.h"
 #include "frontend/MatchButton.h"
 #include "frontend/OnlineScenes.h"
+#include "frontend/OnlineWidgets.h"
 #include "frontend/StackLayout.h"
 #include "presentation/Widgets.h"
+#include "presentation/art/AvatarArt.h"
 
 namespace trix {
 
@@ -62,8 +64,10 @@ engine::SceneObject& MakeMatchButtonTemplate(engine::Scene& scene, engine::Scene
     button.PlayersImages.emplace_back(&avatar);
     button.PlayersTexts.emplace_back(&name);
   }
-  for (int index = 0; index < kRoomAvatarCount; ++index)
+  // Only the avatars that are drawn: another index keeps the slot's own picture.
+  for (int index = 0; index < art::kAvatarCount; ++index) {
     button.PlayersSprites.push_back("avatar_" + std::to_string(index));
+  }
   object.SetActive(false);
   return object;
 }
@@ -71,17 +75,6 @@ engine::SceneObject& MakeMatchButtonTemplate(engine::Scene& scene, engine::Scene
 engine::Button& Bind(engine::Button& button, std::function<void()> action) {
   button.AddListener(std::move(action));
   return button;
-}
-
-// A centred modal panel over a dimmed screen; returns the panel.
-engine::SceneObject& MakeModal(engine::Scene& scene, engine::SceneObject& canvas, const std::string& panelName,
-                               const std::string& title, glm::vec2 size) {
-  ui::MakePicture(scene, "Dim", canvas, "white", {0, 0, 0, 0.55f});
-  engine::Picture& panel = ui::MakePanel(scene, panelName, canvas);
-  RectOf(panel).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-  engine::Label& heading = ui::MakeLabel(scene, "Title", panel.GetObject(), title, 34, TextAlign::Center, ui::kGold);
-  RectOf(heading).Place({0.5f, 1}, {0.5f, 1}, {0, -18}, {size.x - 40, 48});
-  return panel.GetObject();
 }
 
 } // namespace
@@ -160,8 +153,8 @@ void BuildChatDialogScene(engine::Scene& scene) {
 }
 
 void BuildGamePasswordDialogScene(engine::Scene& scene) {
-  engine::SceneObject& canvas = ui::MakeCanvas(scene, "GamePasswordDialogCanvas", 10);
-  engine::SceneObject& panel = MakeModal(scene, canvas, "GamePasswordDialog", "Private game", {600, 330});
+  engine::SceneObject& panel =
+      MakeWindowPanel(scene, "GamePasswordDialogCanvas", "GamePasswordDialog", "Private game", {600, 330});
   auto& dialog = panel.AddComponent<GamePasswordDialog>();
   engine::Label& hint = ui::MakeLabel(scene, "Hint", panel, "This game asks for a password.", 24);
   RectOf(hint).Place({0.5f, 1}, {0.5f, 1}, {0, -74}, {540, 36});

@@ -26,7 +26,4 @@ void BuildLoginDialogScene(engine::Scene& scene);
 void BuildRegisterDialogScene(engine::Scene& scene);
 void BuildGameScene(engine::Scene& scene);
 
-// The pictures of the avatar indices, as the room buttons show them.
-inline constexpr int kRoomAvatarCount = 6;
-
 } // namespace trix
