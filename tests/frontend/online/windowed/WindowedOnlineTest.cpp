@@ -284,6 +284,11 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
     EXPECT_EQ(exit, 0) << bot->Output() << bot->Errors();
     EXPECT_NE(bot->Output().find("match over"), std::string::npos) << bot->Output();
   }
+  servers.Stop();
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ignored;
+    fs::remove_all(servers.Folder(), ignored);
+  }
 }
 
 } // namespace
