@@ -3,6 +3,7 @@
 // ready once its socket is there (bounded wait), stopped (and reaped) when it goes.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ class VirtualDisplay {
       const std::string name = ":" + std::to_string(display);
       _pid = fork();
       if (_pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, even after a crash
         execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
         _exit(127);
       }
