@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "fuzz/RecordFuzz.h"
+#include "match/MatchMessages.h"
 #include "net/core/Property.h"
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationMessages.h"
 #include "services/chat/ChatMessages.h"
@@ -38,6 +41,22 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<ErrorMessage>(payload);
   FuzzRecord<RegisterZoneServerMessage>(payload);
   FuzzRecord<Arrays>(payload);
+  // Rooms.
+  FuzzRecord<SpawnedGameNetwork>(payload);
+  FuzzRecord<ResponsePingMessage>(payload);
+  FuzzRecord<RegisterGameServerMessage>(payload);
+  FuzzRecord<RequestFindGameRoomsMessage>(payload);
+  FuzzRecord<ResponseFindGameRoomsMessage>(payload);
+  FuzzRecord<RequestCreateGameRoomMessage>(payload);
+  FuzzRecord<ResponseCreateGameRoomMessage>(payload);
+  FuzzRecord<RequestJoinGameRoomMessage>(payload);
+  FuzzRecord<ResponseJoinGameRoomMessage>(payload);
+  FuzzRecord<RequestPlayNowMessage>(payload);
+  FuzzRecord<UpdateGameServerStateMessage>(payload);
+  FuzzRecord<NotifyGameServerReadyMessage>(payload);
+  FuzzRecord<ResponseSpawnGameServerMessage>(payload);
+  FuzzRecord<RequestDestroyGameRoomMessage>(payload);
+  FuzzRecord<RequestGameServerRegistrationMessage>(payload);
   // Authentication.
   FuzzRecord<trix::RequestPlayerLoginMessage>(payload);
   FuzzRecord<trix::ResponsePlayerLoginMessage>(payload);
@@ -51,6 +70,17 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<trix::RequestStringPropertyMessage>(payload);
   FuzzRecord<trix::ResponseIntPropertyMessage>(payload);
   FuzzRecord<trix::ResponseStringPropertyMessage>(payload);
+  // Match.
+  FuzzRecord<trix::MatchPlayer>(payload);
+  FuzzRecord<trix::GameMatch>(payload);
+  FuzzRecord<trix::RegisterPlayerRequestMessage>(payload);
+  FuzzRecord<trix::RegisterPlayerResponse>(payload);
+  FuzzRecord<trix::MatchReady>(payload);
+  FuzzRecord<trix::ChooseCardMessage>(payload);
+  FuzzRecord<trix::SyncKingdomMessage>(payload);
+  FuzzRecord<trix::SyncDoublesMessage>(payload);
+  FuzzRecord<trix::RejoinRequestMessage>(payload);
+  FuzzRecord<trix::RejoinResponse>(payload);
 }
 
 } // namespace Corvane::fuzzing

@@ -46,16 +46,9 @@ bool ComputerStandIn::MyTurnToPlay() const {
 
 engine::Sequence ComputerStandIn::ChooseContract() {
   co_await engine::WaitSeconds{_thinkSeconds};
-  // What the computer would choose, decided on copies so that the real cards stay undoubled.
-  std::array<CardData, GameManager::kCardsPerSeat> copies{};
-  std::vector<CardData*> hand;
-  const std::vector<CardData*> mine = _table->SeatCards(_table->LocalSeat());
-  for (std::size_t i = 0; i < mine.size() && i < copies.size(); ++i) {
-    copies[i] = *mine[i];
-    hand.push_back(&copies[i]);
-  }
-  TrixLogic scratch(_table->Deck());
-  const KingdomType wanted = scratch.DetermineKingdoms(hand, GameConstatnts::PastKingdoms);
+  // The seat's player decides on its view, which holds copies: the real cards stay undoubled.
+  const int seat = _table->LocalSeat();
+  const KingdomType wanted = _table->SeatPlayer(seat).ChooseContract(_table->ViewOf(seat));
   const std::array<engine::Button*, 5> buttons = _table->KingdomButtons();
   engine::Button* press = nullptr;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -70,19 +63,35 @@ engine::Sequence ComputerStandIn::ChooseContract() {
 
 engine::Sequence ComputerStandIn::AnswerDoubles() {
   co_await engine::WaitSeconds{_thinkSeconds};
-  // The computer doubles everything it may.
-  if (Visible(_table->KingHeartsDoubleButton())) _table->KingHeartsDoubleButton()->Click();
-  for (engine::Button* queen : _table->QueenDoubleButtons()) {
-    if (Visible(queen)) queen->Click();
+  std::vector<CardData> offered;
+  const std::vector<CardData*> mine = _table->SeatCards(0);
+  if (const auto possible = _table->CardLogic()->GetPossibleDoubles(mine)) {
+    for (const CardData* card : *possible) {
+      if (card) offered.push_back(*card);
+    }
+  }
+  const std::vector<int> wanted = _table->SeatPlayer(0).ChooseDoubles(_table->ViewOf(0), offered);
+  auto chosen = [&](CardType suit, int rank) {
+    const int number = 13 * static_cast<int>(suit) + rank - 2;
+    return std::find(wanted.begin(), wanted.end(), number) != wanted.end();
+  };
+  constexpr int kKing = 13;
+  constexpr int kQueen = 12;
+  if (Visible(_table->KingHeartsDoubleButton()) && chosen(CardType::Hearts, kKing)) {
+    _table->KingHeartsDoubleButton()->Click();
+  }
+  const auto& queens = _table->QueenDoubleButtons();
+  for (std::size_t suit = 0; suit < queens.size(); ++suit) {
+    if (Visible(queens[suit]) && chosen(static_cast<CardType>(suit), kQueen)) queens[suit]->Click();
   }
   if (Visible(_table->SubmitDoublesButton())) _table->SubmitDoublesButton()->Click();
   _busy = false;
 }
 
 TableCard* ComputerStandIn::CardToPlay() const {
-  TrixLogic* rules = _table->CardLogic();
   const int seat = _table->LocalSeat();
-  CardData* choice = rules->GetAINextCard(_table->GroundCards(), _table->SeatCards(seat), _table->LeadCard());
+  const SeatView view = _table->ViewOf(seat); // the choice points into it
+  const CardData* choice = _table->SeatPlayer(seat).ChooseCard(view);
   if (!choice) return nullptr; // a pass: the table passes for the seat
   TableCard* card = _table->GetCard(seat, choice->CardIndex);
   const auto& allowed = _table->HighLightedCards();

@@ -1,8 +1,8 @@
 #pragma once
 // Plays the local seat for the computer: until a person sits at the table (the simulator,
-// the terminal game), it taps the card the computer player would choose through the
+// the terminal game), it taps the card the seat's computer player chooses through the
 // card's real press and release, presses a contract button, and answers the doubling
-// dialog by doubling everything it may. It acts like a player: only through the table's
+// dialog as that player decides. It acts like a player: only through the table's
 // controls, after a short think.
 
 #include "engine/Component.h"

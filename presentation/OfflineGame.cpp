@@ -16,7 +16,8 @@ OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _wo
                                           .observer = _options.observer,
                                           .person = _options.person,
                                           .personOut = _options.personOut,
-                                          .unicodeCards = _options.unicodeCards});
+                                          .unicodeCards = _options.unicodeCards,
+                                          .players = _options.players});
   if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
     _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }

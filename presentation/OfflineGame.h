@@ -23,6 +23,7 @@ struct OfflineGameOptions {
   LineSource* person = nullptr;
   std::FILE* personOut = stdout;
   bool unicodeCards = true;
+  std::array<ComputerPlayer*, 4> players{}; // per seat, null for the heuristic; not owned
 };
 
 class OfflineGame {

@@ -270,6 +270,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   LayOutTableInterface(scene, canvas, refs);
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
+  for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   if (options.person) {
     Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);

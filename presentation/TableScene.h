@@ -9,6 +9,7 @@
 // card up the screen raises its local height; a drag counts as a pull at 0.5 units,
 // most of a card's height. The Trix rows rise 0.05 per rank above their anchors.
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@
 
 namespace trix {
 
+class ComputerPlayer;
 class TableObserver;
 class LineSource;
 
@@ -28,6 +30,8 @@ struct TableSceneOptions {
   LineSource* person = nullptr;
   std::FILE* personOut = stdout;
   bool unicodeCards = true;
+  // Who decides for each computer seat; null is the built-in heuristic. Not owned.
+  std::array<ComputerPlayer*, 4> players{};
 };
 
 inline constexpr const char* kTableSceneName = "Main";

@@ -197,7 +197,25 @@ std::vector<TableCard*> GameManager::TableCardsOf(const std::vector<CardData*>& 
 
 void GameManager::IncrementTurn() { _playerTurn = _playerTurn >= _playersCount - 1 ? 0 : _playerTurn + 1; }
 
+void GameManager::SetSeatPlayer(int seat, ComputerPlayer* player) {
+  if (seat >= 0 && seat < _playersCount) _seatPlayers[static_cast<std::size_t>(seat)] = player;
+}
+
+ComputerPlayer& GameManager::SeatPlayer(int seat) {
+  ComputerPlayer* player = seat >= 0 && seat < _playersCount ? _seatPlayers[static_cast<std::size_t>(seat)] : nullptr;
+  return player ? *player : _heuristic;
+}
+
+SeatView GameManager::ViewOf(int seat) const {
+  std::array<int, 4> scores{};
+  for (std::size_t s = 0; s < _players.size() && s < scores.size(); ++s) scores[s] = _players[s]->Score;
+  return MakeSeatView(seat, _cardManager->Cards(), _cardLogic ? _cardLogic->KingdomType : KingdomType::None, _events,
+                      scores, GameConstatnts::PastKingdoms, _roundTurn,
+                      GameOrder ? GameOrder->CurrentPlayer(_playersCount) : -1);
+}
+
 void GameManager::PlayPass(int seat) {
+  _events.push_back({seat, std::nullopt});
   Debug::Log("Pass");
   SFXManager::PlayClip(_scene.passClip);
   if (_observer) _observer->OnPass(seat);
@@ -213,8 +231,8 @@ void GameManager::ExecuteNextTurnAutomatic() {
 
   if (_playerTurn != 0) {
     _highLightedCards.reset();
-    const std::vector<CardData*> myCards = SeatCards(_playerTurn);
-    CardData* card = _cardLogic->GetAINextCard(ground, myCards, lead);
+    const SeatView view = ViewOf(_playerTurn); // the chosen card points into it
+    const CardData* card = SeatPlayer(_playerTurn).ChooseCard(view);
     if (!card) {
       PlayPass(_playerTurn);
       return;
@@ -257,12 +275,16 @@ bool GameManager::CardSelectedWithIndex(int playerIndex, int cardIndex, bool isF
     highLightedCards(_highLightedCards);
     return false;
   }
-  if (_isNetwork && !isFromOtherPlayer) IncrementTurn();
+  if (_isNetwork) {
+    if (!isFromOtherPlayer) IncrementTurn();
+    ApplyPendingDoubles(playerIndex);
+  }
 
   _isInputLocked = true;
   DisableOnClickScriptForCard(card);
   _playedCards.insert(_playedCards.begin(), card);
   card->Data->IsAvailable = false;
+  _events.push_back({playerIndex, *card->Data});
   AddsTrixPlayersWhoFinishesByOrder(playerIndex);
   if (_observer) _observer->OnCardPlayed(playerIndex, *card->Data);
   card->Throw();

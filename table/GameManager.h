@@ -22,7 +22,10 @@
 #include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"
+#include "rules/ComputerPlayer.h"
 #include "rules/GameOrder.h"
+#include "rules/HeuristicPlayer.h"
+#include "rules/SeatView.h"
 #include "rules/TrixLogic.h"
 
 namespace engine {
@@ -90,6 +93,12 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void SetSceneReferences(TableSceneReferences references);
   // Not owned; may be null.
   void SetObserver(TableObserver* observer) { _observer = observer; }
+  // Who decides for a computer seat (and for the computer standing in at seat 0); null
+  // gives the built-in heuristic. Not owned.
+  void SetSeatPlayer(int seat, ComputerPlayer* player);
+  ComputerPlayer& SeatPlayer(int seat);
+  // What seat sees now: its own cards and the table's public record only.
+  SeatView ViewOf(int seat) const;
 
   // Turn loop.
   bool CardSelectedWithIndex(int playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
@@ -173,7 +182,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {
-    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !_roundLogicPending;
+    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !TrickAwaitsScore();
     return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
   }
   bool IsGameStarted() const { return _isGameStarted; }
@@ -223,7 +232,13 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherPlayer, bool isPass);
   // A trick waiting to be scored is scored now, before a remote move that follows it.
   void FlushRoundLogic();
+  // A completed trick (not a Trix lay, which scores nothing) is waiting for its score.
+  bool TrickAwaitsScore() const { return _roundLogicPending && !IsTrix(); }
+  // Marks a seat's doubles; online from its next move on (see there).
+  std::vector<const CardData*> DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles);
+  void ApplyPendingDoubles(int seat);
   void DisconnectGameServer();
+  GameMatch RotatedForMe(const GameMatch& match) const;
   void PlayPass(int seat);
   void AddScores(const std::vector<CardAction>& actions);
   std::vector<TableCard*> TableCardsOf(const std::vector<CardData*>& data) const;
@@ -262,8 +277,13 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool _isSyncKingdom = false;
   bool _isSyncDoubles = false;
   bool _isMatchReady = false;
+  bool _isRegistered = false;
+  std::array<std::vector<CardData*>, 4> _pendingDoubles;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
+  HeuristicPlayer _heuristic;
+  std::array<ComputerPlayer*, 4> _seatPlayers{};
+  std::vector<SeatEvent> _events; // plays and passes, oldest first
 };
 
 } // namespace trix

@@ -99,7 +99,8 @@ void GameManager::SetKingDomType(int kingdomIndex) {
     GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
   } else {
     Debug::Log("GameOrder.CurrentPlayer(_playersCount) = " + std::to_string(chooser));
-    chosen = _cardLogic->DetermineKingdoms(SeatCards(chooser), GameConstatnts::PastKingdoms);
+    chosen = SeatPlayer(chooser).ChooseContract(ViewOf(chooser));
+    _cardLogic->KingdomType = chosen;
     GameOrder->AddKingdomToGameOrder(chosen, _playersCount);
     Debug::Log("SetKingDomType GameOrder.IsFirstPlayer oooops false");
     if (_observer) _observer->OnContractChosen(chooser, _cardLogic->KingdomType);
@@ -129,13 +130,25 @@ void GameManager::SetDoubles(int playerIndex, const std::vector<CardData*>& card
   }
 
   if (playerIndex != LocalSeat()) {
-    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
+    // Offline the seat's computer player decides; online the seat's own device decided.
+    if (!_isNetwork) {
+      std::vector<CardData> offered;
+      for (const CardData* card : doubles) {
+        if (card) offered.push_back(*card);
+      }
+      const std::vector<int> wanted = SeatPlayer(playerIndex).ChooseDoubles(ViewOf(playerIndex), offered);
+      std::erase_if(doubles, [&](const CardData* card) {
+        return !card || std::find(wanted.begin(), wanted.end(), card->CardNumber) == wanted.end();
+      });
+      if (king && std::find(doubles.begin(), doubles.end(), king) == doubles.end()) king = nullptr;
+    }
+    const std::vector<const CardData*> doubled = DoubleAtNextMove(playerIndex, doubles);
     const bool queenOfHearts = std::any_of(doubles.begin(), doubles.end(),
                                            [](const CardData* c) { return c && c->Is(CardType::Hearts, kQueen); });
     Seat(playerIndex)
         .SetDoublee(king != nullptr, {HoldsSuit(doubles, CardType::Spades), queenOfHearts,
                                       HoldsSuit(doubles, CardType::Diamond), HoldsSuit(doubles, CardType::Caro)});
-    if (_observer) _observer->OnDoubled(playerIndex, doubled);
+    if (_observer && !doubled.empty()) _observer->OnDoubled(playerIndex, doubled);
     return;
   }
 
@@ -182,7 +195,7 @@ void GameManager::SubmitDoubles() {
     remove(queens[2], CardType::Diamond, kQueen);
     remove(queens[3], CardType::Caro, kQueen);
     if (_isNetwork) SyncDoubles(doubles);
-    const std::vector<const CardData*> doubled = MarkDoubled(doubles);
+    const std::vector<const CardData*> doubled = DoubleAtNextMove(seat, doubles);
     if (_observer && !doubled.empty()) _observer->OnDoubled(seat, doubled);
   }
   _isInputLocked = false;
@@ -190,5 +203,27 @@ void GameManager::SubmitDoubles() {
 }
 
 void GameManager::CancelDoubles() { _isInputLocked = false; }
+
+// Offline a seat's doubles count at once. Online they count from the seat's next move on,
+// on every device alike: that move follows them in the order every device hears the
+// seat's messages, while "at once" would fall before or after another seat's card
+// depending on the device, and the devices would score a trick differently.
+std::vector<const CardData*> GameManager::DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles) {
+  if (!_isNetwork) return MarkDoubled(doubles);
+  std::vector<CardData*>& pending = _pendingDoubles[static_cast<std::size_t>(seat)];
+  std::vector<const CardData*> doubled;
+  for (CardData* card : doubles) {
+    if (!card) continue;
+    pending.push_back(card);
+    doubled.push_back(card);
+  }
+  return doubled;
+}
+
+void GameManager::ApplyPendingDoubles(int seat) {
+  std::vector<CardData*>& pending = _pendingDoubles[static_cast<std::size_t>(seat)];
+  MarkDoubled(pending);
+  pending.clear();
+}
 
 } // namespace trix

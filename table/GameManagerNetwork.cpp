@@ -51,22 +51,19 @@ void GameManager::CallGameServer() {
 
 void GameManager::OnPlayerRegistered(const MatchPlayer& currentPlayer) {
   _currentPlayer = currentPlayer;
+  _isRegistered = true;
   GameOrder->PreviousIndex = currentPlayer.PlayerIndex;
 }
 
 void GameManager::OnMatchReady(const GameMatch& match) {
-  // A match of another round, or one that arrives twice, must not deal over this table.
-  if (_isMatchReady || match.Players.size() != static_cast<std::size_t>(kMatchSeats)) {
+  // A match of another round, one that arrives twice, or one for a table the server gave
+  // no seat (a watcher of the room) must not deal over this table.
+  if (!_isRegistered || _isMatchReady || match.Players.size() != static_cast<std::size_t>(kMatchSeats)) {
     Debug::LogError("OnMatchReady: ignored");
     return;
   }
   const int mine = LocalSeat();
-  _match = match;
-  for (int i = 0; i < kMatchSeats; ++i) {
-    const int seat = (mine + i) % kMatchSeats;
-    _match.Players[static_cast<std::size_t>(i)] = match.Players[static_cast<std::size_t>(seat)];
-    _match.Players[static_cast<std::size_t>(i)].PlayerIndex = seat;
-  }
+  _match = RotatedForMe(match);
   _isMatchReady = true;
 
   _dealSeed = static_cast<std::uint16_t>(_match.RandomSeed);
@@ -90,6 +87,18 @@ void GameManager::OnMatchReady(const GameMatch& match) {
   highLightedCards(chooserCards);
   EnableDummyCardBacks(true);
   if (_playerTurn == mine) ShowKingdomsUI();
+}
+
+GameMatch GameManager::RotatedForMe(const GameMatch& match) const {
+  // Position i holds the player of server seat (my seat + i) mod 4.
+  GameMatch rotated = match;
+  if (match.Players.size() != static_cast<std::size_t>(kMatchSeats)) return rotated;
+  for (int i = 0; i < kMatchSeats; ++i) {
+    const int seat = (LocalSeat() + i) % kMatchSeats;
+    rotated.Players[static_cast<std::size_t>(i)] = match.Players[static_cast<std::size_t>(seat)];
+    rotated.Players[static_cast<std::size_t>(i)].PlayerIndex = seat;
+  }
+  return rotated;
 }
 
 void GameManager::OrderUI() {
@@ -147,6 +156,8 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
     IncrementTurn();
   }
   Debug::Log(std::string("ispass = ") + (isPass ? "True" : "False"));
+  // What the seats' players know of the contract: another seat passed.
+  if (isFromOtherPlayer && isPass) _events.push_back({playerIndex, std::nullopt});
   HighLightNetwork(playerIndex, cardIndex, isFromOtherPlayer);
   PassIfTrixAndNetwork(isFromOtherPlayer, _playerTurn == LocalSeat());
   if (isFromOtherPlayer && isPass && _playerTurn != LocalSeat()) {
@@ -155,7 +166,7 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
   }
   if (!isFromOtherPlayer) {
     // A tap on the local hand, whose cards carry scene seat 0.
-    if (_roundLogicPending || ConvertToNetworkedIndex(playerIndex) != _playerTurn) {
+    if (TrickAwaitsScore() || ConvertToNetworkedIndex(playerIndex) != _playerTurn) {
       Debug::Log("IsNetworkGameAndLocalPlayerInvalidTurn");
       return false;
     }
@@ -193,6 +204,7 @@ bool GameManager::PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlaye
   if (!isValidPlayerIndex) return true;
   Debug::Log("isValidPlayerIndexTrue");
   const int mine = LocalSeat();
+  _events.push_back({mine, std::nullopt});
   if (_observer) _observer->OnPass(mine);
   _playerTurn = NextSeat(_playerTurn);
   if (_networkSender) _networkSender->ChooseACard(mine, kPassCard, true);
@@ -248,8 +260,9 @@ void GameManager::OnSyncedDoubles(int playerIndex, const std::vector<CardData>& 
 
 void GameManager::OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) {
   if (!isApproved) return;
-  _match = match;
   _currentPlayer = CurrentPlayer;
+  // Held as the match ready left it, so scene positions keep their server seats.
+  _match = RotatedForMe(match);
 }
 
 void GameManager::DisconnectGameServer() {

@@ -50,6 +50,13 @@ SEEDS = {
     "registration": frame(102, string("a@b.example") + string("omar") + string("pass word")),
     "registration-answer": frame(103, boolean(True) + int32(0)),
     "zone-registration": frame(112, string("127.0.0.1") + packed(7777)),
+    "room-create": frame(118, packed(0) + string("Ann,1,") + packed(4) + string("pw") +
+                         array([string("mode") + string("fast")])),
+    "room-list": frame(117, array([packed(3) + string("127.0.0.1") + packed(9001) + string("Ann,1,") + packed(1) +
+                                   packed(4) + boolean(True) + array([string("mode") + string("fast")])])),
+    "room-join-answer": frame(123, boolean(False) + int32(2) + string("") + packed(0) + string("")),
+    "room-handover": frame(140, packed(-1) + string("127.0.0.1") + packed(9000) + string("Pre,0,") + packed(4) +
+                           string("") + array([])),
     "player-data": frame(150, string("layla") + string("Trix")),
     "public-chat": frame(160, string("lobby") + string("") + string("مرحبا")),
     "private-chat": frame(161, string("lobby") + string("omar") + string("layla") + string("hi")),

@@ -172,7 +172,8 @@ class Bot {
  public:
   Bot(engine::World& world, trix::TrixClientAPI& api, const Options& options)
       : _world(world), _api(api), _options(options), _report(options.format, [this] { return Seat(); }) {
-    _report.onFinished = [this] { _world.GetLoop().Quit(0); };
+    // Leaving ends the match for every seat: a seat still behind gets a moment to finish.
+    _report.onFinished = [this] { _finishedAt = std::chrono::steady_clock::now(); };
   }
 
   trix::BotReport& Report() { return _report; }
@@ -221,6 +222,11 @@ class Bot {
   // Watches the game server connection being made.
   void Watch() {
     const auto now = std::chrono::steady_clock::now();
+    if (_report.Finished()) {
+      Corvane::GameClient* game = _api.GetGameClient();
+      if (!game || !game->client->IsConnected() || now - _finishedAt > kStaySeconds) _world.GetLoop().Quit(0);
+      return;
+    }
     if (_quickMatch) {
       // The button gives no word of a failure: a quick match that names no server in time failed.
       if (_api.GetGameClient()) {
@@ -297,6 +303,9 @@ class Bot {
   static constexpr std::chrono::seconds kJoinSeconds{10};
   std::chrono::steady_clock::time_point _joinDeadline;
   static constexpr std::chrono::seconds kQuickMatchSeconds{60};
+  // After the last contract, real time.
+  static constexpr std::chrono::seconds kStaySeconds{5};
+  std::chrono::steady_clock::time_point _finishedAt;
   std::chrono::steady_clock::time_point _quickMatchDeadline;
 };
 

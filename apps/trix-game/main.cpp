@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
     return *exit;
   }
+  // Port 0 would let ENet and WebSocket each bind a different free port, and the room
+  // is known by one.
+  if (settings.gameServerPort == 0) {
+    return process.Fail("-port 0 is not allowed for a game server: pass the port the zone gave, or set gameServerPort");
+  }
   if (settings.gameServerIp.empty()) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
   }

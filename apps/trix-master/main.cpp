@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
                  "set it in the configuration file (and the same in the game servers')\n";
   }
 
+  if (settings.allowGuests && settings.guestName.empty()) {
+    std::cerr << "trix-master: guests are allowed but guestName is empty, so every guest is shown without a name; "
+                 "set guestName in the configuration file (or allowGuests = false)\n";
+  }
+
   Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings, process.GetMainLoop()));
   return process.Run(server, settings.log, "Master server stopped");
 }

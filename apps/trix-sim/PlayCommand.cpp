@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/MakeComputerPlayer.h"
+#include "apps/trix-sim/CommandLine.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -29,7 +32,8 @@ constexpr int kContractsPerRound = 5;
 
 void PrintHelp() {
   std::puts(
-      "Usage: trix-sim play [--games N] [--seed S] [--format=text|jsonl] [--fast] [--log]\n"
+      "Usage: trix-sim play [--games N] [--seed S] [--players P,P,P,P] [--think-ms MS]\n"
+      "                     [--format=text|jsonl] [--fast] [--log]\n"
       "\n"
       "Plays N whole offline games (20 contracts each) at the table, headless, with the\n"
       "computer in every seat, on a simulated clock. The same seed plays the same games.\n"
@@ -44,6 +48,9 @@ void PrintHelp() {
       "                    {\"game\":G,\"contract\":C,\"chooser\":S,\"kingdom\":\"Queens\",\n"
       "                     \"deal\":SEED,\"scores\":[s0,s1,s2,s3]}\n"
       "                  and after each game {\"game\":G,\"totals\":[t0,t1,t2,t3]}\n"
+      "  --players LIST  the computer player of each seat, four names from strong and\n"
+      "                  heuristic separated by commas (default heuristic,heuristic,...)\n"
+      "  --think-ms MS   the strong player's time budget per decision (default 50)\n"
       "  --fast          jump the clock straight to the next due timer instead of\n"
       "                  stepping 1/60 s frames\n"
       "  --log           also print the table's debug log to standard error\n"
@@ -65,12 +72,21 @@ std::string Quote(std::string_view what, std::string_view text) {
   return out.str();
 }
 
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [next, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc{} && next == end;
+using trixsim::ParseNumber;
+
+// "strong,heuristic,..." into four names; false unless exactly four known names.
+bool ParsePlayers(std::string_view text, std::array<std::string, 4>& names) {
+  std::vector<std::string_view> parts;
+  for (std::size_t comma; (comma = text.find(',')) != std::string_view::npos; text.remove_prefix(comma + 1)) {
+    parts.push_back(text.substr(0, comma));
+  }
+  parts.push_back(text);
+  if (parts.size() != names.size()) return false;
+  for (std::size_t seat = 0; seat < names.size(); ++seat) {
+    if (parts[seat] != "strong" && parts[seat] != "heuristic") return false;
+    names[seat] = std::string(parts[seat]);
+  }
+  return true;
 }
 
 // Records each contract of a game and prints it as it ends.
@@ -184,6 +200,8 @@ int RunPlayCommand(int argc, char** argv) {
   bool jsonl = false;
   bool fast = false;
   bool log = false;
+  std::array<std::string, 4> players{"heuristic", "heuristic", "heuristic", "heuristic"};
+  double thinkMs = 50.0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view name, std::string_view& out) {
@@ -214,6 +232,15 @@ int RunPlayCommand(int argc, char** argv) {
       if (!value("--seed", text)) return BadOption("--seed needs a number");
       if (!ParseNumber(text, seed)) return BadOption(Quote("--seed must be a whole number of 0 or more, not ", text));
       seedGiven = true;
+    } else if (arg == "--players" || arg.starts_with("--players=")) {
+      if (!value("--players", text))
+        return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
+      if (!ParsePlayers(text, players))
+        return BadOption(Quote("--players needs four names from strong and heuristic separated by commas, not ", text));
+    } else if (arg == "--think-ms" || arg.starts_with("--think-ms=")) {
+      if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
+      if (!ParseNumber(text, thinkMs) || !(thinkMs > 0.0) || thinkMs > 60000.0)
+        return BadOption(Quote("--think-ms must be a number above 0 and at most 60000, not ", text));
     } else if (arg == "--format=jsonl") {
       jsonl = true;
     } else if (arg == "--format=text") {
@@ -228,6 +255,15 @@ int RunPlayCommand(int argc, char** argv) {
   engine::Random::InitState(seed);
   if (!log) engine::Debug::SetSink([](engine::LogType, std::string_view) {});
 
+  // The strong players draw from their own generators, seeded from the run's seed.
+  std::array<std::unique_ptr<trix::ComputerPlayer>, 4> seatPlayers;
+  std::array<trix::ComputerPlayer*, 4> seats{};
+  for (std::size_t s = 0; s < seats.size(); ++s) {
+    if (players[s] == "heuristic") continue; // the table's own
+    seatPlayers[s] = trix::ai::MakeComputerPlayer(players[s], thinkMs, seed * 4 + s);
+    seats[s] = seatPlayers[s].get();
+  }
+
   JsonLines json;
   TextAndCheck text;
   trix::TableObserver* observer = jsonl ? static_cast<trix::TableObserver*>(&json) : &text;
@@ -237,7 +273,7 @@ int RunPlayCommand(int argc, char** argv) {
   int status = 0;
   {
     engine::World world(std::make_unique<engine::ManualClock>());
-    trix::OfflineGame table(world, {.fast = fast, .observer = observer});
+    trix::OfflineGame table(world, {.fast = fast, .observer = observer, .players = seats});
     for (long long game = 1; game <= games; ++game) {
       if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, games);
       json.BeginGame(static_cast<int>(game));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/trix-sim/DealCommand.h"
+#include "apps/trix-sim/DuelCommand.h"
 #include "apps/trix-sim/PlayCommand.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"deal", RunDealCommand, "print the four hands that seeds deal"},
     {"play", RunPlayCommand, "play whole offline games headless"},
+    {"duel", RunDuelCommand, "the strong player against the built-in one, in duplicate"},
 };
 
 void PrintHelp() {

@@ -9,7 +9,8 @@ namespace trix {
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
-                                         .standInThinkSeconds = options.standInThinkSeconds});
+                                         .standInThinkSeconds = options.standInThinkSeconds,
+                                         .players = options.players});
   RegisterFrontendScenes(world.GetScenes(), FrontendOptions{.entryScreen = BuildOnlineEntry});
   RegisterOnlineScenes(world.GetScenes());
 }

@@ -1,14 +1,20 @@
 #pragma once
 // Registers every scene of the client on a world: the table and the screens around it.
 
+#include <array>
+
 #include "engine/World.h"
 
 namespace trix {
+
+class ComputerPlayer;
 
 struct ClientSceneOptions {
   // The local seat played by the computer (screenshots, demonstrations).
   bool computerStandsIn = false;
   double standInThinkSeconds = 0.0;
+  // Who decides for each computer seat; null is the built-in heuristic. Not owned.
+  std::array<ComputerPlayer*, 4> players{};
 };
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options);

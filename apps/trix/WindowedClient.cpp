@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "ai/MakeComputerPlayer.h"
 #include "apps/trix/ClientScenes.h"
 #include "apps/trix/SceneCapture.h"
 #include "engine/Debug.h"
@@ -42,8 +43,16 @@ int RunWindowed(const WindowedOptions& options) {
       return 1;
     }
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
+    // The three computer seats share one player; it keeps nothing between decisions.
+    std::unique_ptr<ComputerPlayer> computer;
+    ClientSceneOptions scenes;
+    if (options.ai != "heuristic") {
+      computer =
+          ai::MakeComputerPlayer(options.ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
+      for (std::size_t seat = 1; seat < 4; ++seat) scenes.players[seat] = computer.get();
+    }
     AddClientApi(world, options.masterIp, options.masterPort);
-    RegisterClientScenes(world, {});
+    RegisterClientScenes(world, scenes);
     std::unique_ptr<SceneCapture> capture;
     if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
     struct AfterFrame final : engine::LoopListener {

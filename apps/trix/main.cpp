@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/MakeComputerPlayer.h"
 #include "apps/trix/RoomsCommand.h"
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/StdinLines.h"
@@ -37,6 +38,7 @@ void PrintHelp() {
       "  --watch           in the terminal, let the computer play your seat too\n"
       "  --size WxH        the window's size in pixels (default 1280x720)\n"
       "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
+      "  --ai NAME         the computer seats' player: heuristic (default) or strong\n"
       "  --master H:P      the master server of online play (default 127.0.0.1:8000)\n"
       "  --capture DIR     while the window runs, write a PNG into DIR of every screen\n"
       "                    and window once it has settled, and one more on SIGUSR1\n"
@@ -59,8 +61,15 @@ class QuitAtMenu final : public engine::LoopListener {
   const trix::OfflineGame& _game;
 };
 
-int PlayInTerminal(double speed, bool ascii, bool watch) {
+int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   engine::Random::InitFromEnvironmentOrEntropy();
+  // The three computer seats share one player; it keeps nothing between decisions.
+  std::unique_ptr<trix::ComputerPlayer> computer;
+  trix::OfflineGameOptions options{.standInThinkSeconds = 0.6};
+  if (ai != "heuristic") {
+    computer = trix::ai::MakeComputerPlayer(ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
+    for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
+  }
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   trix::GameTranscript transcript(stdout);
   trix::StdinLines lines;
@@ -69,10 +78,10 @@ int PlayInTerminal(double speed, bool ascii, bool watch) {
   {
     engine::World world;
     world.GetLoop().SetTimeScale(speed);
-    trix::OfflineGame game(world, {.standInThinkSeconds = 0.6,
-                                   .observer = &transcript,
-                                   .person = watch ? nullptr : &lines,
-                                   .unicodeCards = unicode});
+    options.observer = &transcript;
+    options.person = watch ? nullptr : &lines;
+    options.unicodeCards = unicode;
+    trix::OfflineGame game(world, options);
     QuitAtMenu quit(world.GetLoop(), game);
     world.GetLoop().AddListener(&quit);
     transcript.BeginGame(1);
@@ -113,12 +122,18 @@ bool ParseAddress(const std::string& text, std::string& host, int& port) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "rooms") == 0) return RunRoomsCommand(argc - 1, argv + 1);
+  // Any other word is not a command of ours; options follow.
+  if (argc > 1 && argv[1][0] != '-') {
+    std::fprintf(stderr, "trix: unknown command '%s'; run trix --help for the list\n", argv[1]);
+    return 2;
+  }
   double speed = 1.0;
   enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
   std::string screenshots;
   bool ascii = false;
   bool watch = false;
   trix::WindowedOptions windowed;
+  std::string ai = "heuristic";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -144,6 +159,22 @@ int main(int argc, char** argv) {
       speed = std::strtod(text.c_str(), &end);
       if (text.empty() || *end != '\0' || !(speed > 0.0) || speed > 1000.0) {
         std::fprintf(stderr, "trix: --speed must be a number above 0 and at most 1000, not '%s'\n", text.c_str());
+        return 2;
+      }
+      continue;
+    }
+    if (arg == "--ai" || arg.starts_with("--ai=")) {
+      if (arg == "--ai") {
+        if (i + 1 >= argc) {
+          std::fputs("trix: --ai needs a name, strong or heuristic\n", stderr);
+          return 2;
+        }
+        ai = argv[++i];
+      } else {
+        ai = std::string(arg.substr(5));
+      }
+      if (ai != "strong" && ai != "heuristic") {
+        std::fprintf(stderr, "trix: --ai must be strong or heuristic, not '%s'\n", ai.c_str());
         return 2;
       }
       continue;
@@ -205,7 +236,8 @@ int main(int argc, char** argv) {
   if (!screenshots.empty()) return trix::WriteScreenshots(screenshots, windowed.width, windowed.height);
   if (mode == Mode::Windowed || (mode == Mode::Auto && trix::DisplayAvailable())) {
     windowed.speed = speed;
+    windowed.ai = ai;
     return trix::RunWindowed(windowed);
   }
-  return PlayInTerminal(speed, ascii, watch);
+  return PlayInTerminal(speed, ai, ascii, watch);
 }

@@ -12,6 +12,10 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.Read("hashWorkers", hashWorkers, 0, 64);
+  file.Read("authRequestsPerMinute", authRequestsPerMinute, 0, 60000000);
+  file.Read("authBurst", authBurst, 1, 1000000);
+  file.Read("authRateLimitLoopback", authRateLimitLoopback);
   file.ReadSeconds("gameServerReadyTimeoutSeconds", gameServerReadyTimeoutSeconds, 0.1, 3600);
   file.Read("allowedZoneAddresses", allowedZoneAddresses);
 }

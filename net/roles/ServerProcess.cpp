@@ -1,5 +1,7 @@
 #include "net/roles/ServerProcess.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,15 @@ void InstallStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
   // A peer that closes its socket must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Every connection costs a descriptor; the soft limit (often 1024) would cap the
+// listeners below their configured connections, so take what the hard limit allows.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 } // namespace
@@ -109,6 +120,7 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
   server.SetLogger(log.CreateLogger());
   server.SetConsoleEcho([](const std::string& text) { std::cout << text << std::endl; }, log.logLevel);
   InstallStopSignals();
+  RaiseDescriptorLimit();
   NetworkLoop& network = server.Loop();
   _mainLoop.AddPoller(&network);
   QuitOnStopSignal quitOnSignal(_mainLoop);

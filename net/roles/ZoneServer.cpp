@@ -70,7 +70,9 @@ struct ZoneServer::Handover {
 
 ZoneServer::ZoneServer(engine::MainLoop& mainLoop, ZoneServerSettings zoneSettings, ServerAddonFactories defaultAddons,
                        NetworkLoop& loop)
-    : RoleServer(mainLoop, std::move(defaultAddons), loop), settings(std::move(zoneSettings)) {
+    : RoleServer(mainLoop, std::move(defaultAddons), loop),
+      settings(std::move(zoneSettings)),
+      _masterRetry(settings.masterRetrySeconds) {
   for (int i = 1; i <= settings.maxGameServers; ++i) availablePorts.push_back(settings.zoneServerPort + i);
   zoneToMaster = NetworkSettings::CreateNetworkClient(8, loop);
 }
@@ -88,8 +90,17 @@ void ZoneServer::Start() {
                              std::to_string(settings.zoneServerPort) + ", with master server IP address = " +
                              settings.masterServerIp + " and port = " + std::to_string(settings.masterServerPort));
   zoneToMaster->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) {
+    _masterRetry = settings.masterRetrySeconds;
     zoneToMaster->Send(GameRoomsNetworkProtocol::RegisterZoneServer,
                        RegisterZoneServerMessage{settings.zoneServerIp, settings.zoneServerPort});
+  });
+  // A restarted master knows no zone: register again once it is back.
+  zoneToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) {
+    const double delay = _masterRetry;
+    _masterRetry = std::min(_masterRetry * 2, settings.masterRetryMaxSeconds);
+    GetMainLoop().GetDelayedCalls().Schedule(this, "master-retry", delay, [this] {
+      zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+    });
   });
   zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
   for (int i = 0; i < settings.numPreSpawnedGameServers; ++i) {

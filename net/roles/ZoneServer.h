@@ -6,7 +6,8 @@
 // "-ip IP -port PORT -master-ip IP -master-port PORT" [-batchmode -nographics], its
 // configuration handed over through TRIX_CONFIG (gameServerConfig, or none: never the
 // zone's own file), then connects to it and hands it its room. The zone reaps its
-// children; OnGameServerExited tells of each one that ended.
+// children; onGameServerExited tells of each one that ended. A lost master connection is
+// retried with backoff and the zone registered again.
 
 #include <sys/types.h>
 
@@ -28,7 +29,7 @@ namespace Corvane {
 class ZoneServer : public RoleServer {
  public:
   // How often the zone tries to reach a game server that is still starting.
-  static constexpr double kGameServerConnectRetrySeconds = 0.02;
+  static constexpr double kGameServerConnectRetrySeconds = 0.005;
   // How long it keeps trying.
   static constexpr double kGameServerConnectLimitSeconds = 15.0;
 
@@ -70,6 +71,7 @@ class ZoneServer : public RoleServer {
   std::vector<std::unique_ptr<Handover>> _handovers;
   std::vector<Handover*> _releasing;
   std::map<pid_t, int> _children;
+  double _masterRetry = 1.0;
 };
 
 } // namespace Corvane

@@ -16,6 +16,8 @@ void ZoneServerSettings::Read(ConfigFile& file) {
   file.Read("defaultGameMaxPlayers", defaultGameMaxPlayers);
   file.ReadProperties("properties", properties);
   file.ReadPath("gameServerConfig", gameServerConfig);
+  file.ReadSeconds("masterRetrySeconds", masterRetrySeconds, 0.01, 3600);
+  file.ReadSeconds("masterRetryMaxSeconds", masterRetryMaxSeconds, 0.01, 3600);
   file.Read("allowedMasterAddresses", allowedMasterAddresses);
   file.Read("allowedGameServerAddresses", allowedGameServerAddresses);
   log.Read(file);

@@ -25,6 +25,10 @@ struct ZoneServerSettings {
   std::vector<Property> properties;
   // File handed to every started game server through TRIX_CONFIG; empty: none.
   std::string gameServerConfig;
+  // A lost master connection is retried after masterRetrySeconds, doubling up to
+  // masterRetryMaxSeconds, and the zone registered again.
+  double masterRetrySeconds = 1.0;
+  double masterRetryMaxSeconds = 30.0;
   // Who may ask for a room; empty: loopback and masterServerIp.
   std::vector<std::string> allowedMasterAddresses;
   // Who may ask for a room's end; empty: loopback and zoneServerIp (where the game servers listen).

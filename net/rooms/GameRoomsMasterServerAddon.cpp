@@ -96,7 +96,8 @@ void GameRoomsMasterServerAddon::OnFindGameRoomsRequested(NetworkMessage& messag
   RequestFindGameRoomsMessage request;
   if (!message.Read(request)) return;
   ResponseFindGameRoomsMessage answer;
-  // As many rooms as fit one frame; a longer list would never arrive at all.
+  // As many rooms as fit one frame (a longer list would never arrive at all); a room too
+  // long for what is left is skipped, so one long name cannot hide the rooms after it.
   std::size_t bytes = 2;
   const std::size_t room = MaxFrameBytes - FrameHeaderBytes;
   for (const RegisteredGameServer& server : registeredGameServers) {
@@ -108,7 +109,7 @@ void GameRoomsMasterServerAddon::OnFindGameRoomsRequested(NetworkMessage& messag
                             server.numPlayers, server.maxPlayers, server.IsPrivate(), server.properties};
     NetworkWriter size;
     size.Record(game);
-    if (!size.Ok() || bytes + size.Size() > room) break;
+    if (!size.Ok() || bytes + size.Size() > room) continue;
     bytes += size.Size();
     answer.games.push_back(std::move(game));
   }

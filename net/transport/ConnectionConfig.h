@@ -11,7 +11,11 @@ enum class QosType { ReliableSequenced, Unreliable };
 
 struct ConnectionConfig {
   std::vector<QosType> channels{QosType::ReliableSequenced, QosType::Unreliable};
+  // ENet peers and handed-over WebSocket connections together.
   int maxConnections = 8;
+  // A peer that has not completed its connection by then is dropped, so half-open
+  // handshakes cannot hold the slots (ENet alone keeps them about 30 s).
+  double handshakeTimeoutSeconds = 5.0;
 };
 
 } // namespace Corvane

@@ -6,8 +6,8 @@
 #include "net/transport/detail/AddressText.h"
 #include "net/transport/detail/EnetConnection.h"
 #include "net/transport/detail/EnetHost.h"
+#include "net/transport/detail/FrameDispatch.h"
 #include "net/transport/detail/LoopCore.h"
-#include "net/wire/MessageFrame.h"
 
 namespace Corvane {
 namespace detail {
@@ -61,22 +61,13 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
     const ConnectionPtr connection = _connection;
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
-        registry.Dispatch(NetworkMessageType::Connected, connection, {});
+        registry->Dispatch(NetworkMessageType::Connected, connection, {});
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
-        ENetPacket* packet = event.packet;
-        const ParsedFrames parsed = ParseFrames(std::span<const std::uint8_t>(packet->data, packet->dataLength));
-        const int attempt = _attempt;
-        for (const MessageFrame& frame : parsed.frames) {
-          if (attempt != _attempt) break; // a handler closed or replaced the connection
-          if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-          registry.Dispatch(frame.msgType, connection, frame.payload);
-        }
-        if (!parsed.complete) {
-          engine::Debug::LogWarning("Dropped a cut-short frame from connection " +
-                                    std::to_string(connection->ConnectionId()));
-        }
-        enet_packet_destroy(packet);
+        // A handler that closes or replaces the connection ends the packet: Close() detaches it.
+        DispatchPacket(registry, connection,
+                       std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength));
+        enet_packet_destroy(event.packet);
         break;
       }
       case ENET_EVENT_TYPE_DISCONNECT:
@@ -84,7 +75,7 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
         _loop->DestroyHost(_endpoint);
         _endpoint.reset();
         ++_attempt;
-        registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+        registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
         break;
       case ENET_EVENT_TYPE_NONE:
         break;
@@ -92,7 +83,7 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
   }
 
   ConnectionConfig config;
-  HandlerRegistry registry;
+  const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
 
  private:
   std::shared_ptr<EnetConnection> MakeConnection(ENetPeer* peer) {
@@ -113,8 +104,8 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
       NetworkWriter payload;
       ErrorMessage message{static_cast<std::int32_t>(error)};
       payload.Record(message);
-      core->registry.Dispatch(NetworkMessageType::Error, connection, payload.Data());
-      core->registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+      core->registry->Dispatch(NetworkMessageType::Error, connection, payload.Data());
+      core->registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
     });
   }
 
@@ -127,7 +118,10 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
 
 } // namespace detail
 
-NetworkClient::NetworkClient(NetworkLoop& loop) : _core(std::make_shared<detail::ClientCore>(loop.Core())) {}
+NetworkClient::NetworkClient(NetworkLoop& loop) : NetworkClient(std::make_shared<detail::ClientCore>(loop.Core())) {}
+
+NetworkClient::NetworkClient(std::shared_ptr<detail::ClientCore> core)
+    : HandlerHost(core->registry), _core(std::move(core)) {}
 
 NetworkClient::~NetworkClient() { _core->Close(); }
 
@@ -136,17 +130,6 @@ void NetworkClient::Connect(const std::string& address, int port) { _core->Conne
 void NetworkClient::Disconnect() { _core->Close(); }
 bool NetworkClient::IsConnected() const { return _core->IsConnected(); }
 ConnectionPtr NetworkClient::Connection() const { return _core->Connection(); }
-
-void NetworkClient::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->registry.Register(msgType, std::move(handler));
-}
-void NetworkClient::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool NetworkClient::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
-                             std::span<const std::uint8_t> payload) {
-  const auto core = _core; // a handler may destroy this object
-  return core->registry.Dispatch(msgType, connection, payload);
-}
-bool NetworkClient::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 
 bool NetworkClient::Send(std::uint16_t msgType) { return Send(msgType, NetworkWriter()); }
 

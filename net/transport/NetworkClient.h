@@ -18,6 +18,7 @@
 #include <string>
 
 #include "net/transport/ConnectionConfig.h"
+#include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
@@ -28,7 +29,7 @@ namespace detail {
 class ClientCore;
 }
 
-class NetworkClient {
+class NetworkClient : public HandlerHost {
  public:
   explicit NetworkClient(NetworkLoop& loop = NetworkLoop::Default());
   ~NetworkClient();
@@ -43,12 +44,7 @@ class NetworkClient {
   // The current connection (also while connecting); null before the first Connect.
   ConnectionPtr Connection() const;
 
-  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
-  void UnregisterHandler(std::uint16_t msgType);
-  bool HasHandler(std::uint16_t msgType) const;
-  // Runs the handler of msgType as if the message had come from connection (local
-  // delivery and tests); false when no handler is registered.
-  bool Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload = {});
+  // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
   bool Send(std::uint16_t msgType);
   bool Send(std::uint16_t msgType, const NetworkWriter& payload);
@@ -60,6 +56,8 @@ class NetworkClient {
   }
 
  private:
+  explicit NetworkClient(std::shared_ptr<detail::ClientCore> core);
+
   std::shared_ptr<detail::ClientCore> _core;
 };
 

@@ -5,26 +5,36 @@
 
 namespace Corvane {
 
+OutgoingFrame::OutgoingFrame(std::uint16_t msgType, const NetworkWriter& payload) : _msgType(msgType) {
+  auto frame = BuildFrame(msgType, payload);
+  if (!frame) {
+    _problem = "its fields cannot be written";
+  } else if (frame->size() > MaxFrameBytes) {
+    _problem =
+        "its frame of " + std::to_string(frame->size()) + " bytes exceeds " + std::to_string(MaxFrameBytes) + " bytes";
+  } else {
+    _bytes = std::move(*frame);
+  }
+}
+
 bool NetworkConnection::Send(std::uint16_t msgType) { return Send(msgType, NetworkWriter()); }
 
 bool NetworkConnection::Send(std::uint16_t msgType, const NetworkWriter& payload) {
-  auto frame = BuildFrame(msgType, payload);
-  if (!frame) {
-    engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: its fields cannot be written", msgType,
-                                  ConnectionId());
-    return false;
-  }
-  if (frame->size() > MaxFrameBytes) {
-    engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: its frame of {2} bytes exceeds {3} bytes",
-                                  msgType, ConnectionId(), frame->size(), MaxFrameBytes);
+  return Send(OutgoingFrame(msgType, payload));
+}
+
+bool NetworkConnection::Send(const OutgoingFrame& frame) {
+  if (!frame.Sendable()) {
+    engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: {2}", frame.MsgType(), ConnectionId(),
+                                  frame.Problem());
     return false;
   }
   if (!IsConnected()) {
-    engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: the connection is not up", msgType,
+    engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: the connection is not up", frame.MsgType(),
                                   ConnectionId());
     return false;
   }
-  return SendFrame(std::move(*frame));
+  return SendFrame(frame.Bytes());
 }
 
 } // namespace Corvane

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/wire/NetworkWriter.h"
@@ -24,6 +25,30 @@ namespace detail {
 class ConnectionSink;
 class ServerCore;
 } // namespace detail
+
+// One frame, built and checked once. Sendable when its record could be written and the
+// whole frame fits MaxFrameBytes; otherwise Problem() says why, for one log line.
+class OutgoingFrame {
+ public:
+  OutgoingFrame(std::uint16_t msgType, const NetworkWriter& payload);
+  template <class R>
+  static OutgoingFrame Of(std::uint16_t msgType, const R& record) {
+    NetworkWriter writer;
+    writer.Record(record);
+    return OutgoingFrame(msgType, writer);
+  }
+
+  bool Sendable() const { return _problem.empty(); }
+  // Empty when sendable; else "its fields cannot be written" or "its frame of N bytes exceeds 1440 bytes".
+  const std::string& Problem() const { return _problem; }
+  std::uint16_t MsgType() const { return _msgType; }
+  const std::vector<std::uint8_t>& Bytes() const { return _bytes; }
+
+ private:
+  std::uint16_t _msgType;
+  std::vector<std::uint8_t> _bytes;
+  std::string _problem;
+};
 
 class NetworkConnection {
  public:
@@ -42,6 +67,9 @@ class NetworkConnection {
 
   bool Send(std::uint16_t msgType);
   bool Send(std::uint16_t msgType, const NetworkWriter& payload);
+  // Sends a frame built once for many connections (a fan-out); refused with a log line when
+  // the frame is not sendable or the connection is not up.
+  bool Send(const OutgoingFrame& frame);
   template <class R>
   bool Send(std::uint16_t msgType, const R& record) {
     NetworkWriter writer;
@@ -59,9 +87,14 @@ class NetworkConnection {
   virtual bool HandOver(std::weak_ptr<detail::ConnectionSink> /*server*/) { return false; }
   virtual void TakeBack() {}
 
+ public:
+  // True the first time only: a fault of this peer's input is logged once, not per packet.
+  bool NoteFaultReported() { return !std::exchange(_faultReported, true); }
+
  private:
   int _connectionId;
   int _hostId;
+  bool _faultReported = false;
 };
 
 using ConnectionPtr = std::shared_ptr<NetworkConnection>;

@@ -12,6 +12,7 @@
 // Default() is the process's loop; tests may make their own and hand it to the
 // servers and clients they build.
 
+#include <functional>
 #include <memory>
 
 #include "engine/MainLoop.h"
@@ -34,6 +35,12 @@ class NetworkLoop final : public engine::LoopPoller {
   static NetworkLoop& Default();
 
   void Poll(double maxWaitSeconds) override;
+
+  // Runs work on this loop's thread; the one way for another thread (the password
+  // workers) to hand a result back. Any thread may call the returned function; what it
+  // posts runs at a later poll, waking a poll that waits. Make it on the loop's thread.
+  using RemotePost = std::function<void(std::function<void()>)>;
+  RemotePost MakeRemotePost();
 
   // Transport plumbing.
   const std::shared_ptr<detail::LoopCore>& Core() const { return _core; }

@@ -9,8 +9,8 @@
 #include "net/transport/detail/ConnectionSink.h"
 #include "net/transport/detail/EnetConnection.h"
 #include "net/transport/detail/EnetHost.h"
+#include "net/transport/detail/FrameDispatch.h"
 #include "net/transport/detail/LoopCore.h"
-#include "net/wire/MessageFrame.h"
 
 namespace Corvane {
 namespace detail {
@@ -55,6 +55,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _enet.clear();
     _loop->DestroyHost(_endpoint);
     _endpoint.reset();
+    _handshakes.clear();
     _port = 0;
   }
 
@@ -66,18 +67,27 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         ENetPeer* peer = event.peer;
+        ForgetHandshake(peer);
+        // Handed-over WebSocket connections take slots too.
+        if (IsFull()) {
+          peer->data = nullptr;
+          enet_peer_disconnect_now(peer, 0);
+          break;
+        }
         auto connection = std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer,
                                                            [peer] { enet_peer_disconnect_later(peer, 0); });
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);
-        registry.Dispatch(NetworkMessageType::Connected, connection, {});
+        registry->Dispatch(NetworkMessageType::Connected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         ENetPacket* packet = event.packet;
         if (auto connection = Find(event.peer)) {
-          DispatchFrames(connection, std::span<const std::uint8_t>(packet->data, packet->dataLength));
+          // A handler may shut the server down.
+          DispatchPacket(registry, connection, std::span<const std::uint8_t>(packet->data, packet->dataLength),
+                         [this] { return _endpoint != nullptr; });
         }
         enet_packet_destroy(packet);
         break;
@@ -89,7 +99,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         connection->Detach();
         Erase(_enet, connection);
         Erase(_order, connection);
-        registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+        registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
         break;
       }
       case ENET_EVENT_TYPE_NONE:
@@ -97,16 +107,53 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     }
   }
 
-  // External connections.
-  void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
-    if (NetworkMessageType::IsLocalEvent(msgType)) return;
-    registry.Dispatch(msgType, connection, payload);
+  // Drops peers stuck in the handshake: a flood of connects that never complete would
+  // otherwise hold every slot for ENet's own timeout.
+  void OnServiced(std::chrono::steady_clock::time_point now) override {
+    if (!_endpoint || !_endpoint->host || now < _nextHandshakeSweep) return;
+    _nextHandshakeSweep = now + std::chrono::milliseconds(200);
+    ENetHost* host = _endpoint->host;
+    _handshakes.resize(host->peerCount);
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(config.handshakeTimeoutSeconds));
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer& peer = host->peers[i];
+      Handshake& seen = _handshakes[i];
+      if (!InHandshake(peer)) {
+        seen = {};
+        continue;
+      }
+      if (!seen.tracked || seen.connectId != peer.connectID) {
+        seen = {true, peer.connectID, now};
+      } else if (now - seen.since >= limit) {
+        enet_peer_reset(&peer);
+        seen = {};
+        ++_droppedHandshakes;
+      }
+    }
+    // One line now and then, however many a flood brings.
+    if (_droppedHandshakes > 0 && now >= _nextHandshakeReport) {
+      engine::Debug::LogWarning("Dropped " + std::to_string(_droppedHandshakes) +
+                                " connection(s) that did not complete their handshake in time");
+      _droppedHandshakes = 0;
+      _nextHandshakeReport = now + std::chrono::seconds(10);
+    }
+  }
+
+  // External connections, while they are handed over to this server.
+  void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) override {
+    auto self = shared_from_this();
+    DispatchPacket(registry, connection, packet, [this, connection] { return IsExternal(connection); });
   }
 
   void OnClosed(const ConnectionPtr& connection) override { RemoveExternal(connection->ConnectionId()); }
 
   bool AddExternal(const ConnectionPtr& connection) {
     if (!connection || Find(connection->ConnectionId())) return false;
+    if (IsFull()) {
+      connection->Disconnect();
+      return false;
+    }
     if (!connection->HandOver(weak_from_this())) return false;
     _external.push_back(connection);
     _order.push_back(connection);
@@ -121,7 +168,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _external.erase(it);
     Erase(_order, connection);
     connection->TakeBack();
-    registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+    registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
   }
 
   ConnectionPtr Find(int connectionId) const {
@@ -133,10 +180,40 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
 
   std::vector<ConnectionPtr> Connections() const { return _order; }
 
+  bool IsFull() const { return static_cast<long long>(_order.size()) >= config.maxConnections; }
+
   ConnectionConfig config;
-  HandlerRegistry registry;
+  const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
 
  private:
+  struct Handshake {
+    bool tracked = false;
+    enet_uint32 connectId = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+
+  static bool InHandshake(const ENetPeer& peer) {
+    switch (peer.state) {
+      case ENET_PEER_STATE_CONNECTING:
+      case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+      case ENET_PEER_STATE_CONNECTION_PENDING:
+      case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void ForgetHandshake(ENetPeer* peer) {
+    if (!_endpoint || !_endpoint->host) return;
+    const auto index = static_cast<std::size_t>(peer - _endpoint->host->peers);
+    if (index < _handshakes.size()) _handshakes[index] = {};
+  }
+
+  bool IsExternal(const ConnectionPtr& connection) const {
+    return std::find(_external.begin(), _external.end(), connection) != _external.end();
+  }
+
   template <class List, class Item>
   static void Erase(List& list, const Item& item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -148,21 +225,6 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     return static_cast<EnetConnection*>(peer->data)->shared_from_this();
   }
 
-  void DispatchFrames(const std::shared_ptr<EnetConnection>& connection, std::span<const std::uint8_t> packet) {
-    const ParsedFrames parsed = ParseFrames(packet);
-    auto self = shared_from_this();
-    for (const MessageFrame& frame : parsed.frames) {
-      // A handler may have shut the server down or dropped this connection.
-      if (!_endpoint || !connection->Peer()) return;
-      if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-      registry.Dispatch(frame.msgType, connection, frame.payload);
-    }
-    if (!parsed.complete) {
-      engine::Debug::LogWarning("Dropped a cut-short frame from connection " +
-                                std::to_string(connection->ConnectionId()));
-    }
-  }
-
   std::shared_ptr<LoopCore> _loop;
   int _hostId;
   int _port = 0;
@@ -170,11 +232,18 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<std::shared_ptr<EnetConnection>> _enet;
   std::vector<ConnectionPtr> _external;
   std::vector<ConnectionPtr> _order;
+  std::vector<Handshake> _handshakes;
+  std::chrono::steady_clock::time_point _nextHandshakeSweep;
+  std::chrono::steady_clock::time_point _nextHandshakeReport;
+  int _droppedHandshakes = 0;
 };
 
 } // namespace detail
 
-NetworkServer::NetworkServer(NetworkLoop& loop) : _core(std::make_shared<detail::ServerCore>(loop.Core())) {}
+NetworkServer::NetworkServer(NetworkLoop& loop) : NetworkServer(std::make_shared<detail::ServerCore>(loop.Core())) {}
+
+NetworkServer::NetworkServer(std::shared_ptr<detail::ServerCore> core)
+    : HandlerHost(core->registry), _core(std::move(core)) {}
 
 NetworkServer::~NetworkServer() { _core->Shutdown(); }
 
@@ -185,17 +254,6 @@ void NetworkServer::Shutdown() { _core->Shutdown(); }
 bool NetworkServer::IsListening() const { return _core->IsListening(); }
 int NetworkServer::Port() const { return _core->Port(); }
 int NetworkServer::HostId() const { return _core->HostId(); }
-
-void NetworkServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->registry.Register(msgType, std::move(handler));
-}
-void NetworkServer::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool NetworkServer::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
-                             std::span<const std::uint8_t> payload) {
-  const auto core = _core; // a handler may destroy this object
-  return core->registry.Dispatch(msgType, connection, payload);
-}
-bool NetworkServer::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 
 std::vector<ConnectionPtr> NetworkServer::Connections() const { return _core->Connections(); }
 ConnectionPtr NetworkServer::FindConnection(int connectionId) const { return _core->Find(connectionId); }

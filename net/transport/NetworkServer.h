@@ -11,7 +11,10 @@
 // leaving, a timeout, or Disconnect() from this side). An external connection raises
 // Disconnected here once, when it closes or is removed with RemoveExternalConnection.
 // Handlers run inside NetworkLoop::Poll. Without Configure the layer's default
-// (two channels, at most 8 connections) is used.
+// (two channels, at most 8 connections) is used. The connection limit counts ENet peers
+// and handed-over connections together: beyond it a new peer is dropped without events
+// and a hand-over is refused (the connection closed). A peer that has not completed its
+// handshake within the configured time loses its slot.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "net/transport/ConnectionConfig.h"
+#include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
@@ -30,7 +34,7 @@ namespace detail {
 class ServerCore;
 }
 
-class NetworkServer {
+class NetworkServer : public HandlerHost {
  public:
   explicit NetworkServer(NetworkLoop& loop = NetworkLoop::Default());
   ~NetworkServer();
@@ -49,12 +53,7 @@ class NetworkServer {
   int Port() const;
   int HostId() const;
 
-  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
-  void UnregisterHandler(std::uint16_t msgType);
-  bool HasHandler(std::uint16_t msgType) const;
-  // Runs the handler of msgType as if the message had come from connection (local
-  // delivery and tests); false when no handler is registered.
-  bool Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload = {});
+  // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
   // Every live connection, ENet and external, in order of arrival.
   std::vector<ConnectionPtr> Connections() const;
@@ -69,11 +68,14 @@ class NetworkServer {
     return SendToConnection(connectionId, msgType, writer);
   }
 
-  // Hand-over of a WebSocket connection: its messages go to this server's handlers from now on.
+  // Hand-over of a WebSocket connection: its messages go to this server's handlers from now
+  // on. False when it cannot be taken; when the server is full it is also closed.
   bool AddExternalConnection(const ConnectionPtr& connection);
   void RemoveExternalConnection(int connectionId);
 
  private:
+  explicit NetworkServer(std::shared_ptr<detail::ServerCore> core);
+
   std::shared_ptr<detail::ServerCore> _core;
 };
 

@@ -1,15 +1,24 @@
 #include "net/transport/WebSocketServer.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cerrno>
+#include <chrono>
 #include <deque>
 
 #include "engine/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/ConnectionSink.h"
+#include "net/transport/detail/FrameDispatch.h"
 #include "net/transport/detail/LoopCore.h"
 #include "net/wire/MessageFrame.h"
 
@@ -30,13 +39,19 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     if (!ec) _address = remote.address().to_string();
   }
 
-  // onOpen runs once the handshake is done.
-  void Start(std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen) {
-    _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    _ws.read_message_max(MaxReceivedFrameBytes);
+  // onOpen runs once the handshake is done; onSettled when it is done or has failed.
+  void Start(double handshakeTimeoutSeconds, std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
+             std::function<void()> onSettled) {
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.handshake_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(handshakeTimeoutSeconds));
+    _ws.set_option(timeouts);
+    // More than one frame in a message is refused by Beast, which ends the connection.
+    _ws.read_message_max(MaxFrameBytes);
     _ws.binary(true);
     auto self = shared_from_this();
-    _ws.async_accept([self, onOpen = std::move(onOpen)](beast::error_code ec) {
+    _ws.async_accept([self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
+      onSettled();
       if (self->_dropped) return;
       if (ec) {
         self->Drop();
@@ -103,18 +118,9 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     std::vector<std::uint8_t> bytes(data, data + _buffer.size());
     _buffer.consume(_buffer.size());
     if (!binary) return; // frames travel only in binary messages
-    const ParsedFrames parsed = ParseFrames(bytes);
-    auto self = shared_from_this();
-    for (const MessageFrame& frame : parsed.frames) {
-      if (_dropped) return;
-      if (NetworkMessageType::IsLocalEvent(frame.msgType)) continue;
-      std::shared_ptr<ConnectionSink> sink = _server.lock();
-      if (!sink) sink = _listener.lock();
-      if (sink) sink->OnFrame(self, frame.msgType, frame.payload);
-    }
-    if (!parsed.complete) {
-      engine::Debug::LogWarning("Dropped a cut-short frame from connection " + std::to_string(ConnectionId()));
-    }
+    std::shared_ptr<ConnectionSink> sink = _server.lock();
+    if (!sink) sink = _listener.lock();
+    if (sink) sink->OnPacket(shared_from_this(), bytes);
   }
 
   void WriteNext() {
@@ -178,7 +184,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
 class WebSocketCore final : public ConnectionSink, public std::enable_shared_from_this<WebSocketCore> {
  public:
   explicit WebSocketCore(std::shared_ptr<LoopCore> loop)
-      : _loop(std::move(loop)), _acceptor(_loop->Io()), _hostId(_loop->NextHostId()) {}
+      : _loop(std::move(loop)), _acceptor(_loop->Io()), _retry(_loop->Io()), _hostId(_loop->NextHostId()) {}
   ~WebSocketCore() override { Shutdown(); }
 
   bool Listen(const std::string& address, int port) {
@@ -203,6 +209,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
       return false;
     }
     _port = _acceptor.local_endpoint(ec).port();
+    _acceptor.non_blocking(true, ec);
+    OpenSpare();
     Accept();
     return true;
   }
@@ -210,6 +218,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   void Shutdown() {
     boost::system::error_code ignored;
     _acceptor.close(ignored);
+    _retry.cancel();
+    CloseSpare();
     for (auto& connection : _connections) connection->Drop();
     _connections.clear();
     _port = 0;
@@ -221,18 +231,20 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   std::vector<ConnectionPtr> Connections() const { return {_connections.begin(), _connections.end()}; }
 
-  void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType, std::span<const std::uint8_t> payload) override {
+  // Connections not handed over to a server.
+  void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) override {
     auto self = shared_from_this();
-    registry.Dispatch(msgType, connection, payload);
+    DispatchPacket(registry, connection, packet);
   }
 
   void OnClosed(const ConnectionPtr& connection) override {
     auto self = shared_from_this();
     _connections.erase(std::remove(_connections.begin(), _connections.end(), connection), _connections.end());
-    registry.Dispatch(NetworkMessageType::Disconnected, connection, {});
+    registry->Dispatch(NetworkMessageType::Disconnected, connection, {});
   }
 
-  HandlerRegistry registry;
+  const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
+  double handshakeTimeoutSeconds = 5.0;
 
  private:
   void Accept() {
@@ -240,36 +252,123 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     _acceptor.async_accept([weak](boost::system::error_code ec, tcp::socket socket) {
       auto core = weak.lock();
       if (!core || !core->_acceptor.is_open()) return;
-      if (!ec) {
-        // Moves are small messages: send them at once rather than batching.
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        auto connection = std::make_shared<WebSocketConnection>(core->_loop->NextConnectionId(), core->_hostId,
-                                                                std::move(socket), weak);
-        connection->Start([weak](const std::shared_ptr<WebSocketConnection>& open) {
+      if (ec) {
+        core->AcceptFailed(ec);
+        return;
+      }
+      core->_backoff = std::chrono::milliseconds(0);
+      core->Open(std::move(socket));
+      core->Accept();
+    });
+  }
+
+  void Open(tcp::socket socket) {
+    // Handshakes still running hold a descriptor each; beyond the cap a new one is closed.
+    // Nor may WebSocket sockets take the descriptors the rest of the process needs (the
+    // account database, the log file): a reserve below the process's limit stays free.
+    const bool overReserve = static_cast<long long>(_handshaking + _connections.size()) >= SocketBudget();
+    if (_handshaking >= MaxPendingHandshakes || overReserve) {
+      if (overReserve && !_reportedBudget) {
+        _reportedBudget = true;
+        engine::Debug::LogWarning(
+            "WebSocket listener: refusing connections while its sockets would take the "
+            "descriptors the server keeps free");
+      }
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    // Moves are small messages: send them at once rather than batching.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::weak_ptr<WebSocketCore> weak = weak_from_this();
+    auto connection =
+        std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak);
+    ++_handshaking;
+    connection->Start(
+        handshakeTimeoutSeconds,
+        [weak](const std::shared_ptr<WebSocketConnection>& open) {
           auto owner = weak.lock();
           if (!owner) {
             open->Drop();
             return;
           }
           owner->_connections.push_back(open);
-          owner->registry.Dispatch(NetworkMessageType::Connected, open, {});
+          owner->registry->Dispatch(NetworkMessageType::Connected, open, {});
+        },
+        [weak] {
+          if (auto owner = weak.lock()) --owner->_handshaking;
         });
-      }
+  }
+
+  // An accept error must not re-arm at once: with the descriptor table full the
+  // listening socket stays readable and the loop would spin. The waiting connection
+  // is taken with the spare descriptor and closed, then accepting resumes after a pause.
+  void AcceptFailed(const boost::system::error_code& ec) {
+    if (ec == boost::asio::error::no_descriptors || ec.value() == ENFILE) DropOneWaiting();
+    _backoff = std::clamp<std::chrono::milliseconds>(_backoff * 2, std::chrono::milliseconds(10),
+                                                     std::chrono::milliseconds(500));
+    if (!_reportedAcceptFault) {
+      _reportedAcceptFault = true;
+      engine::Debug::LogWarning("WebSocket listener: accepting a connection failed (" + ec.message() +
+                                "); pausing between accepts while it lasts");
+    }
+    std::weak_ptr<WebSocketCore> weak = weak_from_this();
+    _retry.expires_after(_backoff);
+    _retry.async_wait([weak](const boost::system::error_code& waitError) {
+      auto core = weak.lock();
+      if (!core || waitError || !core->_acceptor.is_open()) return;
       core->Accept();
     });
   }
 
+  void DropOneWaiting() {
+    CloseSpare();
+    const int taken = ::accept4(_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (taken >= 0) ::close(taken);
+    OpenSpare();
+  }
+
+  void OpenSpare() {
+    if (_spare < 0) _spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  void CloseSpare() {
+    if (_spare >= 0) ::close(_spare);
+    _spare = -1;
+  }
+
+  // The process's descriptor limit, less a reserve for everything else.
+  static long long SocketBudget() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1LL << 30;
+    return std::max<long long>(1, static_cast<long long>(limit.rlim_cur) - DescriptorReserve);
+  }
+
+  static constexpr int MaxPendingHandshakes = 128;
+  static constexpr int DescriptorReserve = 32;
+
   std::shared_ptr<LoopCore> _loop;
   tcp::acceptor _acceptor;
+  boost::asio::steady_timer _retry;
   int _hostId;
   int _port = 0;
+  int _spare = -1;
+  int _handshaking = 0;
+  std::chrono::milliseconds _backoff{0};
+  bool _reportedAcceptFault = false;
+  bool _reportedBudget = false;
   std::vector<std::shared_ptr<WebSocketConnection>> _connections;
 };
 
 } // namespace detail
 
-WebSocketServer::WebSocketServer(NetworkLoop& loop) : _core(std::make_shared<detail::WebSocketCore>(loop.Core())) {}
+WebSocketServer::WebSocketServer(NetworkLoop& loop)
+    : WebSocketServer(std::make_shared<detail::WebSocketCore>(loop.Core())) {}
+
+WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
+    : HandlerHost(core->registry), _core(std::move(core)) {}
+
+void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTimeoutSeconds = seconds; }
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }
@@ -278,11 +377,6 @@ bool WebSocketServer::IsListening() const { return _core->IsListening(); }
 int WebSocketServer::Port() const { return _core->Port(); }
 int WebSocketServer::HostId() const { return _core->HostId(); }
 
-void WebSocketServer::RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
-  _core->registry.Register(msgType, std::move(handler));
-}
-void WebSocketServer::UnregisterHandler(std::uint16_t msgType) { _core->registry.Unregister(msgType); }
-bool WebSocketServer::HasHandler(std::uint16_t msgType) const { return _core->registry.Has(msgType); }
 std::vector<ConnectionPtr> WebSocketServer::Connections() const { return _core->Connections(); }
 
 } // namespace Corvane

@@ -8,6 +8,12 @@
 //   web.RegisterHandler(32, [&](NetworkMessage& m) { server.AddExternalConnection(m.connection); });
 //   web.RegisterHandler(33, [&](NetworkMessage& m) { server.RemoveExternalConnection(m.connection->ConnectionId()); });
 // Messages of connections not handed over go to this listener's own handlers.
+//
+// Under load: a message over one frame (1440 bytes) closes its connection; at most 128
+// handshakes run at once, each for at most the handshake timeout; WebSocket sockets leave
+// 32 descriptors of the process's limit free; an accept error (the descriptor table full)
+// takes one waiting connection with a spare descriptor and closes it, then accepting
+// pauses (10 ms, doubling to 0.5 s) instead of spinning.
 // All I/O runs inside NetworkLoop::Poll; Update() is the per-frame step and has nothing
 // left to do.
 
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
@@ -26,7 +33,7 @@ namespace detail {
 class WebSocketCore;
 }
 
-class WebSocketServer {
+class WebSocketServer : public HandlerHost {
  public:
   explicit WebSocketServer(NetworkLoop& loop = NetworkLoop::Default());
   ~WebSocketServer();
@@ -41,14 +48,16 @@ class WebSocketServer {
   int Port() const;
   int HostId() const;
   void Update() {}
+  // A connection whose WebSocket handshake is not done by then is closed (default 5 s).
+  void SetHandshakeTimeout(double seconds);
 
-  void RegisterHandler(std::uint16_t msgType, NetworkMessageHandler handler);
-  void UnregisterHandler(std::uint16_t msgType);
-  bool HasHandler(std::uint16_t msgType) const;
+  // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
   std::vector<ConnectionPtr> Connections() const;
 
  private:
+  explicit WebSocketServer(std::shared_ptr<detail::WebSocketCore> core);
+
   std::shared_ptr<detail::WebSocketCore> _core;
 };
 

@@ -16,10 +16,10 @@
 namespace Corvane {
 
 inline constexpr std::size_t FrameHeaderBytes = 4;
+// Also the most a transport takes in one packet or WebSocket message.
 inline constexpr std::size_t MaxFrameBytes = 1440;
-// The largest payload the header can name, and so the largest frame a receiver takes.
+// The largest payload the header can name.
 inline constexpr std::size_t MaxPayloadBytes = 0xFFFF;
-inline constexpr std::size_t MaxReceivedFrameBytes = FrameHeaderBytes + MaxPayloadBytes;
 
 struct MessageFrame {
   std::uint16_t msgType = 0;

@@ -1,5 +1,7 @@
 #include "net/wire/NetworkReader.h"
 
+#include "net/wire/Utf8.h"
+
 namespace Corvane {
 
 namespace {
@@ -97,7 +99,10 @@ bool NetworkReader::String(std::string& value) {
   if (count > MaxStringBytes) return Fail();
   const std::uint8_t* p = nullptr;
   if (!Take(count, p)) return false;
-  value.assign(count ? reinterpret_cast<const char*>(p) : "", count);
+  const std::string_view text(count ? reinterpret_cast<const char*>(p) : "", count);
+  // Text fields are UTF-8; anything else is refused here, before it is stored or relayed.
+  if (!Utf8::IsValid(text)) return Fail();
+  value.assign(text);
   return true;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // NetworkReader: reads one message payload written by NetworkWriter (see there for the
 // field forms). It never reads past the bytes it was given: a field whose bytes are not
-// all there, a string count above 32767, an unknown packed-int prefix or an element that
-// cannot be read makes the reader fail; it stays failed and every later call returns
-// false, so `if (!record.Serialize(reader)) return;` is the whole error handling.
-// Count 0 reads back as the empty string or array, never as absent.
+// all there, a string count above 32767 or a string that is not well-formed UTF-8, an unknown packed-int prefix or an
+// element that cannot be read makes the reader fail; it stays failed and every later call returns false, so `if
+// (!record.Serialize(reader)) return;` is the whole error handling. Count 0 reads back as the empty string or array,
+// never as absent.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,13 @@
 #include "services/auth/AuthenticationServerAddon.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/Debug.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
+#include "services/auth/AccountNames.h"
+#include "services/crypto/CryptoUtils.h"
 #include "services/database/DatabaseService.h"
 
 namespace trix {
@@ -13,9 +17,37 @@ using Corvane::ConnectionPtr;
 using Corvane::LogLevel;
 using Corvane::NetworkMessage;
 
+// What a derivation needs and gives; handed to a worker and back, touched by one thread at a time.
+struct AuthenticationServerAddon::LoginJob {
+  ConnectionPtr connection;
+  RequestPlayerLoginMessage request;
+  std::string stored;
+  CryptoUtils::PasswordCheck check = CryptoUtils::PasswordCheck::Unreadable;
+};
+
+struct AuthenticationServerAddon::RegistrationJob {
+  ConnectionPtr connection;
+  RequestPlayerRegistrationMessage request;
+  std::optional<std::string> stored;
+};
+
 AuthenticationServerAddon::Settings AuthenticationServerAddon::Settings::From(
     const Corvane::MasterServerSettings& master) {
-  return Settings{master.allowGuests, master.playerLimit, master.maxPlayers, master.guestName};
+  Settings settings(master.allowGuests, master.playerLimit, master.maxPlayers, master.guestName);
+  settings.hashWorkers = master.hashWorkers;
+  settings.rateLimit = {master.authRequestsPerMinute, master.authBurst, master.authRateLimitLoopback};
+  return settings;
+}
+
+AuthenticationServerAddon::~AuthenticationServerAddon() = default;
+
+PasswordHashPool& AuthenticationServerAddon::Pool() {
+  if (!_pool) {
+    _pool = std::make_unique<PasswordHashPool>(std::clamp(settings.hashWorkers, 0, 64),
+                                               baseServer->Loop().MakeRemotePost());
+    _rateLimit = AddressRateLimit(settings.rateLimit);
+  }
+  return *_pool;
 }
 
 void AuthenticationServerAddon::RegisterNetworkHandlers() {
@@ -32,6 +64,8 @@ void AuthenticationServerAddon::UnregisterNetworkHandlers() {
 
 void AuthenticationServerAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connection) {
   _guests.erase(connection);
+  _loginsInFlight.erase(connection);
+  _registrationsInFlight.erase(connection);
 }
 
 bool AuthenticationServerAddon::IsGuest(const ConnectionPtr& connection) const {
@@ -68,60 +102,127 @@ void AuthenticationServerAddon::Admit(const ConnectionPtr& connection, const std
     _guests.erase(connection);
 }
 
+bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection,
+                                            const ResponsePlayerLoginMessage& response) {
+  const auto frame = Corvane::OutgoingFrame::Of(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
+  if (!frame.Sendable() && response.success) {
+    // Only a name stored before names were limited can be too long for its answer; the
+    // client must still hear something.
+    baseServer->Log(LogLevel::Warning, "A login was refused: the answer for its name does not fit a message");
+    RefuseLogin(connection, LoginError::InvalidCredentials);
+    return false;
+  }
+  return connection->Send(frame);
+}
+
+void AuthenticationServerAddon::RefuseLogin(const ConnectionPtr& connection, LoginError error) {
+  ResponsePlayerLoginMessage response;
+  response.success = false;
+  response.error = error;
+  AnswerLogin(connection, response);
+}
+
+void AuthenticationServerAddon::AnswerRegistration(const ConnectionPtr& connection,
+                                                   std::optional<RegistrationError> error, bool fromDatabase) {
+  ResponsePlayerRegistrationMessage response;
+  response.success = !error;
+  response.error = error.value_or(static_cast<RegistrationError>(0));
+  connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
+  if (fromDatabase && error == RegistrationError::DatabaseConnectionError)
+    baseServer->Log(LogLevel::Error, "A registration failed: the account database could not be used");
+}
+
 void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) {
   RequestPlayerLoginMessage request;
   if (!message.Read(request)) return;
   const ConnectionPtr connection = message.connection;
+  // One at a time per connection: a packet full of logins costs one derivation.
+  if (_loginsInFlight.count(connection) != 0) return;
   ResponsePlayerLoginMessage response = IsJoinAllowed(request);
   if (!response.success) {
     response.username.clear();
-    connection->Send(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
+    AnswerLogin(connection, response);
     return;
   }
   if (request.isAnonymous) {
-    Admit(connection, settings.guestName, true);
-    response.success = true;
     response.username = settings.guestName;
-    connection->Send(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
+    if (AnswerLogin(connection, response)) Admit(connection, settings.guestName, true);
     return;
   }
-  DatabaseService::Login(
-      request.username, request.password,
-      [&](const std::string&) {
-        response.success = true;
-        response.username = request.username; // as the client typed it
-        connection->Send(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
-        Admit(connection, request.username, false);
-      },
-      [&](LoginError error) {
-        response.success = false;
-        response.error = error;
-        response.username.clear();
-        connection->Send(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
-        if (error == LoginError::DatabaseConnectionError)
-          baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
-      });
+  PasswordHashPool& pool = Pool();
+  // Refused, not dropped: a player behind a busy shared address should hear why.
+  if (!_rateLimit.Allow(connection->Address())) return RefuseLogin(connection, LoginError::ServerFull);
+  IDatabaseProvider* database = DatabaseService::Database();
+  const auto found = database ? database->FindStoredPassword(request.username, request.password)
+                              : IDatabaseProvider::StoredPassword{LoginError::DatabaseConnectionError, {}};
+  if (found.error) {
+    RefuseLogin(connection, *found.error);
+    if (*found.error == LoginError::DatabaseConnectionError)
+      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+    return;
+  }
+  auto job = std::make_shared<LoginJob>(LoginJob{connection, std::move(request), found.stored});
+  _loginsInFlight.insert(connection);
+  pool.Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
+           [this, job] { FinishLogin(job); });
+}
+
+void AuthenticationServerAddon::FinishLogin(const std::shared_ptr<LoginJob>& job) {
+  const ConnectionPtr& connection = job->connection;
+  if (_loginsInFlight.erase(connection) == 0 || !connection->IsConnected()) return;
+  switch (job->check) {
+    case CryptoUtils::PasswordCheck::NotEqual:
+      return RefuseLogin(connection, LoginError::InvalidCredentials);
+    case CryptoUtils::PasswordCheck::Unreadable:
+      engine::Debug::LogError(
+          "Account database: login failed: the stored password of the account is not in the "
+          "stored form");
+      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+      return RefuseLogin(connection, LoginError::DatabaseConnectionError);
+    case CryptoUtils::PasswordCheck::Equal:
+      break;
+  }
+  // Another connection may have logged in under this name, or filled the server, meanwhile.
+  ResponsePlayerLoginMessage response = IsJoinAllowed(job->request);
+  if (!response.success) return RefuseLogin(connection, response.error);
+  response.username = job->request.username; // as the client typed it
+  if (AnswerLogin(connection, response)) Admit(connection, job->request.username, false);
 }
 
 void AuthenticationServerAddon::OnPlayerRegistrationRequested(NetworkMessage& message) {
   RequestPlayerRegistrationMessage request;
   if (!message.Read(request)) return;
   const ConnectionPtr connection = message.connection;
-  ResponsePlayerRegistrationMessage response;
-  DatabaseService::Register(
-      request.email, request.username, request.password,
-      [&](const std::string&) {
-        response.success = true;
-        response.error = static_cast<RegistrationError>(0);
-        connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
-      },
-      [&](RegistrationError error) {
-        response.success = false;
-        response.error = error;
-        connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
-        if (error == RegistrationError::DatabaseConnectionError)
-          baseServer->Log(LogLevel::Error, "A registration failed: the account database could not be used");
-      });
+  if (_registrationsInFlight.count(connection) != 0) return;
+  if (const auto refused =
+          AccountNames::CheckRegistration(request.email, request.username, request.password, settings.guestName))
+    return AnswerRegistration(connection, refused);
+  PasswordHashPool& pool = Pool();
+  // The nearest answer the client knows; not a database fault, so nothing is logged.
+  if (!_rateLimit.Allow(connection->Address()))
+    return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError, false);
+  IDatabaseProvider* database = DatabaseService::Database();
+  if (!database) return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError);
+  if (const auto refused = database->CheckNewAccount(request.email, request.username, request.password))
+    return AnswerRegistration(connection, refused);
+  auto job = std::make_shared<RegistrationJob>(RegistrationJob{connection, std::move(request), std::nullopt});
+  _registrationsInFlight.insert(connection);
+  pool.Run([job] { job->stored = CryptoUtils::GenerateCombinedSaltAndHash(job->request.password); },
+           [this, job] { FinishRegistration(job); });
+}
+
+void AuthenticationServerAddon::FinishRegistration(const std::shared_ptr<RegistrationJob>& job) {
+  _registrationsInFlight.erase(job->connection);
+  std::optional<RegistrationError> error;
+  IDatabaseProvider* database = DatabaseService::Database();
+  if (!job->stored || !database) {
+    engine::Debug::LogError("Account database: registration failed: the password could not be hashed");
+    error = RegistrationError::DatabaseConnectionError;
+  } else {
+    // Stored even when the client has gone: it asked, and its next login will find it.
+    error = database->InsertAccount(job->request.email, job->request.username, *job->stored);
+  }
+  if (job->connection->IsConnected()) AnswerRegistration(job->connection, error);
 }
 
 } // namespace trix

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Debug.h"
 #include "net/core/BaseServer.h"
 #include "services/chat/ChatMessages.h"
 
@@ -9,6 +10,20 @@ namespace trix {
 
 using Corvane::ConnectionPtr;
 using Corvane::NetworkMessage;
+using Corvane::OutgoingFrame;
+
+namespace {
+
+// The echo is built once; when it cannot travel (the sender's name made it too long) the
+// line is refused here with one log line, not once per recipient.
+bool Relayable(const OutgoingFrame& frame, const ConnectionPtr& from) {
+  if (frame.Sendable()) return true;
+  engine::Debug::LogWarning("Chat line from connection " + std::to_string(from->ConnectionId()) +
+                            " not relayed: " + frame.Problem());
+  return false;
+}
+
+} // namespace
 
 void ChatServerAddon::RegisterNetworkHandlers() {
   Server().RegisterHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
@@ -26,7 +41,9 @@ void ChatServerAddon::OnReceivedPublicChatText(NetworkMessage& message) {
   const Corvane::Player* sender = baseServer->FindPlayer(message.connection);
   if (sender == nullptr) return;
   chat.sender = sender->name;
-  for (const auto& player : baseServer->players) player.connection->Send(PublicChatTextType, chat);
+  const auto frame = OutgoingFrame::Of(PublicChatTextType, chat);
+  if (!Relayable(frame, message.connection)) return;
+  for (const auto& player : baseServer->players) player.connection->Send(frame);
 }
 
 void ChatServerAddon::OnReceivedPrivateChatText(NetworkMessage& message) {
@@ -42,7 +59,9 @@ void ChatServerAddon::OnReceivedPrivateChatText(NetworkMessage& message) {
       break;
     }
   }
-  for (const auto& connection : addressees) connection->Send(PrivateChatTextType, chat);
+  const auto frame = OutgoingFrame::Of(PrivateChatTextType, chat);
+  if (!Relayable(frame, message.connection)) return;
+  for (const auto& connection : addressees) connection->Send(frame);
 }
 
 } // namespace trix

@@ -8,6 +8,7 @@
 // reads report kDatabaseFaultMessage.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "net/client/AuthenticationClientOperations.h"
@@ -42,6 +43,24 @@ class IDatabaseProvider {
                               MessageCallback onError) = 0;
   virtual void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                                  MessageCallback onError) = 0;
+
+  // Register and Login in steps, so that the password derivation between them can run
+  // off the loop (PasswordHashPool). Each step runs to its end inside the call.
+  //
+  // Login, first step: the checks of the fields and the look-up. Either the error or
+  // the account's stored password form, to be compared with CryptoUtils::ComparePassword.
+  struct StoredPassword {
+    std::optional<LoginError> error;
+    std::string stored;
+  };
+  virtual StoredPassword FindStoredPassword(const std::string& username, const std::string& password) = 0;
+  // Registration, first step: the checks of the fields and the two look-ups.
+  virtual std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
+                                                           const std::string& password) = 0;
+  // Registration, last step: the insert of the stored form. An e-mail or name taken since
+  // the first step gives AlreadyExistingEmailAddress or AlreadyExistingUsername.
+  virtual std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
+                                                         const std::string& stored) = 0;
 };
 
 } // namespace trix

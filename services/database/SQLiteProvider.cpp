@@ -179,6 +179,8 @@ SQLiteProvider::SQLiteProvider() : SQLiteProvider(FileIn(DefaultSysPath())) {}
 
 SQLiteProvider::SQLiteProvider(std::string filePath) : _dbPath(std::move(filePath)) {}
 
+SQLiteProvider::~SQLiteProvider() = default;
+
 bool SQLiteProvider::InitializeDatabase() {
   // A fresh host may not have the folder yet.
   const std::filesystem::path folder = std::filesystem::path(_dbPath).parent_path();
@@ -186,18 +188,79 @@ bool SQLiteProvider::InitializeDatabase() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
   }
-  SqliteConnection connection(_dbPath);
-  if (!connection.IsOpen()) {
-    LogFault("opening", connection.LastError());
-    return false;
-  }
-  for (const char* sql : {kCreateUserTable, kCreateIntPropertyTable, kCreateStringPropertyTable}) {
-    if (!connection.Execute(sql)) {
-      LogFault("creating the tables", connection.LastError());
+  {
+    SqliteConnection connection(_dbPath);
+    if (!connection.IsOpen()) {
+      LogFault("opening", connection.LastError());
       return false;
     }
+    for (const char* sql : {kCreateUserTable, kCreateIntPropertyTable, kCreateStringPropertyTable}) {
+      if (!connection.Execute(sql)) {
+        LogFault("creating the tables", connection.LastError());
+        return false;
+      }
+    }
+    // Registrations then commit without an fsync each (see SqliteConnection); a file that
+    // cannot switch (a read-only folder for the log) keeps working as it is.
+    if (!connection.UseWriteAheadLog()) {
+      LogFault("switching to the write-ahead log", connection.LastError());
+      return true;
+    }
+  }
+  if (!_logKeeper) {
+    auto keeper = std::make_unique<SqliteConnection>(_dbPath, SqliteConnection::Mode::OpenExisting);
+    if (keeper->IsOpen()) _logKeeper = std::move(keeper);
   }
   return true;
+}
+
+std::optional<RegistrationError> SQLiteProvider::CheckNewAccount(const std::string& email, const std::string& username,
+                                                                 const std::string& password) {
+  if (IsBlank(email)) return RegistrationError::MissingEmailAddress;
+  if (IsBlank(username)) return RegistrationError::MissingUsername;
+  if (IsBlank(password)) return RegistrationError::MissingPassword;
+
+  auto fault = [&](const std::string& detail) {
+    LogFault("registration", detail);
+    return RegistrationError::DatabaseConnectionError;
+  };
+  SqliteConnection connection(_dbPath);
+  if (!connection.IsOpen()) return fault(connection.LastError());
+  {
+    SqliteStatement byEmail = connection.Prepare(kSelectUserByEmail);
+    byEmail.Bind("@email", email);
+    const auto step = byEmail.Next();
+    if (step == SqliteStatement::Step::Error) return fault(connection.LastError());
+    if (step == SqliteStatement::Step::Row) return RegistrationError::AlreadyExistingEmailAddress;
+  }
+  {
+    SqliteStatement byName = connection.Prepare(kSelectUserByName);
+    byName.Bind("@username", username);
+    const auto step = byName.Next();
+    if (step == SqliteStatement::Step::Error) return fault(connection.LastError());
+    if (step == SqliteStatement::Step::Row) return RegistrationError::AlreadyExistingUsername;
+  }
+  return std::nullopt;
+}
+
+std::optional<RegistrationError> SQLiteProvider::InsertAccount(const std::string& email, const std::string& username,
+                                                               const std::string& stored) {
+  {
+    SqliteConnection connection(_dbPath);
+    if (!connection.IsOpen()) {
+      LogFault("registration", connection.LastError());
+      return RegistrationError::DatabaseConnectionError;
+    }
+    SqliteStatement insert = connection.Prepare(kInsertUser);
+    insert.Bind("@username", username).Bind("@email", email).Bind("@password", stored);
+    if (insert.Execute()) return std::nullopt;
+  }
+  // Hashing left a window: another registration may have taken the e-mail or name.
+  // The look-ups tell which; a fault stays a fault.
+  const std::optional<RegistrationError> taken = CheckNewAccount(email, username, "-");
+  if (taken) return taken;
+  LogFault("registration", "the account could not be inserted");
+  return RegistrationError::DatabaseConnectionError;
 }
 
 void SQLiteProvider::Register(const std::string& email, const std::string& username, const std::string& password,
@@ -205,37 +268,39 @@ void SQLiteProvider::Register(const std::string& email, const std::string& usern
   auto fail = [&](RegistrationError error) {
     if (onError) onError(error);
   };
-  if (IsBlank(email)) return fail(RegistrationError::MissingEmailAddress);
-  if (IsBlank(username)) return fail(RegistrationError::MissingUsername);
-  if (IsBlank(password)) return fail(RegistrationError::MissingPassword);
-
-  auto fault = [&](const std::string& detail) {
-    LogFault("registration", detail);
-    fail(RegistrationError::DatabaseConnectionError);
-  };
-  SqliteConnection connection(_dbPath);
-  if (!connection.IsOpen()) return fault(connection.LastError());
-
-  {
-    SqliteStatement byEmail = connection.Prepare(kSelectUserByEmail);
-    byEmail.Bind("@email", email);
-    const auto step = byEmail.Next();
-    if (step == SqliteStatement::Step::Error) return fault(connection.LastError());
-    if (step == SqliteStatement::Step::Row) return fail(RegistrationError::AlreadyExistingEmailAddress);
-  }
-  {
-    SqliteStatement byName = connection.Prepare(kSelectUserByName);
-    byName.Bind("@username", username);
-    const auto step = byName.Next();
-    if (step == SqliteStatement::Step::Error) return fault(connection.LastError());
-    if (step == SqliteStatement::Step::Row) return fail(RegistrationError::AlreadyExistingUsername);
-  }
+  if (const auto refused = CheckNewAccount(email, username, password)) return fail(*refused);
   const std::optional<std::string> stored = CryptoUtils::GenerateCombinedSaltAndHash(password);
-  if (!stored) return fault("the secure random source failed");
-  SqliteStatement insert = connection.Prepare(kInsertUser);
-  insert.Bind("@username", username).Bind("@email", email).Bind("@password", *stored);
-  if (!insert.Execute()) return fault(connection.LastError());
+  if (!stored) {
+    LogFault("registration", "the secure random source failed");
+    return fail(RegistrationError::DatabaseConnectionError);
+  }
+  if (const auto refused = InsertAccount(email, username, *stored)) return fail(*refused);
   if (onSuccess) onSuccess(username);
+}
+
+IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPassword(const std::string& username,
+                                                                     const std::string& password) {
+  StoredPassword result;
+  if (IsBlank(username)) {
+    result.error = LoginError::MissingUsername;
+    return result;
+  }
+  if (IsBlank(password)) {
+    result.error = LoginError::MissingPassword;
+    return result;
+  }
+  SqliteConnection connection(_dbPath);
+  UserRow user;
+  if (connection.IsOpen()) user = FindUserByName(connection, username, true);
+  if (!connection.IsOpen() || !user.ok) {
+    LogFault("login", connection.LastError());
+    result.error = LoginError::DatabaseConnectionError;
+  } else if (!user.found) {
+    result.error = LoginError::NonexistingUser;
+  } else {
+    result.stored = std::move(user.password);
+  }
+  return result;
 }
 
 void SQLiteProvider::Login(const std::string& username, const std::string& password, NameCallback onSuccess,
@@ -243,26 +308,17 @@ void SQLiteProvider::Login(const std::string& username, const std::string& passw
   auto fail = [&](LoginError error) {
     if (onError) onError(error);
   };
-  if (IsBlank(username)) return fail(LoginError::MissingUsername);
-  if (IsBlank(password)) return fail(LoginError::MissingPassword);
-
-  auto fault = [&](const std::string& detail) {
-    LogFault("login", detail);
-    fail(LoginError::DatabaseConnectionError);
-  };
-  SqliteConnection connection(_dbPath);
-  if (!connection.IsOpen()) return fault(connection.LastError());
-  const UserRow user = FindUserByName(connection, username, true);
-  if (!user.ok) return fault(connection.LastError());
-  if (!user.found) return fail(LoginError::NonexistingUser);
-  switch (CryptoUtils::ComparePassword(password, user.password)) {
+  const StoredPassword found = FindStoredPassword(username, password);
+  if (found.error) return fail(*found.error);
+  switch (CryptoUtils::ComparePassword(password, found.stored)) {
     case CryptoUtils::PasswordCheck::Equal:
       if (onSuccess) onSuccess(username);
       return;
     case CryptoUtils::PasswordCheck::NotEqual:
       return fail(LoginError::InvalidCredentials);
     case CryptoUtils::PasswordCheck::Unreadable:
-      return fault("the stored password of the account is not in the stored form");
+      LogFault("login", "the stored password of the account is not in the stored form");
+      return fail(LoginError::DatabaseConnectionError);
   }
 }
 

@@ -2,6 +2,7 @@
 // The SQLite back end of the account database: one file, one connection per
 // operation, statements with named parameters only.
 
+#include <memory>
 #include <string>
 
 #include "services/database/IDatabaseProvider.h"
@@ -21,6 +22,7 @@ class SQLiteProvider : public IDatabaseProvider {
   // The file defaults to the one in the per-user folder.
   SQLiteProvider();
   explicit SQLiteProvider(std::string filePath);
+  ~SQLiteProvider() override;
 
   const std::string& FilePath() const { return _dbPath; }
 
@@ -33,6 +35,11 @@ class SQLiteProvider : public IDatabaseProvider {
                       MessageCallback onError) override;
   void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                          MessageCallback onError) override;
+  StoredPassword FindStoredPassword(const std::string& username, const std::string& password) override;
+  std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
+                                                   const std::string& password) override;
+  std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
+                                                 const std::string& stored) override;
 
   // The statements, exactly as issued.
   static const char* const kCreateUserTable;
@@ -46,6 +53,10 @@ class SQLiteProvider : public IDatabaseProvider {
 
  private:
   std::string _dbPath;
+  // Holds the write-ahead log's index open between operations (it runs no statement):
+  // without it the last connection to close would checkpoint with fsyncs, and the next
+  // to open would rebuild the index, on every operation.
+  std::unique_ptr<class SqliteConnection> _logKeeper;
 };
 
 } // namespace trix

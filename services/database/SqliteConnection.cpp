@@ -21,6 +21,17 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) {
   }
   _db = db;
   sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+  // In the write-ahead log (set up with the tables) a commit is a plain write: it survives
+  // the process being killed, and costs no fsync on the server's loop (a power loss may
+  // take the last commits, never the file's soundness). SQLite checkpoints as the log grows.
+  sqlite3_exec(_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
+bool SqliteConnection::UseWriteAheadLog() {
+  if (_db == nullptr) return false;
+  if (sqlite3_exec(_db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  RecordError();
+  return false;
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -66,6 +66,8 @@ class SqliteConnection {
   SqliteStatement Prepare(std::string_view sql);
   // Runs one statement without parameters or rows.
   bool Execute(std::string_view sql);
+  // Switches the file to the write-ahead log (kept in the file); false when it cannot.
+  bool UseWriteAheadLog();
   std::int64_t Changes() const;
 
   const std::string& LastError() const { return _lastError; }

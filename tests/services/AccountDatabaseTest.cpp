@@ -89,7 +89,9 @@ TEST_F(AccountDatabaseTest, SchemaIsStoredExactlyAndCreatingAgainChangesNothing)
   EXPECT_EQ(LoginOn(db, "ann", "pw").success, "ann") << "the account survives a second set-up";
 }
 
-// The statements each operation issues, on how many connections, in which order.
+// The statements each operation issues, on how many connections, in which order. A
+// registration's insert comes after the password is hashed, so it has a connection of
+// its own: no connection stays open while a worker hashes.
 TEST_F(AccountDatabaseTest, EachOperationIssuesItsStatementsOnOneConnection) {
   ASSERT_TRUE(RegisterOn(db, "b@x", "bob", "pw").success);
   ASSERT_TRUE(PutProperty(file, "IntProperty", "bob", "coins", 5));
@@ -106,7 +108,9 @@ TEST_F(AccountDatabaseTest, EachOperationIssuesItsStatementsOnOneConnection) {
        [&] { db.InitializeDatabase(); },
        {"open", SQLiteProvider::kCreateUserTable, SQLiteProvider::kCreateIntPropertyTable,
         SQLiteProvider::kCreateStringPropertyTable, "close"}},
-      {"registration", [&] { RegisterOn(db, "a@x", "ann", "pw"); }, {"open", kByEmail, kByName, kInsert, "close"}},
+      {"registration",
+       [&] { RegisterOn(db, "a@x", "ann", "pw"); },
+       {"open", kByEmail, kByName, "close", "open", kInsert, "close"}},
       {"e-mail taken", [&] { RegisterOn(db, "b@x", "bob2", "pw"); }, {"open", kByEmail, "close"}},
       {"name taken", [&] { RegisterOn(db, "c@x", "bob", "pw"); }, {"open", kByEmail, kByName, "close"}},
       {"blank name", [&] { RegisterOn(db, "d@x", "   ", "pw"); }, {}},

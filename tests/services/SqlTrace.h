@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trix::test {
@@ -50,6 +51,8 @@ class SqlTrace {
     if (type == SQLITE_TRACE_CLOSE) {
       self->events.push_back("close");
     } else if (type == SQLITE_TRACE_STMT) {
+      // Settings of the connection, not statements of the operations.
+      if (std::string_view(static_cast<const char*>(x)).rfind("PRAGMA", 0) == 0) return 0;
       self->events.push_back(static_cast<const char*>(x));
       char* full = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
       self->expanded.push_back(full != nullptr ? full : "");

@@ -12,8 +12,8 @@ namespace Corvane::detail {
 class ConnectionSink {
  public:
   virtual ~ConnectionSink() = default;
-  virtual void OnFrame(const ConnectionPtr& connection, std::uint16_t msgType,
-                       std::span<const std::uint8_t> payload) = 0;
+  // One received packet (WebSocket message), not yet split into frames.
+  virtual void OnPacket(const ConnectionPtr& connection, std::span<const std::uint8_t> packet) = 0;
   virtual void OnClosed(const ConnectionPtr& connection) = 0;
 };
 

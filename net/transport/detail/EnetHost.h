@@ -16,13 +16,20 @@ inline std::size_t EnetChannelCount(const ConnectionConfig& config) {
   return std::clamp<std::size_t>(config.channels.size(), 1, ENET_PROTOCOL_MAXIMUM_CHANNEL_COUNT);
 }
 
-// A host with room for config's connections that takes any whole frame; bind null for a
-// client host. Null when ENet cannot make one (the port is taken, no socket).
+// What one peer may park in unfinished or undelivered packets (ENet's default is 32 MiB).
+inline constexpr std::size_t EnetMaxWaitingFrames = 32;
+
+// A host with room for config's connections that takes nothing larger than one frame and
+// holds little for each peer; bind null for a client host. Null when ENet cannot make one
+// (the port is taken, no socket).
 inline ENetHost* CreateEnetHost(const ENetAddress* bind, const ConnectionConfig& config) {
   const auto peers =
       static_cast<std::size_t>(std::clamp(config.maxConnections, 1, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID)));
   ENetHost* host = enet_host_create(bind, peers, EnetChannelCount(config), 0, 0);
-  if (host) host->maximumPacketSize = MaxReceivedFrameBytes;
+  if (host) {
+    host->maximumPacketSize = MaxFrameBytes;
+    host->maximumWaitingData = EnetMaxWaitingFrames * MaxFrameBytes;
+  }
   return host;
 }
 

@@ -85,6 +85,7 @@ void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
 
 bool LoopCore::ServiceHosts() {
   bool any = false;
+  const auto now = std::chrono::steady_clock::now();
   // By index: a handler may add or remove hosts; one may then wait for the next poll.
   for (std::size_t i = 0; i < _hosts.size(); ++i) {
     const std::shared_ptr<EnetEndpoint> endpoint = _hosts[i];
@@ -97,6 +98,9 @@ bool LoopCore::ServiceHosts() {
       } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         enet_packet_destroy(event.packet);
       }
+    }
+    if (endpoint->host) {
+      if (auto sink = endpoint->sink.lock()) sink->OnServiced(now);
     }
     // Answers leave at once: on loopback the next host may then read them in this same poll.
     if (taken > 0) {

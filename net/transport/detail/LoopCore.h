@@ -20,6 +20,8 @@ class EnetEventSink {
  public:
   virtual ~EnetEventSink() = default;
   virtual void OnEnetEvent(ENetEvent& event) = 0;
+  // Once per poll after the host's events: housekeeping of the host's peers.
+  virtual void OnServiced(std::chrono::steady_clock::time_point /*now*/) {}
 };
 
 struct EnetEndpoint {

@@ -197,6 +197,37 @@ TEST(Wire, HostileInputIsRefused) {
   }
 }
 
+TEST(Wire, StringsMustBeWellFormedUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII with NUL", std::string("al\0ce", 5), true},
+      {"Arabic", "\xd8\xb9\xd9\x84\xd9\x8a", true},
+      {"four-byte emoji", "\xf0\x9f\x82\xa1", true},
+      {"largest code point", "\xf4\x8f\xbf\xbf", true},
+      {"lone continuation byte", "a\x80", false},
+      {"overlong slash", "\xc0\xaf", false},
+      {"overlong three-byte", "\xe0\x80\xaf", false},
+      {"surrogate half", "\xed\xa0\x80", false},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+      {"sequence cut at the end", "ok\xe2\x82", false},
+      {"Latin-1 byte", "caf\xe9", false},
+  };
+  for (const auto& c : cases) {
+    NetworkWriter writer;
+    ASSERT_TRUE(writer.String(c.bytes));
+    NetworkReader reader(writer.Data().data(), writer.Size());
+    std::string text;
+    EXPECT_EQ(reader.String(text), c.valid) << c.what;
+    if (c.valid) {
+      EXPECT_EQ(text, c.bytes) << c.what;
+    }
+  }
+}
+
 TEST(Wire, OverlongPackedFormsAreAccepted) {
   // Other writers may use a wider form than needed; the value is what counts.
   const Bytes bytes{251, 5, 0, 0, 0, 250, 7, 0, 0};

@@ -9,10 +9,12 @@
 
 #include "RolesTestSupport.h"
 #include "engine/Preferences.h"
+#include "match/ClientTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/BaseServer.h"
+#include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationClientAddon.h"
 #include "services/chat/ChatClientAddon.h"
@@ -221,10 +223,11 @@ TEST(TrixClientApi, AttachesTheGameAddonsAndReplacesTheGameChatOnEveryJoin) {
   trix::TrixClientAPI api(loop);
   api.Start();
   const auto& addons = api.Addons();
-  ASSERT_EQ(addons.size(), 3u);
+  ASSERT_EQ(addons.size(), 4u);
   EXPECT_NE(dynamic_cast<trix::AuthenticationClientAddon*>(addons[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<trix::ChatClientAddon*>(addons[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<trix::DatabaseClientAddon*>(addons[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<GameRoomsClientAddon*>(addons[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::ChatClientAddon*>(addons[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<trix::DatabaseClientAddon*>(addons[3].get()), nullptr);
   for (const auto& addon : addons) {
     EXPECT_EQ(addon->type, ClientAddonType::MasterServer);
     EXPECT_EQ(addon->networkClient, api.GetMasterServerClient());
@@ -240,6 +243,12 @@ TEST(TrixClientApi, AttachesTheGameAddonsAndReplacesTheGameChatOnEveryJoin) {
       if (addon->type == ClientAddonType::Game && dynamic_cast<trix::ChatClientAddon*>(addon.get())) ++gameChats;
     }
     EXPECT_EQ(gameChats, 1) << "join " << join;
+    // The match addon of the previous connection goes with it: the table finds the current one.
+    int matchAddons = 0;
+    for (const auto& addon : api.Addons()) matchAddons += dynamic_cast<trix::ClientTrixAddon*>(addon.get()) != nullptr;
+    EXPECT_EQ(matchAddons, 1) << "join " << join;
+    ASSERT_NE(api.GetGameClientAddon<trix::ClientTrixAddon>(), nullptr);
+    EXPECT_EQ(api.GetGameClientAddon<trix::ClientTrixAddon>()->networkClient, api.GetGameClient());
     auto* gameChat = api.GetGameClientAddon<trix::ChatClientAddon>();
     ASSERT_NE(gameChat, nullptr);
     EXPECT_EQ(gameChat->networkClient, api.GetGameClient());

@@ -204,13 +204,15 @@ TEST_F(MasterRooms, RoomListFiltersByPropertiesAndHidesFullRooms) {
 TEST_F(MasterRooms, LongRoomListCarriesAsManyRoomsAsFitOneFrame) {
   std::vector<std::unique_ptr<Peer>> servers;
   for (int i = 0; i < 12; ++i) servers.push_back(RegisterRoom(Room(std::string(200, 'a' + i))));
+  servers.push_back(RegisterRoom(Room("short")));
   auto client = Connected();
   Inbox<ResponseFindGameRoomsMessage> lists(*client->client, P::ResponseFindGameRooms);
   client->client->Send(P::RequestFindGameRooms, RequestFindGameRoomsMessage{});
   ASSERT_TRUE(f.RunUntil([&] { return !lists.items.empty(); }));
-  // 2 + n * 228 bytes of payload must stay within 1436.
-  ASSERT_EQ(lists.items[0].games.size(), 6u);
+  // 2 + n * 228 bytes of payload must stay within 1436; a room that still fits comes after.
+  ASSERT_EQ(lists.items[0].games.size(), 7u);
   EXPECT_EQ(lists.items[0].games[5].name, std::string(200, 'f'));
+  EXPECT_EQ(lists.items[0].games[6].name, "short");
 }
 
 TEST_F(MasterRooms, JoinByIdRefusesInOrderAndExtendsTheRoster) {

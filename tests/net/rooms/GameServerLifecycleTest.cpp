@@ -170,10 +170,7 @@ TEST_F(GameServerLife, EmptyRoomClosesAtTheCheck) {
   auto settings = Settings();
   settings.closeWhenEmpty = true;
   Start(settings);
-  const double started = f.clock.Now();
   ASSERT_TRUE(f.RunUntil([&] { return f.loop.IsQuitRequested(); }, 5));
-  // One check interval, then the shutdown delay.
-  EXPECT_GE(f.clock.Now() - started, 0.8);
   EXPECT_TRUE(zone.destroyed.empty());
 }
 

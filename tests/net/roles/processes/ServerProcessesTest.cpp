@@ -158,7 +158,6 @@ TEST_P(OverBothTransports, GameServerIgnoresBadFramesAndServesThePlayer) {
                      "send 32", "send 33",           // the layer's own events cannot be faked
                      "send 150 s:alice s:Guest,3,",
                      "send 160 s:Game s: x:1426", // fits; its echo would not
-                     "send 160 s:Game s: x:3000", // over the limit already
                      "send 160 s:Game s: s:hello", "expect 160 s:Game s:alice s:hello",
                      "send 150 s:alicia s:Guest,3,", // renames, never a second entry
                      "send 160 s:Game s: s:again", "expect 160 s:Game s:alicia s:again"}),

@@ -109,7 +109,8 @@ int RoomsFleet::StartZone(const ZoneOptions& options) {
                     "\ngameServerBinaryPath = \"" TRIX_GAME_EXE "\"\ngameServerConfig = \"" + gameConfig +
                     "\"\nmaxGameServers = " + std::to_string(options.maxGameServers) +
                     "\nnumPreSpawnedGameServers = " + std::to_string(options.numPreSpawnedGameServers) +
-                    "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nspawnGameServersInBatchMode = " +
+                    "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nmasterRetrySeconds = 0.2\n"
+                    "masterRetryMaxSeconds = 1\nspawnGameServersInBatchMode = " +
                     (options.batchMode ? "true" : "false") + "\n" + options.properties);
   auto zone = std::make_unique<ChildProcess>(std::vector<std::string>{TRIX_ZONE_EXE, "--config", config.string()},
                                              std::map<std::string, std::string>{{"TRIX_CONFIG", ""}});
@@ -146,6 +147,23 @@ std::vector<GameProcess> RoomsFleet::GameServers() const {
     games.push_back(std::move(game));
   }
   return games;
+}
+
+int RoomsFleet::Zombies(int zonePort) const {
+  const pid_t zone = _zones.at(zonePort)->Pid();
+  int zombies = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    // After the name: state, then the parent's pid.
+    const char state = stat[close + 2];
+    const pid_t parent = std::atoi(stat.c_str() + close + 4);
+    if (parent == zone && state == 'Z') ++zombies;
+  }
+  return zombies;
 }
 
 bool RoomsFleet::NoGameServerLeft(double maxSeconds) {

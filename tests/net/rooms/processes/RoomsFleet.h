@@ -56,7 +56,9 @@ class RoomsFleet {
 
   // Live game servers of this fleet (found by their master port), and zombies among them.
   std::vector<GameProcess> GameServers() const;
-  // Waits until no game server of this fleet is left, reaped or not.
+  // Children of the zone on port that have ended and were not reaped.
+  int Zombies(int zonePort) const;
+  // Waits until no game server of this fleet runs.
   bool NoGameServerLeft(double maxSeconds);
 
   // Runs the peer to its end: empty when every step passed, else what it reported; its output in out.

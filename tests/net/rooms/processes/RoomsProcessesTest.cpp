@@ -126,17 +126,21 @@ int PortOf(const std::optional<RoomsClient::Answer>& answer) { return answer && 
 
 class PythonPeer : public ::testing::TestWithParam<const char*> {};
 
-// A peer that is not this code base creates, lists, joins, enters and leaves; the room
-// then closes itself, unregisters and its process ends within the shutdown delay.
+// A peer that is not this code base creates, lists, joins, enters and leaves, and plays
+// now both ways; each room then closes itself, unregisters and its process ends within
+// the shutdown delay.
 TEST_P(PythonPeer, CreatesListsJoinsAndEmptiesARoom) {
   RoomsFleet fleet({.shutdownDelaySeconds = 1});
   ASSERT_TRUE(fleet.StartMaster());
   ASSERT_NE(fleet.StartZone(), 0);
   EXPECT_EQ(fleet.RunPeer(GetParam(), {"ping 0", "list -", "join 99 - GameExpired", "create Ann,1, 4 pw", "list Ann,1,",
                                        "join 0 no InvalidPassword", "join 0 pw ok", "enter Py", "count Ann,1,Py,2, 1",
-                                       "leave", "gone Ann,1,Py,2,"}),
+                                       "leave", "gone Ann,1,Py,2,",
+                                       // No open room: play now gets one; then it joins it.
+                                       "playnow Zed,0, 4 created", "enter Zed", "count Zed,0, 1",
+                                       "playnow Zed,0, 4 joined", "leave", "gone Zed,0,"}),
             "");
-  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 0)"));
+  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 1)")) << fleet.Master().Output();
   EXPECT_TRUE(fleet.NoGameServerLeft(10));
 }
 
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, PythonPeer, ::testing::Values("enet", "ws")
 // properties, filters, join refusals, play now both ways, the counts reaching the master,
 // and the last player's leaving closing the room and freeing its port.
 TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
-  RoomsFleet fleet({.shutdownDelaySeconds = 1});
+  RoomsFleet fleet({.shutdownDelaySeconds = 3});
   ASSERT_TRUE(fleet.StartMaster());
   const int zone =
       fleet.StartZone({.maxGameServers = 3, .properties = "[[properties]]\nname = \"mode\"\nvalue = \"fast\"\n"});
@@ -215,15 +219,20 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
   client.Leave();
   EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 0) with IP address = 127.0.0.1 and port = " +
                                  std::to_string(zone + 1)));
+  // Its process still holds the port for the shutdown delay: no room may start there yet.
+  auto early = client.Create("Eve,0,");
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->success);
   // Its port is free again once its process has ended: the next room gets it.
-  ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.GameServers().size() == 2; }));
+  ASSERT_TRUE(
+      client.ListUntil([&](const auto&) { return fleet.GameServers().size() == 2 && fleet.Zombies(zone) == 0; }));
   EXPECT_EQ(PortOf(client.Create("Eve,0,")), zone + 1);
 }
 
 // Rooms nobody joins close at the first check; pre-spawned ones too, and their ports come
 // back; the pool hands out the ports first in, first out; nothing is left as a zombie.
 TEST(RoomsProcesses, PoolOrderEmptyRoomsAndPreSpawnedServers) {
-  RoomsFleet fleet({.emptyCheckSeconds = 1.5, .shutdownDelaySeconds = 0.5});
+  RoomsFleet fleet({.emptyCheckSeconds = 4, .shutdownDelaySeconds = 0.5});
   ASSERT_TRUE(fleet.StartMaster());
   const int zone = fleet.StartZone({.maxGameServers = 3, .numPreSpawnedGameServers = 2});
   ASSERT_NE(zone, 0);
@@ -256,7 +265,9 @@ TEST(RoomsProcesses, PoolOrderEmptyRoomsAndPreSpawnedServers) {
 
   // Both close unused and their ports go to the end of the pool, after the one never used.
   ASSERT_TRUE(client.ListUntil([](const auto& list) { return list.empty(); }));
-  ASSERT_TRUE(fleet.NoGameServerLeft(10)) << "a game server is left, or its zone did not reap it";
+  ASSERT_TRUE(fleet.NoGameServerLeft(10)) << "a game server is left";
+  // The zone reaps on its next frames.
+  ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.Zombies(zone) == 0; }, 5)) << "zombies";
   EXPECT_EQ(PortOf(client.Create("A,0,")), zone + 3);
   std::vector<int> next{PortOf(client.Create("B,0,")), PortOf(client.Create("C,0,"))};
   std::sort(next.begin(), next.end());
@@ -312,7 +323,8 @@ TEST(RoomsProcesses, CreationWhoseZoneIsGone) {
   EXPECT_EQ(answer->error, static_cast<int>(CreateGameRoomError::ZoneServerUnavailable));
 }
 
-// A restarted master lists the running rooms again, with their players.
+// A restarted master lists the running rooms again, with their players, and its zones
+// register again, so new rooms can be had.
 TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
   RoomsFleet fleet;
   ASSERT_TRUE(fleet.StartMaster());
@@ -328,6 +340,9 @@ TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
     EXPECT_TRUE(lobby.ListUntil([&](const auto& list) {
       return list.size() == 1 && list[0].name == "A,0," && list[0].numPlayers == 1 && list[0].port == zone + 1;
     }));
+    ASSERT_TRUE(
+        fleet.MasterLogged("Registered zone server with IP address = 127.0.0.1 and port = " + std::to_string(zone)));
+    EXPECT_EQ(PortOf(lobby.Create("B,0,")), zone + 2);
     creator.f.RunFor(0.1);
   }
 }

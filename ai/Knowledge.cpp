@@ -1,0 +1,237 @@
+#include "ai/Knowledge.h"
+
+#include <algorithm>
+
+namespace trix::ai {
+
+namespace {
+
+using Kingdom = KingdomType;
+
+constexpr int kTriesPerLevel = 24;
+constexpr int kConsistentTries = 8;
+
+} // namespace
+
+Knowledge::Knowledge(const SeatView& view) : _me(view.Seat) {
+  _open.kingdom = view.Kingdom;
+  Mask mine = 0;
+  for (const CardData& card : view.MyCards) mine |= Bit(card.CardNumber);
+  const auto me = static_cast<std::size_t>(_me);
+  _open.dealt[me] = mine;
+  _open.hand[me] = mine;
+  for (const CardData& card : view.Doubled) _open.doubled |= Bit(card.CardNumber);
+
+  const int first = !view.Events.empty() ? view.Events.front().Seat : (view.FirstSeat >= 0 ? view.FirstSeat : _me);
+  _open.turn = first;
+  _open.leader = first;
+  // Replays the record. The others' hands hold a card beyond the deck so that they
+  // never run out; the finishing order is kept by counting instead.
+  constexpr Mask kPlaceholder = Mask{1} << 63;
+  for (int s = 0; s < 4; ++s) {
+    if (s != _me) _open.hand[static_cast<std::size_t>(s)] = kPlaceholder;
+  }
+  std::array<std::int8_t, 4> finished{};
+  int finishedCount = 0;
+  for (const SeatEvent& event : view.Events) {
+    // The table's record is the truth; a seat out of turn would be a broken record.
+    _open.turn = event.Seat & 3;
+    const auto seat = static_cast<std::size_t>(_open.turn);
+    if (_open.trickCount == 0) _open.leader = _open.turn;
+    const int card = event.Card ? event.Card->CardNumber : kNoCard;
+    if (card != kNoCard && (Bit(card) & (_open.played | _playedBy[seat]))) continue; // a card twice
+    if (_open.turn != _me) Observe(_open, _open.turn, card);
+    if (card != kNoCard) {
+      _playedBy[seat] |= Bit(card);
+      if (_open.turn != _me) _open.hand[seat] |= Bit(card);
+      if (Count(_playedBy[seat]) == 13 && finishedCount < 4)
+        finished[static_cast<std::size_t>(finishedCount++)] = static_cast<std::int8_t>(_open.turn);
+    }
+    _open.Play(card);
+  }
+  _open.finished = finished;
+  _open.finishedCount = finishedCount;
+  _open.over = false;
+  _open.turn = _me;
+  for (int s = 0; s < 4; ++s) {
+    const auto seat = static_cast<std::size_t>(s);
+    _counts[seat] = 13 - Count(_playedBy[seat]);
+    if (s != _me) _open.hand[seat] = 0;
+  }
+  _unseen = kAllCards & ~mine & ~_open.played;
+  for (const CardData& card : view.Doubled) {
+    const int holder = card.PlayerIndex & 3;
+    if (holder != _me && (_unseen & Bit(card.CardNumber)))
+      _mustHold[static_cast<std::size_t>(holder)] |= Bit(card.CardNumber);
+  }
+}
+
+void Knowledge::Observe(const Position& before, int seat, int card) {
+  _observations.push_back({before, seat, card});
+  const auto s = static_cast<std::size_t>(seat);
+  if (before.IsTrix()) {
+    const Mask playable = before.played == 0 ? kJacks : Adjacent(before.played);
+    if (card == kNoCard) {
+      _excluded[s] |= kJacks | playable;
+    } else if (RankOf(card) == kRankJack) {
+      _excluded[s] |= kJacks & Below(card);
+    } else {
+      _excluded[s] |= kJacks | (playable & Below(card));
+    }
+    return;
+  }
+  if (card == kNoCard || before.trickCount == 0) return;
+  const int leadSuit = SuitOf(before.trick[0]);
+  Mask trick = 0;
+  for (int i = 0; i < before.trickCount; ++i) trick |= Bit(before.trick[static_cast<std::size_t>(i)]);
+  const bool heartsSpecial =
+      before.kingdom == Kingdom::King_Of_Hearts && (card == kKingOfHearts || card == kAceOfHearts);
+  const bool queenSpecial = before.kingdom == Kingdom::Queens && RankOf(card) == kRankQueen;
+  // The built-in player may leave the lead suit for a suit with a king or an ace in the trick.
+  const bool queensCandidate = before.kingdom == Kingdom::Queens && (SuitsOf(trick & kKingsAndAces) & Bit(card)) != 0;
+  if (SuitOf(card) == leadSuit) {
+    if (!heartsSpecial && !queenSpecial) _excluded[s] |= SuitMask(leadSuit) & Below(card);
+    return;
+  }
+  if (!heartsSpecial && !queenSpecial && !queensCandidate) {
+    _voidCards[s] |= SuitMask(leadSuit);
+    _excluded[s] |= Below(card); // its lowest card
+    if (before.kingdom == Kingdom::King_Of_Hearts && leadSuit != kHearts) _excluded[s] |= Bit(kKingOfHearts);
+  }
+}
+
+bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
+  std::array<Mask, 4> allowed{};
+  std::array<int, 4> need{};
+  Mask pool = _unseen;
+  for (int s = 0; s < 4; ++s) {
+    const auto seat = static_cast<std::size_t>(s);
+    hands[seat] = s == _me ? _open.hand[seat] : _mustHold[seat];
+    if (s == _me) continue;
+    pool &= ~_mustHold[seat];
+    need[seat] = _counts[seat] - Count(_mustHold[seat]);
+    if (need[seat] < 0) return false;
+    Mask ok = _unseen;
+    if (level <= 1) ok &= ~_voidCards[seat];
+    if (level == 0) ok &= ~_excluded[seat];
+    allowed[seat] = ok;
+  }
+  // Most constrained cards first; among equals in random order.
+  std::array<int, 52> cards{};
+  std::array<int, 52> choices{};
+  int n = 0;
+  for (Mask rest = pool; rest; rest &= rest - 1) {
+    const int card = Lowest(rest);
+    int options = 0;
+    for (int s = 0; s < 4; ++s) {
+      if (s != _me && (allowed[static_cast<std::size_t>(s)] & Bit(card))) ++options;
+    }
+    if (options == 0) return false;
+    cards[static_cast<std::size_t>(n)] = card;
+    choices[static_cast<std::size_t>(n)] = options * 64 + rng.Below(64);
+    ++n;
+  }
+  std::array<int, 52> order{};
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::sort(order.begin(), order.begin() + n,
+            [&](int a, int b) { return choices[static_cast<std::size_t>(a)] < choices[static_cast<std::size_t>(b)]; });
+  for (int k = 0; k < n; ++k) {
+    const int card = cards[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+    int total = 0;
+    for (int s = 0; s < 4; ++s) {
+      if (s != _me && (allowed[static_cast<std::size_t>(s)] & Bit(card))) total += need[static_cast<std::size_t>(s)];
+    }
+    if (total == 0) return false;
+    int pick = rng.Below(total);
+    for (int s = 0; s < 4; ++s) {
+      const auto seat = static_cast<std::size_t>(s);
+      if (s == _me || !(allowed[seat] & Bit(card))) continue;
+      pick -= need[seat];
+      if (pick < 0) {
+        hands[seat] |= Bit(card);
+        --need[seat];
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// Plays of the others that the built-in player would not have made with these hands.
+int Knowledge::Surprises(const std::array<Mask, 4>& hands) const {
+  int surprises = 0;
+  std::array<Mask, 4> laterPlays = _playedBy; // cards each seat plays from an observation on
+  Rng unused(0);
+  for (const Observation& seen : _observations) {
+    const auto s = static_cast<std::size_t>(seen.seat);
+    Position at = seen.before;
+    at.turn = seen.seat;
+    at.hand[s] = hands[s] | laterPlays[s];
+    at.dealt[s] = hands[s] | _playedBy[s];
+    if (!at.IsTrix() && at.trickCount == 0) {
+      if (seen.card != kNoCard && !(HeuristicLeads(at.hand[s]) & Bit(seen.card))) ++surprises;
+    } else if (HeuristicCard(at, unused) != seen.card) {
+      ++surprises;
+    }
+    if (seen.card != kNoCard) laterPlays[s] &= ~Bit(seen.card);
+  }
+  return surprises;
+}
+
+Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
+  Position p = _open;
+  for (int s = 0; s < 4; ++s) {
+    const auto seat = static_cast<std::size_t>(s);
+    p.hand[seat] = hands[seat];
+    p.dealt[seat] = hands[seat] | _playedBy[seat];
+  }
+  return p;
+}
+
+Position Knowledge::Sample(Rng& rng) const {
+  std::array<Mask, 4> hands{};
+  for (int level = _lastLevel; level < 3; ++level) {
+    if (level == 0 && !_observations.empty()) {
+      std::array<Mask, 4> best{};
+      int bestSurprises = 1 << 30;
+      for (int tries = 0; tries < kConsistentTries && bestSurprises > 0; ++tries) {
+        if (!Deal(rng, 0, hands)) {
+          if (tries >= kTriesPerLevel) break;
+          continue;
+        }
+        const int surprises = Surprises(hands);
+        if (surprises < bestSurprises) {
+          bestSurprises = surprises;
+          best = hands;
+        }
+      }
+      if (bestSurprises < (1 << 30)) return Fill(best);
+      _lastLevel = 1;
+      continue;
+    }
+    for (int tries = 0; tries < kTriesPerLevel; ++tries) {
+      if (Deal(rng, level, hands)) return Fill(hands);
+    }
+    _lastLevel = level + 1;
+  }
+  // Nothing agrees with the record: deal by counts alone, ignoring what is on show.
+  Position p = _open;
+  Mask pool = _unseen;
+  for (int s = 0; s < 4; ++s) {
+    if (s == _me) continue;
+    const auto seat = static_cast<std::size_t>(s);
+    Mask hand = 0;
+    for (int k = 0; k < _counts[seat] && pool; ++k) {
+      int pick = rng.Below(Count(pool));
+      Mask rest = pool;
+      while (pick-- > 0) rest &= rest - 1;
+      hand |= Bit(Lowest(rest));
+      pool &= ~Bit(Lowest(rest));
+    }
+    p.hand[seat] = hand;
+    p.dealt[seat] = hand | _playedBy[seat];
+  }
+  return p;
+}
+
+} // namespace trix::ai

@@ -1,0 +1,54 @@
+#pragma once
+// What one seat knows about a contract, read from its view alone: its hand, the cards
+// each seat has played, the position of the play, and what the plays and passes reveal
+// about the hidden hands (a suit not followed, a doubled card on show, the choices the
+// built-in player would have made). It deals the unseen cards in agreement with that.
+
+#include <array>
+#include <vector>
+
+#include "ai/Cards.h"
+#include "ai/Position.h"
+#include "rules/SeatView.h"
+
+namespace trix::ai {
+
+class Knowledge {
+ public:
+  explicit Knowledge(const SeatView& view);
+
+  int Me() const { return _me; }
+  // The position with the other seats' hands left empty.
+  const Position& Open() const { return _open; }
+  Mask MyHand() const { return _open.hand[static_cast<std::size_t>(_me)]; }
+  Mask Unseen() const { return _unseen; }
+
+  // Deals the unseen cards to the other seats. Tries the full knowledge first (plays
+  // the built-in player would have made), then drops what cannot all hold at once.
+  // The result is the open position with every hand filled in.
+  Position Sample(Rng& rng) const;
+
+ private:
+  struct Observation {
+    Position before; // hands empty
+    int seat = 0;
+    int card = kNoCard;
+  };
+  bool Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const;
+  int Surprises(const std::array<Mask, 4>& hands) const;
+  Position Fill(const std::array<Mask, 4>& hands) const;
+  void Observe(const Position& before, int seat, int card);
+
+  int _me = 0;
+  Position _open;
+  Mask _unseen = 0;
+  std::array<Mask, 4> _playedBy{};
+  std::array<Mask, 4> _mustHold{};  // doubled cards on show, still in hand
+  std::array<Mask, 4> _voidCards{}; // suits a seat showed out of
+  std::array<Mask, 4> _excluded{};  // cards the built-in player cannot hold, judging by its plays
+  std::array<int, 4> _counts{};     // cards still held
+  std::vector<Observation> _observations;
+  mutable int _lastLevel = 0;
+};
+
+} // namespace trix::ai

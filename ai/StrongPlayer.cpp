@@ -1,0 +1,323 @@
+#include "ai/StrongPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/Knowledge.h"
+#include "engine/Assert.h"
+
+namespace trix::ai {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kingdom = KingdomType;
+
+// Keeps the decision under its budget with room for the caller's own work.
+constexpr double kBudgetShare = 0.8;
+// What each contract is worth to its chooser with an ordinary hand, in KingdomType
+// order: the mean of 40000 random deals played out as ChooseContract plays them.
+// Choosing a contract now gives up playing it later with some other hand.
+constexpr std::array<double, 5> kBaselines = {18.4, 39.1, 20.6, 20.0, 16.2};
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+// Cards of one suit with nothing but our own or played cards between them play alike.
+Mask Representatives(Mask legal, Mask mine, Mask played, KingdomType kingdom) {
+  if (kingdom == Kingdom::Trix) return legal;
+  Mask result = 0;
+  for (int suit = 0; suit < 4; ++suit) {
+    Mask cards = legal & SuitMask(suit);
+    int previous = kNoCard;
+    while (cards) {
+      const int card = Lowest(cards);
+      cards &= cards - 1;
+      const bool plain = RankOf(card) <= kRankJack;
+      bool same = false;
+      if (previous != kNoCard && plain && RankOf(previous) <= kRankJack) {
+        const Mask between = (Below(card) & ~Below(previous + 1));
+        same = (between & ~(mine | played)) == 0;
+      }
+      if (!same) result |= Bit(card);
+      previous = card;
+    }
+  }
+  return result;
+}
+
+// Deals the unseen cards at random among the others, by hand size only.
+Position RandomDeal(Position p, int me, Mask unseen, Rng& rng) {
+  std::array<int, 52> cards{};
+  int n = 0;
+  for (Mask rest = unseen; rest; rest &= rest - 1) cards[static_cast<std::size_t>(n++)] = Lowest(rest);
+  for (int i = n - 1; i > 0; --i)
+    std::swap(cards[static_cast<std::size_t>(i)], cards[static_cast<std::size_t>(rng.Below(i + 1))]);
+  int k = 0;
+  for (int s = 0; s < 4; ++s) {
+    if (s == me) continue;
+    const auto seat = static_cast<std::size_t>(s);
+    const int size = 13 - Count(p.dealt[seat] & ~p.hand[seat]);
+    p.hand[seat] = 0;
+    for (int j = 0; j < size && k < n; ++j) p.hand[seat] |= Bit(cards[static_cast<std::size_t>(k++)]);
+    p.dealt[seat] = p.hand[seat];
+  }
+  return p;
+}
+
+Mask PenaltyCards(KingdomType kingdom) {
+  if (kingdom == Kingdom::King_Of_Hearts) return Bit(kKingOfHearts);
+  if (kingdom == Kingdom::Queens) return kQueens;
+  return 0;
+}
+
+std::size_t KingdomSlot(KingdomType kingdom) { return static_cast<std::size_t>(kingdom); }
+
+// Sums of the candidates' values and of their differences over the same deals, to stop
+// once the best is clearly ahead of every other (or the rest are as good as it).
+class Comparison {
+ public:
+  explicit Comparison(int count) : _count(count) {}
+  void Add(const std::array<double, 13>& values) {
+    ++_deals;
+    for (int a = 0; a < _count; ++a) {
+      _sum[static_cast<std::size_t>(a)] += values[static_cast<std::size_t>(a)];
+      for (int b = a + 1; b < _count; ++b) {
+        const double d = values[static_cast<std::size_t>(a)] - values[static_cast<std::size_t>(b)];
+        _difference[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] += d;
+        _squares[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] += d * d;
+      }
+    }
+  }
+  int Best() const {
+    int best = 0;
+    for (int m = 1; m < _count; ++m) {
+      if (_sum[static_cast<std::size_t>(m)] > _sum[static_cast<std::size_t>(best)]) best = m;
+    }
+    return best;
+  }
+  bool Settled(int deals) const {
+    if (deals < kMinDeals || deals % 8 != 0) return false;
+    const int best = Best();
+    for (int m = 0; m < _count; ++m) {
+      if (m == best) continue;
+      const auto a = static_cast<std::size_t>(std::min(best, m));
+      const auto b = static_cast<std::size_t>(std::max(best, m));
+      const double sign = best < m ? 1.0 : -1.0;
+      const double mean = sign * _difference[a][b] / _deals;
+      const double variance = std::max(0.0, _squares[a][b] / _deals - mean * mean);
+      const double error = std::sqrt(variance / _deals);
+      const bool ahead = mean - kSureErrors * error > 0.0;
+      const bool alike = mean + kSureErrors * error < kAlikePoints;
+      if (!ahead && !alike) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kMinDeals = 32;
+  static constexpr double kSureErrors = 3.0;
+  static constexpr double kAlikePoints = 2.0;
+  int _count;
+  int _deals = 0;
+  std::array<double, 13> _sum{};
+  std::array<std::array<double, 13>, 13> _difference{};
+  std::array<std::array<double, 13>, 13> _squares{};
+};
+
+} // namespace
+
+class StrongPlayer::Budget {
+ public:
+  Budget(const StrongOptions& options) : _start(Clock::now()), _options(options) {
+    if (options.thinkMs > 0.0) {
+      _deadline = _start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double, std::milli>(options.thinkMs * kBudgetShare));
+    }
+  }
+  ~Budget() {
+    if (_options.times) {
+      _options.times->micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - _start).count());
+      if (_forced) ++_options.times->forced;
+    }
+  }
+  void Forced() { _forced = true; }
+  // Stopping when the answer is clear is for timed play; a set number of deals is kept.
+  bool MayStopEarly() const { return _options.thinkMs > 0.0; }
+  // One more deal? Always at least one.
+  bool More(int deals) const {
+    if (deals == 0) return true;
+    if (_options.maxDeals > 0 && deals >= _options.maxDeals) return false;
+    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < 256;
+    return Clock::now() < _deadline;
+  }
+
+ private:
+  Clock::time_point _start;
+  Clock::time_point _deadline{};
+  const StrongOptions& _options;
+  bool _forced = false;
+};
+
+StrongPlayer::StrongPlayer(StrongOptions options) : _options(options) {}
+
+std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
+  std::uint64_t h = Mix(_options.seed, static_cast<std::uint64_t>(view.Seat));
+  h = Mix(h, static_cast<std::uint64_t>(static_cast<int>(view.Kingdom) + 2));
+  for (const CardData& card : view.MyCards) h = Mix(h, static_cast<std::uint64_t>(card.CardNumber));
+  for (const SeatEvent& event : view.Events) {
+    h = Mix(h, static_cast<std::uint64_t>(event.Seat * 64 + (event.Card ? event.Card->CardNumber : 63)));
+  }
+  for (const KingdomType past : view.PastKingdoms) h = Mix(h, static_cast<std::uint64_t>(static_cast<int>(past) + 2));
+  return h;
+}
+
+const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
+  Budget budget(_options);
+  const int card = BestCard(view, budget);
+  if (card == kNoCard) return nullptr;
+  for (const CardData& own : view.MyCards) {
+    if (own.CardNumber == card) return &own;
+  }
+  TRIX_ASSERT(!"the chosen card is in the seat's hand");
+  return nullptr;
+}
+
+int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
+  const Knowledge knowledge(view);
+  Position open = knowledge.Open();
+  const Mask legal = open.Legal();
+  if (legal == 0) {
+    budget.Forced();
+    return kNoCard;
+  }
+  const Mask candidates = Representatives(legal, knowledge.MyHand(), open.played, open.kingdom);
+  if ((candidates & (candidates - 1)) == 0) {
+    budget.Forced();
+    return Lowest(candidates);
+  }
+  std::array<int, 13> moves{};
+  int count = 0;
+  for (Mask rest = candidates; rest; rest &= rest - 1) moves[static_cast<std::size_t>(count++)] = Lowest(rest);
+
+  Rng rng(SeedFor(view));
+  const int me = knowledge.Me();
+  Comparison comparison(count);
+  std::array<double, 13> values{};
+  int deals = 0;
+  while (budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals))) {
+    const Position dealt = knowledge.Sample(rng);
+    const std::uint64_t playoutSeed = rng.Next();
+    for (int m = 0; m < count; ++m) {
+      Position p = dealt;
+      p.Play(moves[static_cast<std::size_t>(m)]);
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      values[static_cast<std::size_t>(m)] = p.Value(me);
+    }
+    comparison.Add(values);
+    ++deals;
+  }
+  return moves[static_cast<std::size_t>(comparison.Best())];
+}
+
+KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
+  Budget budget(_options);
+  std::vector<KingdomType> candidates;
+  for (const KingdomType kingdom : AllKingdoms) {
+    if (std::find(view.PastKingdoms.begin(), view.PastKingdoms.end(), kingdom) == view.PastKingdoms.end()) {
+      candidates.push_back(kingdom);
+    }
+  }
+  if (candidates.empty()) return KingdomType::None;
+  if (candidates.size() == 1) {
+    budget.Forced();
+    return candidates.front();
+  }
+  const int me = view.Seat & 3;
+  Position start;
+  for (const CardData& card : view.MyCards) start.hand[static_cast<std::size_t>(me)] |= Bit(card.CardNumber);
+  start.dealt[static_cast<std::size_t>(me)] = start.hand[static_cast<std::size_t>(me)];
+  start.turn = me;
+  start.leader = me;
+  const Mask unseen = kAllCards & ~start.hand[static_cast<std::size_t>(me)];
+
+  Rng rng(SeedFor(view));
+  std::vector<double> totals(candidates.size(), 0.0);
+  int deals = 0;
+  while (budget.More(deals)) {
+    const Position dealt = RandomDeal(start, me, unseen, rng);
+    const std::uint64_t playoutSeed = rng.Next();
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      Position p = dealt;
+      p.kingdom = candidates[c];
+      // The others double all they may; our own doubling is weighed when it comes.
+      p.doubled = PenaltyCards(p.kingdom) & ~p.hand[static_cast<std::size_t>(me)];
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      totals[c] += p.Value(me);
+    }
+    ++deals;
+  }
+  std::size_t best = 0;
+  double bestScore = -1e18;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const double score = totals[c] / deals - kBaselines[KingdomSlot(candidates[c])];
+    if (score > bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return candidates[best];
+}
+
+std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<const CardData> possible) {
+  Budget budget(_options);
+  std::vector<int> cards;
+  for (const CardData& card : possible) cards.push_back(card.CardNumber);
+  if (cards.empty()) {
+    budget.Forced();
+    return cards;
+  }
+  const int me = view.Seat & 3;
+  SeatView before = view;
+  before.Events.clear();
+  const Knowledge knowledge(before);
+  Position open = knowledge.Open();
+  open.turn = open.leader = view.FirstSeat >= 0 ? view.FirstSeat & 3 : me;
+
+  const int options = 1 << cards.size();
+  std::vector<double> totals(static_cast<std::size_t>(options), 0.0);
+  Rng rng(SeedFor(view));
+  int deals = 0;
+  while (budget.More(deals)) {
+    Position dealt = knowledge.Sample(rng);
+    dealt.turn = dealt.leader = open.turn;
+    Mask othersPenalty = PenaltyCards(view.Kingdom) & ~knowledge.MyHand();
+    const std::uint64_t playoutSeed = rng.Next();
+    for (int option = 0; option < options; ++option) {
+      Position p = dealt;
+      p.doubled |= othersPenalty;
+      for (std::size_t k = 0; k < cards.size(); ++k) {
+        if (option & (1 << k)) p.doubled |= Bit(cards[k]);
+      }
+      Rng playout(playoutSeed);
+      Playout(p, me, playout);
+      totals[static_cast<std::size_t>(option)] += p.Value(me);
+    }
+    ++deals;
+  }
+  int best = options - 1;
+  for (int option = options - 1; option >= 0; --option) {
+    if (totals[static_cast<std::size_t>(option)] > totals[static_cast<std::size_t>(best)]) best = option;
+  }
+  std::vector<int> chosen;
+  for (std::size_t k = 0; k < cards.size(); ++k) {
+    if (best & (1 << k)) chosen.push_back(cards[k]);
+  }
+  return chosen;
+}
+
+} // namespace trix::ai
