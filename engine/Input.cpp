@@ -52,7 +52,7 @@ glm::vec2 Input::GetPointerTopLeft() const {
 
 void Input::HandOverPress(SceneObject& to) {
   if (!_held) return;
-  _pressed = &to;
+  SetPressed(&to);
   Deliver([](PointerHandler& h) { h.OnPointerDown(); });
 }
 
@@ -123,7 +123,7 @@ SceneObject* Input::HitTestByWalk(glm::vec2 screen) const {
 
 template <class F>
 void Input::Deliver(F&& call) {
-  if (!_pressed || _pressed->IsDestroyed()) return;
+  if (!_pressed || _pressedLifetime.expired() || _pressed->IsDestroyed()) return;
   // A handler may destroy or switch off others; take the list first.
   std::vector<Component*> components = std::move(_spareComponents);
   components.clear();
@@ -150,7 +150,7 @@ void Input::OnInput() {
         _position = event.position;
         _held = true;
         _pressedThisFrame = true;
-        _pressed = HitTest(_position);
+        SetPressed(HitTest(_position));
         Deliver([](PointerHandler& h) { h.OnPointerDown(); });
         break;
       case Event::Kind::Move:
@@ -160,7 +160,7 @@ void Input::OnInput() {
         if (!_held) break;
         _held = false;
         Deliver([](PointerHandler& h) { h.OnPointerUp(); });
-        _pressed = nullptr;
+        SetPressed(nullptr);
         break;
       case Event::Kind::Back:
         _backKeyDown = true;
@@ -180,8 +180,13 @@ void Input::OnInput() {
   if (_held && !_pressedThisFrame) Deliver([](PointerHandler& h) { h.OnPointerHold(); });
 }
 
+void Input::SetPressed(SceneObject* object) {
+  _pressed = object;
+  _pressedLifetime = object ? object->GetLifetime() : std::weak_ptr<const void>();
+}
+
 void Input::Forget(const SceneObject& object) {
-  if (_pressed == &object) _pressed = nullptr;
+  if (_pressed == &object) SetPressed(nullptr);
 }
 
 void PointerArea::OnEnable() { GetWorld().GetOrAddService<LivePointerAreas>().Add(this); }

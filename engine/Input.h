@@ -22,6 +22,7 @@
 // Screen positions are pixels of the main camera (see Camera.h).
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ class Input final : public LoopListener {
   // Events fed but not yet taken by an input phase.
   bool HasPendingEvents() const { return !_pending.empty(); }
   // The object that owns the current press, if any.
-  SceneObject* GetPressedObject() const { return _pressed; }
+  SceneObject* GetPressedObject() const { return _pressedLifetime.expired() ? nullptr : _pressed; }
 
   // The frontmost object whose PointerArea contains the screen point, or null.
   SceneObject* HitTest(glm::vec2 screen) const;
@@ -122,6 +123,7 @@ class Input final : public LoopListener {
   void Forget(const SceneObject& object);
 
  private:
+  void SetPressed(SceneObject* object);
   struct Event {
     enum class Kind { Press, Move, Release, Back, Text, Key, Scroll } kind;
     glm::vec2 position{0.0f};
@@ -143,6 +145,9 @@ class Input final : public LoopListener {
   std::string _typed;
   std::vector<Key> _keys;
   SceneObject* _pressed = nullptr;
+  // Expires when the pressed object's memory is freed: an interface element can go while
+  // held (a window that closes under the pointer) without telling the input.
+  std::weak_ptr<const void> _pressedLifetime;
   std::vector<Component*> _spareComponents; // reused by Deliver
 };
 

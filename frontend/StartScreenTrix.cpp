@@ -4,6 +4,8 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
+#include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -11,49 +13,6 @@
 namespace trix {
 
 using engine::Debug;
-
-namespace {
-
-// What the player reads for a refused login; any other value reads empty.
-std::string LoginErrorText(Corvane::LoginError error) {
-  using Corvane::LoginError;
-  switch (error) {
-    case LoginError::DatabaseConnectionError:
-      return "There was an error connecting to the database.";
-    case LoginError::NonexistingUser:
-      return "This user does not exist.";
-    case LoginError::InvalidCredentials:
-      return "Invalid credentials.";
-    case LoginError::ServerFull:
-      return "The server is full.";
-    case LoginError::AuthenticationRequired:
-      return "Authentication is required.";
-    case LoginError::UserAlreadyLoggedIn:
-      return "This user is already logged in.";
-    default:
-      return "";
-  }
-}
-
-// The handlers below outlive the screen: they hold the world and the client API only.
-void OnGameServerLost(engine::World& world, TrixClientAPI& api) {
-  Debug::Log("Disconnected from Game Server");
-  if (Corvane::GameClient* game = api.GetGameClient()) game->onDisconnected = nullptr;
-  if (Corvane::BaseNetworkClient* master = api.GetMasterServerClient()) {
-    master->client->Disconnect();
-    master->onDisconnected = nullptr;
-  }
-  Debug::Log("Disconnected from Master Server");
-  world.GetScenes().LoadScene(StartScreenTrix::kMenuScene);
-}
-
-void OnMasterServerLost(engine::World& world, TrixClientAPI& api) {
-  Debug::Log("Disconnected from Master Server");
-  if (Corvane::BaseNetworkClient* master = api.GetMasterServerClient()) master->onDisconnected = nullptr;
-  world.GetScenes().LoadScene(StartScreenTrix::kMenuScene);
-}
-
-} // namespace
 
 void StartScreenTrix::OnStart() { _clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
@@ -80,18 +39,20 @@ void StartScreenTrix::OnOnlinePressed() {
   engine::World& world = GetWorld();
   // The screen may be gone when these run; they check that it is still loaded.
   auto self = GetLifetime();
+  // The handlers are keyed by this screen; they never touch it.
+  const void* owner = this;
   api->ConnectToMasterServer(
-      [this, self, api, &world] {
-        api->GetMasterServerClient()->onDisconnected = [&world, api] { OnMasterServerLost(world, *api); };
+      [this, self, api, &world, owner] {
+        OnlineSession::AttachMasterServerLoss(world, *api, owner);
         api->LoginAsGuest(
-            [api, &world] {
-              api->GetMasterServerClient()->onDisconnected = nullptr;
+            [api, &world, owner] {
+              OnlineSession::DetachMasterServerLoss(*api, owner);
               world.GetScenes().LoadScene(kLobbyScene);
             },
             [this, self](Corvane::LoginError error) {
               if (self.expired()) return;
               ToggleObjects();
-              Debug::Log("Login As Guest Failed" + LoginErrorText(error));
+              Debug::Log("Login As Guest Failed" + std::string(LoginErrorText(error)));
             });
       },
       [this, self] {
@@ -128,10 +89,9 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
   }
   engine::World& world = GetWorld();
   auto self = GetLifetime();
-  api->JoinGameServer(ip, port, [this, self, api, &world] {
-    if (Corvane::GameClient* game = api->GetGameClient()) {
-      game->onDisconnected = [&world, api] { OnGameServerLost(world, *api); };
-    }
+  const void* owner = this;
+  api->JoinGameServer(ip, port, [this, self, api, &world, owner] {
+    OnlineSession::AttachGameServerLoss(world, *api, owner);
     if (!self.expired()) LoadGameScene();
   });
 }
@@ -143,12 +103,8 @@ void StartScreenTrix::LoadGameScene() {
   GetScenes().LoadScene(kTableScene);
 }
 
-void StartScreenTrix::DisconnectedGameServer() {
-  if (TrixClientAPI* api = ClientApi()) OnGameServerLost(GetWorld(), *api);
-}
+void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }
 
-void StartScreenTrix::DisconnectedMasterServer() {
-  if (TrixClientAPI* api = ClientApi()) OnMasterServerLost(GetWorld(), *api);
-}
+void StartScreenTrix::DisconnectedMasterServer() { OnlineSession::MasterServerLost(GetWorld(), this); }
 
 } // namespace trix

@@ -77,7 +77,13 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
   ring.SetActive(false);
   engine::SceneObject& face = scene.CreateObject("Avatar", &hud);
   Rect(face).Place({0.5f, 1}, {0.5f, 1}, {0, -4}, glm::vec2(kFrame - 8));
-  face.AddComponent<engine::Picture>("avatar_" + std::to_string(avatar));
+  auto& picture = face.AddComponent<engine::Picture>("avatar_" + std::to_string(avatar));
+  // Online the match gives each seat its player's avatar: the frame shows the same person as
+  // the seated character.
+  player.SkinAssigner = [character = std::move(player.SkinAssigner), &picture](int skin) {
+    if (character) character(skin);
+    picture.SetSprite("avatar_" + std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
+  };
   engine::SceneObject& frame = scene.CreateObject("Frame", &hud);
   Rect(frame).Place({0.5f, 1}, {0.5f, 1}, {0, 0}, glm::vec2(kFrame));
   frame.AddComponent<engine::Picture>("frame");

@@ -1,6 +1,8 @@
 #include "apps/trix/ClientScenes.h"
 
 #include "frontend/ClientScenes.h"
+#include "frontend/OnlineEntry.h"
+#include "frontend/OnlineScenes.h"
 #include "presentation/TableScene.h"
 
 namespace trix {
@@ -9,7 +11,8 @@ void RegisterClientScenes(engine::World& world, const ClientSceneOptions& option
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                          .standInThinkSeconds = options.standInThinkSeconds,
                                          .players = options.players});
-  RegisterFrontendScenes(world.GetScenes());
+  RegisterFrontendScenes(world.GetScenes(), FrontendOptions{.entryScreen = BuildOnlineEntry});
+  RegisterOnlineScenes(world.GetScenes());
 }
 
 const char* StartScene() { return kSplashScene; }

@@ -7,10 +7,12 @@
 
 #include "ai/MakeComputerPlayer.h"
 #include "apps/trix/ClientScenes.h"
+#include "apps/trix/SceneCapture.h"
 #include "engine/Debug.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/sdl/Backend.h"
+#include "frontend/OnlineClient.h"
 #include "presentation/art/GameArt.h"
 #include "rules/GameConstatnts.h"
 
@@ -49,7 +51,10 @@ int RunWindowed(const WindowedOptions& options) {
           ai::MakeComputerPlayer(options.ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
       for (std::size_t seat = 1; seat < 4; ++seat) scenes.players[seat] = computer.get();
     }
+    AddClientApi(world, options.masterIp, options.masterPort);
     RegisterClientScenes(world, scenes);
+    std::unique_ptr<SceneCapture> capture;
+    if (!options.captureFolder.empty()) capture = std::make_unique<SceneCapture>(world, backend, options.captureFolder);
     struct AfterFrame final : engine::LoopListener {
       AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o)
           : world(w), backend(b), options(o) {}

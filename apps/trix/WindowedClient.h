@@ -23,6 +23,12 @@ struct WindowedOptions {
   std::string startScene;
   // The computer seats' player: "heuristic" (built in) or "strong".
   std::string ai = "heuristic";
+  // The master server of online play.
+  std::string masterIp = "127.0.0.1";
+  int masterPort = 8000;
+  // When set: a PNG of the window each time another screen or window has settled, named
+  // after the scene (Lobby.png, GameClient_ChatDialog.png ...), into this folder.
+  std::string captureFolder;
   // Called after every drawn frame (tests drive the window through it).
   std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
 };

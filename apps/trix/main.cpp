@@ -39,6 +39,9 @@ void PrintHelp() {
       "  --size WxH        the window's size in pixels (default 1280x720)\n"
       "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  --ai NAME         the computer seats' player: heuristic (default) or strong\n"
+      "  --master H:P      the master server of online play (default 127.0.0.1:8000)\n"
+      "  --capture DIR     while the window runs, write a PNG into DIR of every screen\n"
+      "                    and window once it has settled, and one more on SIGUSR1\n"
       "  --screenshot DIR  write a PNG of every screen and window into DIR\n"
       "                    (named after its scene, e.g. Main.png), then exit\n"
       "  rooms ...         the rooms of a master server; run trix rooms --help\n"
@@ -101,6 +104,18 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   height = static_cast<int>(std::strtol(h.c_str(), &end, 10));
   if (h.empty() || *end != '\0') return false;
   return width >= 200 && height >= 200 && width <= 8192 && height <= 8192;
+}
+
+bool ParseAddress(const std::string& text, std::string& host, int& port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::string digits = text.substr(colon + 1);
+  char* end = nullptr;
+  const long value = std::strtol(digits.c_str(), &end, 10);
+  if (digits.empty() || *end != '\0' || value < 1 || value > 65535) return false;
+  host = text.substr(0, colon);
+  port = static_cast<int>(value);
+  return true;
 }
 
 } // namespace
@@ -183,6 +198,22 @@ int main(int argc, char** argv) {
     }
     if (arg == "--software") {
       windowed.software = true;
+      continue;
+    }
+    if (arg == "--master" || arg == "--capture") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "trix: %s needs a value; run trix --help\n", argv[i]);
+        return 2;
+      }
+      const std::string value = argv[++i];
+      if (arg == "--capture") {
+        windowed.captureFolder = value;
+      } else if (!ParseAddress(value, windowed.masterIp, windowed.masterPort)) {
+        std::fprintf(stderr,
+                     "trix: --master takes HOST:PORT with a port from 1 to 65535, e.g. 127.0.0.1:8000, not '%s'\n",
+                     value.c_str());
+        return 2;
+      }
       continue;
     }
     if (arg == "--size" || arg == "--screenshot") {

@@ -30,9 +30,34 @@ void BaseNetworkClient::HandleDisconnected(NetworkMessage& /*message*/) {
   const std::weak_ptr<const int> alive = _alive;
   // Kept in case OnDisconnected ends this object (the facade dropping a lost connection).
   auto callback = onDisconnected;
+  auto handlers = _disconnectedHandlers;
   OnDisconnected();
   if (!alive.expired()) callback = onDisconnected;
   if (callback) callback();
+  for (auto& [owner, handler] : handlers) {
+    if (handler) handler();
+  }
+}
+
+void BaseNetworkClient::AttachDisconnected(const void* owner, std::function<void()> handler) {
+  for (auto& [attached, existing] : _disconnectedHandlers) {
+    if (attached == owner) {
+      existing = std::move(handler);
+      return;
+    }
+  }
+  _disconnectedHandlers.emplace_back(owner, std::move(handler));
+}
+
+void BaseNetworkClient::DetachDisconnected(const void* owner) {
+  std::erase_if(_disconnectedHandlers, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+bool BaseNetworkClient::HasDisconnectedHandler(const void* owner) const {
+  for (const auto& entry : _disconnectedHandlers) {
+    if (entry.first == owner) return true;
+  }
+  return false;
 }
 
 void BaseNetworkClient::HandleError(NetworkMessage& message) {

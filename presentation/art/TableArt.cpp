@@ -148,6 +148,13 @@ bool PaintTablePiece(std::string_view name, engine::ArtImage& out) {
     Canvas canvas(out);
     canvas.Capsule({16, 34}, {28, 46}, 5, kGold);
     canvas.Capsule({28, 46}, {50, 18}, 5, kGold);
+  } else if (name == "lock") {
+    // A padlock: a shackle over a body with a keyhole; white, tinted by its picture.
+    out.Resize(64, 76);
+    Canvas canvas(out);
+    canvas.Ring({32, 28}, 16, 6, Rgba{1, 1, 1, 1});
+    canvas.RoundRect({32, 52}, {24, 20}, 5, Rgba{1, 1, 1, 1});
+    canvas.Capsule({32, 48}, {32, 58}, 4, Rgba{0.1f, 0.13f, 0.17f, 1});
   } else if (name == "frame") {
     out.Resize(128, 128);
     Canvas(out).Ring({64, 64}, 58, 7, kGold);

@@ -8,6 +8,7 @@
 
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/ClientAddon.h"
+#include "net/transport/NetworkMessageType.h"
 
 namespace Corvane {
 namespace {
@@ -94,6 +95,28 @@ TEST(BaseNetworkClient, EventRunsTheVirtualThenTheCallbackItLeftInPlace) {
     client.client->Dispatch(c.event, nullptr);
     EXPECT_EQ(client.journal, c.journal) << "event " << c.event << " change " << static_cast<int>(c.change);
   }
+}
+
+// Handlers attached to a connection's loss by their owners: after the callback, in the order
+// attached; attaching again under an owner replaces its handler in place; a detached one is
+// not run; the connected event runs none of them.
+TEST(BaseNetworkClient, LossHandlersRunByOwnerAfterTheCallback) {
+  NetworkLoop loop;
+  BaseNetworkClient client(std::make_unique<NetworkClient>(loop), "Anonymous");
+  std::vector<std::string> journal;
+  int lobby = 0, entry = 0, table = 0;
+  client.onDisconnected = [&] { journal.push_back("callback"); };
+  client.AttachDisconnected(&lobby, [&] { journal.push_back("lobby"); });
+  client.AttachDisconnected(&entry, [&] { journal.push_back("entry"); });
+  client.AttachDisconnected(&table, [&] { journal.push_back("table"); });
+  client.AttachDisconnected(&lobby, [&] { journal.push_back("lobby again"); });
+  client.DetachDisconnected(&entry);
+  EXPECT_TRUE(client.HasDisconnectedHandler(&lobby));
+  EXPECT_FALSE(client.HasDisconnectedHandler(&entry));
+  client.client->Dispatch(NetworkMessageType::Connected, nullptr);
+  EXPECT_TRUE(journal.empty());
+  client.client->Dispatch(NetworkMessageType::Disconnected, nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"callback", "lobby again", "table"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,14 +22,20 @@ double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 ChildProcess::ChildProcess(std::vector<std::string> command, std::map<std::string, std::string> environment) {
   int out[2];
   int err[2];
-  if (pipe(out) != 0) return;
-  if (pipe(err) != 0) {
+  // Not inherited by other children: a server started later must not hold this one's
+  // output open, or a full pipe could stall it.
+  if (pipe2(out, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) {
     close(out[0]);
     close(out[1]);
     return;
   }
+  const pid_t parent = getpid();
   _pid = fork();
   if (_pid == 0) {
+    // Ends with the test process even when that one crashes before it can stop it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     close(out[0]);

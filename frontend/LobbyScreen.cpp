@@ -1,0 +1,171 @@
+#include "frontend/LobbyScreen.h"
+
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "frontend/ChatChannel.h"
+#include "frontend/ChatDialog.h"
+#include "frontend/Dialogs.h"
+#include "frontend/MatchButton.h"
+#include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
+#include "frontend/RoomRoster.h"
+#include "frontend/WindowManager.h"
+#include "match/TrixClientAPI.h"
+#include "services/chat/ChatClientAddon.h"
+
+namespace trix {
+namespace {
+
+constexpr const char* kLoadingDialog = "GameClient_LoadingDialog";
+
+void Refused(engine::World& world, std::string_view text) {
+  Corvane::WindowManager::Instance(world).CloseWindow(kLoadingDialog);
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
+}
+
+} // namespace
+
+void LobbyScreen::OnStart() {
+  clientApi = GetWorld().GetService<TrixClientAPI>();
+  if (!clientApi) return;
+  client = clientApi->GetMasterServerClient();
+  OnlineSession::AttachMasterServerLoss(GetWorld(), *clientApi, this);
+  StartSequence(CountPlayers());
+  OpenChatDialog();
+  OnListMatchesButtonPressed();
+}
+
+engine::Sequence LobbyScreen::CountPlayers() {
+  for (;;) {
+    Ping();
+    co_await engine::WaitSeconds{kPingSeconds};
+  }
+}
+
+void LobbyScreen::Ping() {
+  if (!clientApi) return;
+  engine::Ref<LobbyScreen> self(this);
+  clientApi->Ping([self](int numPlayers) {
+    auto* lobby = self.Get();
+    if (!lobby) return;
+    if (auto* label = lobby->numPlayersText.Get()) label->SetText(std::to_string(numPlayers));
+  });
+}
+
+void LobbyScreen::OnListMatchesButtonPressed() {
+  if (!clientApi) return;
+  engine::Ref<LobbyScreen> self(this);
+  clientApi->FindGameRooms({}, {}, [self](const std::vector<Corvane::SpawnedGameNetwork>& games) {
+    auto* lobby = self.Get();
+    if (!lobby) return;
+    auto* root = lobby->GetScenes().FindObject("MatchesScrollView");
+    auto* content = root ? root->FindChild("Viewport/Content") : nullptr;
+    auto* buttonTemplate = lobby->matchButtonTemplate.Get();
+    if (!content || !buttonTemplate) return;
+    for (auto* child : content->GetChildren()) lobby->GetScenes().Destroy(*child);
+    for (auto game = games.rbegin(); game != games.rend(); ++game) {
+      auto& made = lobby->GetScenes().Instantiate(*buttonTemplate, content);
+      made.SetActive(true);
+      auto* button = made.GetComponent<MatchButton>();
+      if (!button) continue;
+      const RoomRoster roster = RoomRoster::Parse(game->name);
+      button->SetMatchData(game->id, game->isPrivate, roster.indices, roster.names);
+      if (auto* top = button->labelTop.Get()) top->SetText("Name: " + game->name);
+      if (auto* bottom = button->labelBottom.Get()) {
+        bottom->SetText("Number of players: " + std::to_string(game->numPlayers) + "/" +
+                        std::to_string(game->maxPlayers));
+      }
+    }
+  });
+}
+
+void LobbyScreen::OnCreateMatchButtonPressed() {
+  if (!clientApi) return;
+  engine::World* world = &GetWorld();
+  engine::Ref<LobbyScreen> self(this);
+  Corvane::WindowUtils::OpenLoadingDialog(*world, std::string(kCreatingGame));
+  clientApi->CreateGameRoom(
+      OnlineSession::PlayerRosterEntry(*world), 4, "",
+      [self](const std::string& ip, int port) {
+        if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
+      },
+      [world](Corvane::CreateGameRoomError) { Refused(*world, "A game could not be created."); });
+}
+
+void LobbyScreen::OnPlayNowButtonPressed() {
+  if (!clientApi) return;
+  engine::World* world = &GetWorld();
+  engine::Ref<LobbyScreen> self(this);
+  auto joinWith = [self, world](std::string_view message) {
+    return [self, world, message](const std::string& ip, int port) {
+      Corvane::WindowUtils::OpenLoadingDialog(*world, std::string(message));
+      if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
+    };
+  };
+  clientApi->PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame), joinWith(kCreatingGame),
+                     [world](Corvane::CreateGameRoomError) { Refused(*world, "No available games."); });
+}
+
+void LobbyScreen::JoinGameServer(const std::string& ip, int port) {
+  if (!clientApi) return;
+  engine::World* world = &GetWorld();
+  const void* owner = this;
+  clientApi->JoinGameServer(ip, port, [world, owner] {
+    OnlineSession::DropLoadingWindow(*world);
+    OnlineSession::OpenNetworkTable(*world, owner);
+  });
+}
+
+void LobbyScreen::OpenChatDialog() {
+  engine::Ref<LobbyScreen> self(this);
+  Corvane::WindowManager::Instance(GetWorld()).OpenWindow("GameClient_ChatDialog", [self] {
+    auto* lobby = self.Get();
+    if (!lobby || !lobby->clientApi) return;
+    auto* object = lobby->GetScenes().FindObject("ChatDialog");
+    auto* dialog = object ? object->GetComponent<ChatDialog>() : nullptr;
+    if (!dialog) return;
+    lobby->chatDialog = dialog;
+    engine::World* world = &lobby->GetWorld();
+    BindChatChannel(
+        *dialog,
+        [world]() -> ChatClientAddon* {
+          auto* api = world->GetService<TrixClientAPI>();
+          return api ? api->GetMasterServerClientAddon<ChatClientAddon>() : nullptr;
+        },
+        "Lobby");
+  });
+}
+
+void LobbyScreen::OnChatButtonPressed() {
+  if (auto* dialog = chatDialog.Get()) dialog->Switch();
+}
+
+void LobbyScreen::OnFrame() {
+  if (engine::Input::Of(GetWorld()).GetBackKeyDown()) LeaveForMenu();
+}
+
+void LobbyScreen::LeaveForMenu() {
+  if (clientApi) {
+    auto& api = (*clientApi);
+    if (auto* game = api.GetGameClient()) {
+      game->client->Disconnect();
+      game->DetachDisconnected(this);
+    }
+    if (auto* master = api.GetMasterServerClient()) {
+      master->client->Disconnect();
+      master->DetachDisconnected(this);
+    }
+  }
+  OnBackPressed();
+}
+
+void LobbyScreen::OnBackPressed() { GetScenes().LoadScene("Menu"); }
+
+void LobbyScreen::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }
+
+void LobbyScreen::DisconnectedMasterServer() { OnlineSession::MasterServerLost(GetWorld(), this); }
+
+} // namespace trix

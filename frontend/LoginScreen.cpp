@@ -1,0 +1,100 @@
+#include "frontend/LoginScreen.h"
+
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "engine/ui/TextField.h"
+#include "frontend/Dialogs.h"
+#include "frontend/EmailAddress.h"
+#include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
+#include "frontend/WindowManager.h"
+#include "match/TrixClientAPI.h"
+
+namespace trix {
+namespace {
+
+constexpr const char* kLoginDialog = "GameClient_LoginDialog";
+constexpr const char* kRegisterDialog = "GameClient_RegisterDialog";
+constexpr const char* kLoadingDialog = "GameClient_LoadingDialog";
+constexpr const char* kLobby = "GameClient_Lobby";
+
+std::string TextOf(const engine::Ref<engine::TextField>& field) {
+  auto* alive = field.Get();
+  return alive ? alive->Text() : std::string();
+}
+
+void Alert(engine::World& world, std::string_view text) {
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
+}
+
+// A refusal: the loading window goes first, then the alert.
+void LoginRefused(engine::World& world, Corvane::LoginError error) {
+  Corvane::WindowManager::Instance(world).CloseWindow(kLoadingDialog);
+  Alert(world, LoginErrorText(error));
+}
+
+void EnterLobby(engine::World& world) {
+  OnlineSession::DropLoadingWindow(world);
+  world.GetScenes().LoadScene(kLobby);
+}
+
+} // namespace
+
+void LoginScreen::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
+
+void LoginScreen::OnLoginButtonPressed() { GetScenes().LoadSceneAsync(kLoginDialog, engine::LoadSceneMode::Additive); }
+
+void LoginScreen::OnRegisterButtonPressed() {
+  GetScenes().LoadSceneAsync(kRegisterDialog, engine::LoadSceneMode::Additive);
+}
+
+void LoginScreen::OnGuestButtonPressed() {
+  if (!clientApi) return;
+  engine::World* world = &GetWorld();
+  Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
+  clientApi->LoginAsGuest([world] { EnterLobby(*world); },
+                          [world](Corvane::LoginError error) { LoginRefused(*world, error); });
+}
+
+void LoginDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
+
+void LoginDialog::OnLoginButtonPressed() {
+  const std::string username = TextOf(usernameInputField);
+  const std::string password = TextOf(passwordInputField);
+  engine::World* world = &GetWorld();
+  if (username.empty()) return Alert(*world, "Please enter your username.");
+  if (password.empty()) return Alert(*world, "Please enter your password.");
+  if (!clientApi) return;
+  Corvane::WindowUtils::OpenLoadingDialog(*world, "Authenticating user...");
+  clientApi->Login(
+      username, password, [world] { EnterLobby(*world); },
+      [world](Corvane::LoginError error) { LoginRefused(*world, error); });
+}
+
+void LoginDialog::OnCloseButtonPressed() { Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kLoginDialog); }
+
+void RegisterDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
+
+bool RegisterDialog::IsValidEmail(std::string_view email) { return MatchesEmailPattern(email); }
+
+void RegisterDialog::OnRegisterButtonPressed() {
+  const std::string email = TextOf(emailInputField);
+  const std::string username = TextOf(usernameInputField);
+  const std::string password = TextOf(passwordInputField);
+  engine::World* world = &GetWorld();
+  if (email.empty()) return Alert(*world, "Please enter your email address.");
+  if (!IsValidEmail(email)) return Alert(*world, "The email address you entered is not valid.");
+  if (username.empty()) return Alert(*world, "Please enter your username.");
+  if (password.empty()) return Alert(*world, "Please enter your password.");
+  if (password != TextOf(passwordCheckInputField)) return Alert(*world, "The passwords do not match.");
+  if (!clientApi) return;
+  clientApi->Register(
+      email, username, password, [world] { Corvane::WindowManager::Instance(*world).CloseWindow(kRegisterDialog); },
+      [world](Corvane::RegistrationError error) { Alert(*world, RegistrationErrorText(error)); });
+}
+
+void RegisterDialog::OnCloseButtonPressed() {
+  Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kRegisterDialog);
+}
+
+} // namespace trix

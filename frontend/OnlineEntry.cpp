@@ -1,0 +1,60 @@
+#include "frontend/OnlineEntry.h"
+
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "frontend/StartScreen.h"
+#include "frontend/StartScreenTrix.h"
+#include "match/TrixClientAPI.h"
+#include "presentation/Widgets.h"
+
+namespace trix {
+namespace {
+
+// Play now needs a master connection with a player on it: made first (as a guest) when the
+// menu has none yet.
+void QuickMatch(StartScreenTrix& entry) {
+  auto* api = entry.GetWorld().GetService<TrixClientAPI>();
+  if (!api || !api->GetMasterServerClient()) return;
+  if (api->GetMasterServerClient()->client->IsConnected()) {
+    entry.OnMatchButtonPressed();
+    return;
+  }
+  engine::Ref<StartScreenTrix> screen(&entry);
+  api->ConnectToMasterServer(
+      [api, screen] {
+        api->LoginAsGuest(
+            [screen] {
+              if (auto* alive = screen.Get()) alive->OnMatchButtonPressed();
+            },
+            [](Corvane::LoginError) {});
+      },
+      [] {});
+}
+
+} // namespace
+
+EntryActions BuildOnlineEntry(engine::Scene& menu, engine::SceneObject& entryButtons) {
+  engine::SceneObject& object = menu.CreateObject("StartScreenTrix");
+  auto& entry = object.AddComponent<StartScreenTrix>();
+  entry.SetToggledObjects({&entryButtons});
+  auto& accounts = object.AddComponent<StartScreen>();
+
+  if (engine::SceneObject* canvas = entryButtons.GetParent()) {
+    engine::Button& button = ui::MakeButton(menu, "AccountsButton", *canvas, "Log in or register", 26.0f);
+    ui::RectOf(button).Place({1, 0}, {1, 0}, {-32, 28}, {300, 60});
+    button.AddListener([&accounts] { accounts.OnGameRoomsDemoButtonPressed(); });
+  }
+  return {
+      .online =
+          [&entry] {
+            entry.ToggleObjects();
+            entry.OnOnlinePressed();
+          },
+      .offline = [&entry] { entry.OnOfflinePressed(); },
+      .quickMatch = [&entry] { QuickMatch(entry); },
+  };
+}
+
+} // namespace trix

@@ -1,0 +1,78 @@
+#include "frontend/OnlineSession.h"
+
+#include "engine/Debug.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/Dialogs.h"
+#include "frontend/RoomRoster.h"
+#include "frontend/WindowManager.h"
+#include "match/TrixClientAPI.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+
+namespace trix {
+namespace OnlineSession {
+
+void OpenNetworkTable(engine::World& world, const void* owner) {
+  GameConstatnts::IsNetwork = true;
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
+  GameManager::InitializeGameOrder();
+  world.GetScenes().LoadScene("Main");
+}
+
+void GameServerLost(engine::World& world, const void* owner) {
+  TrixClientAPI* clientApi = world.GetService<TrixClientAPI>();
+  if (!clientApi) return;
+  engine::Debug::Log("Disconnected from Game Server");
+  auto& api = (*clientApi);
+  if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
+  if (auto* master = api.GetMasterServerClient()) {
+    master->client->Disconnect();
+    master->DetachDisconnected(owner);
+  }
+  engine::Debug::Log("Disconnected from Master Server");
+  world.GetScenes().LoadScene("Menu");
+}
+
+void MasterServerLost(engine::World& world, const void* owner) {
+  engine::Debug::Log("Disconnected from Master Server");
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) {
+    if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
+  }
+  world.GetScenes().LoadScene("Menu");
+}
+
+void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
+  if (auto* game = clientApi.GetGameClient()) {
+    game->AttachDisconnected(owner, [&world, owner] { GameServerLost(world, owner); });
+  }
+}
+
+void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
+  if (auto* master = clientApi.GetMasterServerClient()) {
+    master->AttachDisconnected(owner, [&world, owner] { MasterServerLost(world, owner); });
+  }
+}
+
+void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
+  if (auto* master = clientApi.GetMasterServerClient()) master->DetachDisconnected(owner);
+}
+
+void DropLoadingWindow(engine::World& world) {
+  const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
+  if (!loading || !loading->IsValid())
+    Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+}
+
+std::string PlayerRosterEntry(engine::World& world) {
+  const auto& preferences = world.GetPreferences();
+  const std::string name = preferences.GetString(GameConstatnts::AvatarNameKey, "Guest");
+  const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
+                        ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
+                        : engine::Random::Range(0, 5);
+  return RoomRoster::Entry(name, index);
+}
+
+} // namespace OnlineSession
+} // namespace trix

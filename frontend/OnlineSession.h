@@ -1,0 +1,50 @@
+#pragma once
+// What the online screens share: leaving for the card table once a game server is
+// connected, and going back to the "Menu" when a connection is lost.
+//
+// The loss handlers are attached to the connections of the client API, which outlive every
+// screen: the handler a screen attaches must still work after that screen is gone (the lobby
+// is replaced by the table, and the table's loss of the game server must still reach the
+// menu). So they hold the world only, and find the client API when they run; the screen's
+// address is only the key to detach them by.
+
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace trix {
+
+class TrixClientAPI;
+
+namespace OnlineSession {
+
+// Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
+// the game connection, a fresh game order, and the table "Main" replaces the screen.
+void OpenNetworkTable(engine::World& world, const void* owner);
+
+// The game server is lost (when the client API still exists): "Disconnected from Game
+// Server", the handler under owner detached from the game connection, the master connection
+// closed and its handler under owner detached, "Disconnected from Master Server", "Menu".
+void GameServerLost(engine::World& world, const void* owner);
+// The master server is lost: "Disconnected from Master Server", the handler under owner
+// detached, "Menu".
+void MasterServerLost(engine::World& world, const void* owner);
+
+void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);
+void AttachMasterServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);
+void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner);
+
+// Before a screen change that follows a loading window: a loading window whose load has not
+// completed yet would land on the next screen and stay there, so it is closed (the close
+// waits for it); one that is loaded goes with the screen change, and is not closed as well,
+// which would leave a close waiting to hide the next loading window at once.
+void DropLoadingWindow(engine::World& world);
+
+// The preferences "AvatarName" (default "Guest") and "AvatarIndex" (default a random 0..4,
+// drawn anew at each read that finds it missing) as a roster entry "name,index,".
+std::string PlayerRosterEntry(engine::World& world);
+
+} // namespace OnlineSession
+} // namespace trix

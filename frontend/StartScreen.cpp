@@ -1,0 +1,27 @@
+#include "frontend/StartScreen.h"
+
+#include "engine/SceneManager.h"
+#include "engine/World.h"
+#include "frontend/Dialogs.h"
+#include "frontend/OnlineTexts.h"
+#include "frontend/WindowManager.h"
+#include "match/TrixClientAPI.h"
+
+namespace trix {
+
+void StartScreen::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
+
+void StartScreen::OnGameRoomsDemoButtonPressed() {
+  if (!clientApi) clientApi = GetWorld().GetService<TrixClientAPI>();
+  if (!clientApi) return;
+  engine::World* world = &GetWorld();
+  Corvane::WindowUtils::OpenLoadingDialog(*world, "Connecting to master server...");
+  clientApi->ConnectToMasterServer([world] { world->GetScenes().LoadScene("GameClient_Login"); },
+                                   [world] {
+                                     Corvane::WindowManager::Instance(*world).CloseWindow(Corvane::kLoadingDialogScene);
+                                     Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle),
+                                                                           "Could not connect to master server.");
+                                   });
+}
+
+} // namespace trix

@@ -1,0 +1,112 @@
+// The online table as a person sees it: a room made in the lobby, three trix-bot players
+// joining it through play now, and the table that follows: every seat named and pictured
+// from the match, my hand at the bottom whatever seat the server gave me, and the other
+// seats' cards arriving as they play them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <set>
+
+#include "OnlineFixture.h"
+#include "engine/Label.h"
+#include "engine/Picture.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "presentation/TableView.h"
+#include "rules/CardData.h"
+#include "rules/GameConstatnts.h"
+#include "table/GameManager.h"
+#include "table/Player.h"
+#include "table/TableCard.h"
+
+namespace trix::test {
+namespace {
+
+using Corvane::testing::ChildProcess;
+
+class OnlineTable : public OnlineFixture {
+ protected:
+  void TearDown() override {
+    for (auto& bot : _bots) {
+      if (HasFailure()) {
+        bot->WaitForExit(0.2);
+        ADD_FAILURE() << "bot: " << bot->Output() << bot->Errors();
+      }
+      bot->Signal(SIGTERM);
+      if (!bot->WaitForExit(5)) bot->Signal(SIGKILL);
+    }
+    _bots.clear();
+    OnlineFixture::TearDown();
+  }
+
+  void StartBot(const std::string& name, int avatar) {
+    _bots.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{TRIX_BOT_EXE, "--master", "127.0.0.1:" + std::to_string(MasterPort()), "--name", name,
+                                 "--avatar", std::to_string(avatar), "--speed", "8", "--think", "0.05"}));
+  }
+
+  GameManager* Table() {
+    auto* object = World().GetScenes().FindWithTag(GameManager::kTag);
+    return object ? object->GetComponent<GameManager>() : nullptr;
+  }
+
+  std::vector<std::unique_ptr<ChildProcess>> _bots;
+};
+
+TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
+  GameConstatnts::AvatarDebugName = "Tester";
+  GameConstatnts::AvatarDebugIndex = 3;
+  World().GetPreferences().SetString("AvatarName", "Tester");
+  World().GetPreferences().SetInt("AvatarIndex", 3);
+  ASSERT_TRUE(ConnectAsGuest(Api()));
+  World().GetScenes().LoadScene("Lobby");
+  StepFrames(5);
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  StartBot("Amal", 0);
+  StartBot("Badr", 1);
+  StartBot("Dina", 4);
+  ASSERT_TRUE(StepUntil([&] { return Table() && Table()->IsMatchReady(); }, 60)) << "the match did not start";
+
+  GameManager& table = *Table();
+  const int mine = table.LocalSeat();
+  const auto& players = table.Players();
+  ASSERT_EQ(players.size(), 4u);
+  // My seat object is the one at the bottom, with my hand, whichever seat the server gave.
+  EXPECT_EQ(players[static_cast<std::size_t>(mine)]->Index, 0);
+  EXPECT_EQ(players[static_cast<std::size_t>(mine)]->Name, "Tester");
+  EXPECT_EQ(table.GetCard(mine, 0)->GetObject().GetParent()->GetName(), "PlayerHand");
+
+  // The others by the names and pictures they registered with.
+  const std::map<std::string, int> avatars{{"Amal", 0}, {"Badr", 1}, {"Dina", 4}};
+  std::set<std::string> seen;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == mine) continue;
+    Player& player = *players[static_cast<std::size_t>(seat)];
+    ASSERT_TRUE(avatars.contains(player.Name)) << "seat " << seat << " is named '" << player.Name << "'";
+    seen.insert(player.Name);
+    EXPECT_EQ(player.NameText->Text().rfind(player.Name, 0), 0u) << player.NameText->Text();
+    const std::string seatName = "Seat" + std::to_string(player.Index);
+    auto* character = World().GetScenes().FindObject(seatName)->FindChild("Character")->GetComponent<SeatCharacter>();
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->Avatar(), avatars.at(player.Name)) << player.Name;
+    // The seat's round frame shows the same person.
+    auto* portrait = player.NameText->GetObject().GetParent()->FindChild("Avatar")->GetComponent<engine::Picture>();
+    EXPECT_EQ(portrait->Sprite(), "avatar_" + std::to_string(avatars.at(player.Name))) << player.Name;
+  }
+  EXPECT_EQ(seen.size(), 3u);
+
+  // Cards of every other seat land on my table as they are played there.
+  std::set<int> played;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        for (TableCard* card : table.PlayedCards()) played.insert(card->Data->PlayerIndex);
+        return played.size() == 4;
+      },
+      90))
+      << "seats seen playing: " << played.size();
+}
+
+} // namespace
+} // namespace trix::test

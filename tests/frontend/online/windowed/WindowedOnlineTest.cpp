@@ -1,0 +1,295 @@
+// The real windowed client under Xvfb against a real master and zone: a person's path with
+// the mouse and keyboard (SDL events at the positions read from each drawn frame) from the
+// menu through guest entry into the lobby, the lobby chat, creating a room, three trix-bot
+// players joining it, and the whole match of 20 contracts played to its end and back to the
+// menu. Pictures of the lobby, the chat window and the online table are written on the way
+// (into $TRIX_ONLINE_SHOTS when set, else a temporary folder).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../../sdl/VirtualDisplay.h"
+#include "../OnlineFixture.h"
+#include "SystemLeakScope.h"
+#include "apps/trix/WindowedClient.h"
+#include "engine/Button.h"
+#include "engine/Debug.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/World.h"
+#include "engine/sdl/Backend.h"
+#include "engine/sdl/Png.h"
+#include "frontend/ChatDialog.h"
+#include "rules/CardData.h"
+#include "table/GameManager.h"
+#include "table/TableCard.h"
+
+namespace trix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Corvane::testing::ChildProcess;
+
+// What a person does, one step at a time, with a few frames after each for the screen to answer.
+class OnlinePerson {
+ public:
+  OnlinePerson(fs::path shots, std::function<void()> startBots)
+      : _shots(std::move(shots)), _startBots(std::move(startBots)) {}
+
+  void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
+    ++_frames;
+    const std::string screen = world.GetScenes().GetActiveScene().Name();
+    if (_frames > 400000) return Quit(world, 3);
+    if (screen == "Menu" && tablesSeen > 0) {
+      reachedMenuAfterMatch = true;
+      return Quit(world, 0);
+    }
+    if (_frames < _quietUntil) return;
+    if (screen == "Menu") {
+      if (!_onlinePressed && ClickNamed(backend, "OnlineButton")) _onlinePressed = true;
+      return;
+    }
+    if (screen == "Lobby") return InLobby(world, backend);
+    if (screen == "Main") return AtTable(world, backend);
+  }
+
+  bool reachedMenuAfterMatch = false;
+  bool chatLineShown = false;
+  int tablesSeen = 0;
+  int cardsClicked = 0;
+  std::set<std::string> shotsWritten;
+
+ private:
+  void Quit(engine::World& world, int code) { world.GetLoop().Quit(code); }
+
+  void InLobby(engine::World& world, engine::sdl::Backend& backend) {
+    auto* object = world.GetScenes().FindObject("ChatDialog");
+    ChatDialog* chat = object ? object->GetComponent<ChatDialog>() : nullptr;
+    switch (_lobbyStep) {
+      case 0: // the lobby as it first shows, its player count in
+        if (!chat) return;
+        Wait(60);
+        Shot(backend, "WindowedLobby");
+        ++_lobbyStep;
+        return;
+      case 1:
+        if (ClickNamed(backend, "ChatButton")) ++_lobbyStep;
+        return;
+      case 2: // a line typed and sent with Enter
+        if (!ClickNamed(backend, "ChatInput")) return;
+        PushText("Salam, who plays?");
+        PushKey(SDLK_RETURN);
+        ++_lobbyStep;
+        return;
+      case 3:
+        if (!chat->scrollViewContent || chat->scrollViewContent->GetChildCount() == 0) return;
+        chatLineShown = true;
+        Wait(40);
+        ++_lobbyStep;
+        return;
+      case 4:
+        Shot(backend, "WindowedChat");
+        if (ClickNamed(backend, "CloseButton")) ++_lobbyStep;
+        return;
+      case 5:
+        if (ClickNamed(backend, "CreateButton")) ++_lobbyStep;
+        return;
+      default:
+        return;
+    }
+  }
+
+  void AtTable(engine::World& world, engine::sdl::Backend& backend) {
+    engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
+    GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
+    if (!table) return;
+    if (!_botsStarted) {
+      _botsStarted = true;
+      _startBots();
+    }
+    if (table != _lastTable) {
+      _lastTable = table;
+      ++tablesSeen;
+    }
+    if (!table->IsMatchReady()) return;
+    if (!shotsWritten.contains("OnlineTable") && table->RoundTurn() >= 2 && table->CardLogic() &&
+        table->CardLogic()->KingdomType != KingdomType::Trix && table->IsLocalTurn()) {
+      Shot(backend, "OnlineTable");
+    }
+    if (table->KingdomsPanel() && table->KingdomsPanel()->IsActiveInHierarchy()) {
+      for (engine::Button* button : table->KingdomButtons()) {
+        if (button && button->GetObject().IsActiveInHierarchy() && Click(backend, &button->GetObject())) return;
+      }
+    } else if (table->DoublesDialog() && table->DoublesDialog()->IsActiveInHierarchy()) {
+      if (table->SubmitDoublesButton()) Click(backend, &table->SubmitDoublesButton()->GetObject());
+    } else if (table->IsLocalTurn() && (!table->HighLightedCards() || !table->HighLightedCards()->empty())) {
+      const int seat = table->LocalSeat();
+      const engine::SceneObject* card = nullptr;
+      if (table->HighLightedCards()) {
+        card = &table->HighLightedCards()->front()->GetObject();
+      } else {
+        for (const CardData* data : table->SeatCards(seat)) {
+          if (!card && data->IsAvailable) card = &table->GetCard(seat, data->CardIndex)->GetObject();
+        }
+      }
+      for (const auto& item : backend.GetDrawer().Layout()) {
+        if (item.world && item.object->GetParent() == card) {
+          Press(backend, item.bounds);
+          ++cardsClicked;
+          return;
+        }
+      }
+    }
+  }
+
+  void Shot(engine::sdl::Backend& backend, const std::string& name) {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    if (!backend.Capture(rgba, width, height)) return;
+    if (engine::sdl::WritePng((_shots / (name + ".png")).string(), width, height, rgba, nullptr)) {
+      shotsWritten.insert(name);
+    }
+  }
+
+  void Wait(int frames) { _quietUntil = _frames + frames; }
+
+  bool Click(engine::sdl::Backend& backend, const engine::SceneObject* target) {
+    for (const auto& item : backend.GetDrawer().Layout()) {
+      if (!item.world && (item.object == target || item.object->GetParent() == target)) {
+        Press(backend, item.bounds);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool ClickNamed(engine::sdl::Backend& backend, const std::string& name) {
+    for (const auto& item : backend.GetDrawer().Layout()) {
+      if (!item.world && item.object->GetName() == name) {
+        Press(backend, item.bounds);
+        return true;
+      }
+    }
+    return false;
+  }
+  // The window is as large as the drawing (no high-density scaling under Xvfb).
+  void Press(engine::sdl::Backend&, const SDL_FRect& r) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.x = static_cast<int>(r.x + r.w * 0.5f);
+    down.button.y = static_cast<int>(r.y + r.h * 0.5f);
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    Wait(6);
+  }
+  void PushText(const std::string& text) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, text.c_str(), sizeof(typed.text.text));
+    SDL_PushEvent(&typed);
+  }
+  void PushKey(SDL_Keycode key) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.sym = key;
+    SDL_PushEvent(&down);
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    SDL_PushEvent(&up);
+    Wait(6);
+  }
+
+  fs::path _shots;
+  std::function<void()> _startBots;
+  long long _frames = 0;
+  long long _quietUntil = 0;
+  bool _onlinePressed = false;
+  int _lobbyStep = 0;
+  bool _botsStarted = false;
+  const GameManager* _lastTable = nullptr;
+};
+
+TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBots) {
+  VirtualDisplay display;
+  if (!display.Start()) GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";
+  ServerFleet servers;
+  std::string error;
+  ASSERT_TRUE(servers.Start({}, error)) << error;
+
+  const char* wanted = std::getenv("TRIX_ONLINE_SHOTS");
+  const fs::path shots = wanted && *wanted ? fs::path(wanted) : servers.Folder() / "shots";
+  fs::create_directories(shots);
+  // The client's preferences stay in the test's folder.
+  setenv("XDG_CONFIG_HOME", (servers.Folder() / "config").c_str(), 1);
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::vector<std::unique_ptr<ChildProcess>> bots;
+  auto startBots = [&] {
+    const std::pair<const char*, const char*> players[] = {{"Amal", "0"}, {"Badr", "1"}, {"Dina", "4"}};
+    for (const auto& [name, avatar] : players) {
+      bots.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{TRIX_BOT_EXE, "--master", "127.0.0.1:" + std::to_string(servers.MasterPort()),
+                                   "--name", name, "--avatar", avatar, "--speed", "40", "--think", "0.05"}));
+    }
+  };
+  engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  OnlinePerson person(shots, startBots);
+  WindowedOptions options;
+  options.speed = 40.0;
+  options.software = true;
+  options.masterPort = servers.MasterPort();
+  options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) {
+    servers.NoteGameServers();
+    person.AfterFrame(world, backend);
+  };
+  int status = -1;
+  {
+    // The display's system libraries (X11, D-Bus, the drivers SDL loads and unloads) keep
+    // allocations the leak checker reports at exit; the game's own code is leak-checked by
+    // the headless tests.
+    const SystemLeakScope quiet;
+    status = RunWindowed(options);
+  }
+  engine::Debug::SetSink({});
+  display.Stop();
+
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(person.chatLineShown);
+  EXPECT_TRUE(person.reachedMenuAfterMatch);
+  EXPECT_EQ(person.tablesSeen, 20);
+  EXPECT_GT(person.cardsClicked, 40);
+  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable"}) {
+    EXPECT_TRUE(person.shotsWritten.contains(name)) << name;
+  }
+  // Each bot played the whole match and said so.
+  for (auto& bot : bots) {
+    const auto exit = bot->WaitForExit(30);
+    EXPECT_EQ(exit, 0) << bot->Output() << bot->Errors();
+    EXPECT_NE(bot->Output().find("match over"), std::string::npos) << bot->Output();
+  }
+  servers.Stop();
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ignored;
+    fs::remove_all(servers.Folder(), ignored);
+  }
+}
+
+} // namespace
+} // namespace trix::test

@@ -1,0 +1,69 @@
+#pragma once
+// Xvfb for tests of the real window: started on the first free display number from 91 on,
+// ready once its socket is there (bounded wait), stopped (and reaped) when it goes.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace trix::test {
+
+class VirtualDisplay {
+ public:
+  bool Start() {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
+    for (int display = 91; display < 140; ++display) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
+      const std::string name = ":" + std::to_string(display);
+      _pid = fork();
+      if (_pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, even after a crash
+        execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      // Ready once its socket is there (bounded wait).
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+          _pid = -1;
+          break;
+        }
+      }
+      if (_pid > 0 && std::filesystem::exists(socket)) {
+        _name = name;
+        return true;
+      }
+      Stop();
+    }
+    return false;
+  }
+  void Stop() {
+    if (_pid <= 0) return;
+    kill(_pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 40 && waitpid(_pid, &status, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (waitpid(_pid, &status, WNOHANG) == 0) {
+      kill(_pid, SIGKILL);
+      waitpid(_pid, &status, 0);
+    }
+    _pid = -1;
+  }
+  ~VirtualDisplay() { Stop(); }
+  const std::string& Name() const { return _name; }
+
+ private:
+  pid_t _pid = -1;
+  std::string _name;
+};
+
+} // namespace trix::test
