@@ -1,6 +1,6 @@
 #include "ai/Position.h"
 
-#include "engine/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace trix::ai {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/Knowledge.h"
-#include "engine/Assert.h"
+#include "engine/core/Assert.h"
 
 namespace trix::ai {
 

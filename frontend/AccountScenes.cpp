@@ -2,8 +2,8 @@
 // the registration of every online scene.
 #include <string>
 
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/GameScreen.h"
 #include "frontend/LoginScreen.h"
 #include "frontend/OnlineScenes.h"

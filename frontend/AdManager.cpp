@@ -1,9 +1,9 @@
 // Banner polling and the chance of a full-screen advert at a screen's start.
 #include "frontend/AdManager.h"
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "frontend/AdService.h"
 
 namespace trix {

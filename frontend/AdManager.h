@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

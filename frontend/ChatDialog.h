@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextField.h"

@@ -1,8 +1,8 @@
 // Registration of the client's screens and windows, and the offline entry.
 #include "frontend/ClientScenes.h"
 
-#include "engine/Debug.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/HouseAdService.h"
 #include "presentation/TableScene.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
 class World;

@@ -1,8 +1,8 @@
 // The alert and loading windows.
 #include "frontend/Dialogs.h"
 
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/DisplayGroup.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Label.h"
 
 namespace engine {
 class World;

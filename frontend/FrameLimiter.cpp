@@ -1,7 +1,7 @@
 // The frame-rate cap.
 #include "frontend/FrameLimiter.h"
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 
 namespace trix {
 

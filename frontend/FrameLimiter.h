@@ -2,7 +2,7 @@
 // Caps the frame rate at 10 frames per second from the moment its object is made (a still
 // screen needs no more); a later setting, such as the avatar ring's 60, stands over it.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

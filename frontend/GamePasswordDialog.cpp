@@ -1,7 +1,7 @@
 #include "frontend/GamePasswordDialog.h"
 
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"

@@ -1,8 +1,8 @@
 #include "frontend/GameScreen.h"
 
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
 #include "frontend/WindowManager.h"

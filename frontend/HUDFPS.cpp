@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextStyle.h"
 #include "presentation/Widgets.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
-#include "engine/Sequence.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/media/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 
 namespace trix {
 

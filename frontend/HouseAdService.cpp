@@ -1,8 +1,8 @@
 // House adverts: the game's own banner and full-screen advert.
 #include "frontend/HouseAdService.h"
 
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/PersistentObject.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"

@@ -1,8 +1,8 @@
 // The lobby and its two windows (chat, room password), laid out for a 1280 x 720 canvas.
 #include <string>
 
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/UiLayout.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 #include "frontend/ChatDialog.h"
 
 namespace Corvane {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/TextField.h"
 
 namespace trix {

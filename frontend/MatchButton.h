@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 
 namespace trix {
 

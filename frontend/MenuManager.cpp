@@ -1,11 +1,11 @@
 // The menu screen's own behaviour.
 #include "frontend/MenuManager.h"
 
-#include "engine/AudioSource.h"
-#include "engine/Input.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

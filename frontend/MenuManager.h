@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/Toggle.h"
 
 namespace trix {

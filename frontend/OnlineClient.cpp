@@ -1,6 +1,6 @@
 #include "frontend/OnlineClient.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace trix {

@@ -1,9 +1,9 @@
 #include "frontend/OnlineSession.h"
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"

@@ -5,8 +5,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 
 namespace trix {
 

@@ -1,11 +1,11 @@
 // Quality steps on real frame times.
 #include "frontend/PerformanceManager.h"
 
-#include "engine/Debug.h"
-#include "engine/Quality.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+#include "engine/media/Quality.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 
 namespace trix {
 

@@ -6,7 +6,7 @@
 // preset, no multisampling, a step that changes nothing, then the manager switches itself
 // off. Levels only ever go up.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

@@ -1,8 +1,8 @@
 // One surviving copy per object name.
 #include "frontend/PersistentObject.h"
 
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Corvane {
 

@@ -3,7 +3,7 @@
 // every other PersistentObject whose object bears the same name is destroyed with its object,
 // so the newest copy wins.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace Corvane {
 

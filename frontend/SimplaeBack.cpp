@@ -1,9 +1,9 @@
 // Back key to a named screen, or out of the application.
 #include "frontend/SimplaeBack.h"
 
-#include "engine/Input.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Input.h"
 
 namespace trix {
 

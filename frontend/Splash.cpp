@@ -1,9 +1,9 @@
 // The splash screen's timeline.
 #include "frontend/Splash.h"
 
-#include "engine/AudioSource.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/AdService.h"
 #include "rules/GameConstatnts.h"
 

@@ -1,6 +1,6 @@
 // The splash screen: the game's name over a fan of four kings; then the king of hearts
 // comes forward.
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/SimplaeBack.h"
 #include "frontend/Splash.h"

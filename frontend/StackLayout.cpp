@@ -1,6 +1,6 @@
 #include "frontend/StackLayout.h"
 
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace trix {

@@ -4,7 +4,7 @@
 // them. Children that are inactive or being destroyed take no room. Used by the room list
 // and the chat lines, which append children and leave the placing to this.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

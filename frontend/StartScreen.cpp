@@ -1,7 +1,7 @@
 #include "frontend/StartScreen.h"
 
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"

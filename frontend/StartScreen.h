@@ -3,7 +3,7 @@
 // connected, shows "GameClient_Login"; a failed connection closes the loading window and
 // says so.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

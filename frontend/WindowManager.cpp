@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Corvane {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class World;

@@ -1,10 +1,10 @@
 // The character chooser and its characters.
 #include "presentation/AvatarManager.h"
 
-#include "engine/Camera.h"
-#include "engine/Random.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneManager.h"
 
 namespace trix {
 namespace {

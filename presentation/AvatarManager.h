@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Input.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Ref.h"
-#include "engine/Sequence.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 
 namespace trix {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/SceneObject.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "presentation/OnClickScript.h"
 #include "rules/CardData.h"
 

@@ -3,8 +3,8 @@
 // Local cards (seat 0) are face up in the hand; the other seats' cards stay hidden
 // until played.
 
-#include "engine/Color.h"
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
+#include "engine/media/Color.h"
 #include "table/TableCard.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 // A seat's character, chosen once.
 #include "presentation/CharacterAssigner.h"
 
-#include "engine/Picture.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/ui/Picture.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

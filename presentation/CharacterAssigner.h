@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
 
 namespace trix {
 

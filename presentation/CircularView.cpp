@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Button.h"
-#include "engine/Label.h"
-#include "engine/MainLoop.h"
-#include "engine/Picture.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 
 namespace trix {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"

@@ -5,8 +5,8 @@
 // dialog as that player decides. It acts like a player: only through the table's
 // controls, after a short think.
 
-#include "engine/Component.h"
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Button;

@@ -2,7 +2,7 @@
 // Follows another object's position and/or rotation, closing a share of the gap every
 // fixed step (step length x speed, at most all of it).
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class SceneObject;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Input.h"
+#include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 

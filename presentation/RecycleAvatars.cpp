@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Ref.h"
-#include "engine/SceneObject.h"
-#include "engine/Sequence.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Sequence.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "presentation/RecyclerView.h"
 
 namespace trix {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Picture.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/UiLayout.h"
 

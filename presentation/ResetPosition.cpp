@@ -1,6 +1,6 @@
 #include "presentation/ResetPosition.h"
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 
 namespace trix {
 

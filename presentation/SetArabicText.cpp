@@ -1,8 +1,8 @@
 #include "presentation/SetArabicText.h"
 
-#include "engine/Label.h"
-#include "engine/RightToLeftText.h"
-#include "engine/SceneObject.h"
+#include "engine/media/RightToLeftText.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 
 namespace trix {
 

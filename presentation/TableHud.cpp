@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextStyle.h"
 #include "presentation/Widgets.h"

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Label;

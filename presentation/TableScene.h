@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 namespace trix {
 

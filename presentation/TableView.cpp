@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Animator.h"
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Picture.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/Animator.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Picture.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"

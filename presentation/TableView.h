@@ -17,7 +17,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class Animator;

@@ -4,10 +4,10 @@
 #include <array>
 #include <cctype>
 
-#include "engine/Button.h"
-#include "engine/MainLoop.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/core/MainLoop.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "rules/KingdomType.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

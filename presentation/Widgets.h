@@ -15,12 +15,12 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Button.h"
-#include "engine/Color.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/media/Color.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/TextStyle.h"

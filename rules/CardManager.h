@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "rules/CardData.h"
 #include "rules/CardType.h"
 #include "rules/HashFunction.h"

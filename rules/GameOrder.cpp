@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "rules/TrixLogic.h"
 
 namespace trix {

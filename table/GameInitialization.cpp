@@ -1,8 +1,8 @@
 #include "table/GameInitialization.h"
 
-#include "engine/Debug.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 #include "match/ClientTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"

@@ -3,7 +3,7 @@
 // connection: 0.2 s after the table scene starts (online only), each becomes the other's
 // handler and the table registers for a seat. Undone when this component goes.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

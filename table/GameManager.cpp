@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Animator.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
-#include "engine/Localization.h"
-#include "engine/Random.h"
-#include "engine/SceneManager.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/media/Animator.h"
+#include "engine/media/Localization.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"

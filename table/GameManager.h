@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Assert.h"
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
-#include "engine/Ease.h"
-#include "engine/Sequence.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Sequence.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/Ease.h"
+#include "engine/scene/Component.h"
 #include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"

@@ -2,12 +2,12 @@
 // trick's winner, the camera shake of a penalty card, heads and camera turning to the seat.
 #include <cmath>
 
-#include "engine/Animator.h"
-#include "engine/Camera.h"
-#include "engine/Debug.h"
-#include "engine/SceneManager.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Tween.h"
+#include "engine/core/Debug.h"
+#include "engine/media/Animator.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/media/Tween.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneManager.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"

@@ -1,10 +1,10 @@
 // End of a contract: winners, results table, the characters' reactions, the next table.
 #include <algorithm>
 
-#include "engine/Animator.h"
-#include "engine/Debug.h"
-#include "engine/Label.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Debug.h"
+#include "engine/media/Animator.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Label.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"

@@ -1,12 +1,12 @@
 // Contract choice and doubling at the table.
 #include <algorithm>
 
-#include "engine/Button.h"
-#include "engine/Debug.h"
-#include "engine/Label.h"
-#include "engine/Localization.h"
-#include "engine/Picture.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Debug.h"
+#include "engine/media/Localization.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"

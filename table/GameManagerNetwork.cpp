@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/Animator.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/media/Animator.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "engine/Animator.h"
-#include "engine/Label.h"
-#include "engine/Localization.h"
-#include "engine/SceneObject.h"
+#include "engine/media/Animator.h"
+#include "engine/media/Localization.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 #include "rules/GameConstatnts.h"
 #include "table/StaticAnchor.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
 
 namespace engine {
 class Animator;

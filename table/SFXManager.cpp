@@ -1,8 +1,8 @@
 #include "table/SFXManager.h"
 
-#include "engine/AudioSource.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Random.h"
+#include "engine/media/AudioSource.h"
+#include "engine/scene/SceneObject.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

@@ -2,8 +2,8 @@
 // The sound-effect player: one audio source that plays each effect at a slightly
 // different pitch. The table plays its pass, trick and table sounds through it.
 
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
+#include "engine/media/AudioClip.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class AudioSource;

@@ -1,6 +1,6 @@
 #include "table/StaticAnchor.h"
 
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

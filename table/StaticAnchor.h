@@ -3,7 +3,7 @@
 // their score count-ups on it so that a count is not cut short when the table goes away.
 // The newest anchor registers itself; an older one stays alive but unregistered.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace trix {
 

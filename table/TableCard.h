@@ -3,7 +3,7 @@
 // The card itself (its face fades, throw and tap input) is built above the table;
 // the table drives it only through this interface.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 class SpriteRenderer;

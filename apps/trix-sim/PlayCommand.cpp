@@ -16,9 +16,9 @@
 
 #include "ai/MakeComputerPlayer.h"
 #include "apps/trix-sim/CommandLine.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "presentation/GameTranscript.h"
 #include "presentation/OfflineGame.h"
 #include "rules/KingdomType.h"

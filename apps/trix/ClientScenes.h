@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 namespace trix {
 

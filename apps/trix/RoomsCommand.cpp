@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
-#include "engine/Preferences.h"
-#include "engine/Random.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Random.h"
 #include "net/client/ClientAPI.h"
 #include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkLoop.h"

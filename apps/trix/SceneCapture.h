@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 
 namespace engine {
 class World;

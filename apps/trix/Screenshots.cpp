@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 #include "apps/trix/ClientScenes.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/media/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
 #include "frontend/Dialogs.h"
 #include "presentation/TableScene.h"

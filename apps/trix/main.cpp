@@ -11,9 +11,9 @@
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/StdinLines.h"
 #include "apps/trix/WindowedClient.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "presentation/GameTranscript.h"
 #include "presentation/OfflineGame.h"
 

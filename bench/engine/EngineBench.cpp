@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 namespace {
 

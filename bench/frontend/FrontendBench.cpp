@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine/Debug.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "engine/ui/UiLayout.h"
 #include "frontend/ClientScenes.h"
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "net/client/ClientAPI.h"
 #include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkLoop.h"

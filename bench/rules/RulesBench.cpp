@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <xxhash.h>
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "rules/CardManager.h"
 #include "rules/GameUtils.h"
 #include "rules/TrixLogic.h"

@@ -12,11 +12,11 @@
 
 #include "apps/trix/ClientScenes.h"
 #include "apps/trix/Screenshots.h"
-#include "engine/Camera.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/sdl/Backend.h"
 #include "presentation/art/GameArt.h"
 

@@ -9,8 +9,8 @@
 
 #include <SDL_mixer.h>
 
-#include "engine/Art.h"
-#include "engine/AudioOutput.h"
+#include "engine/media/Art.h"
+#include "engine/media/AudioOutput.h"
 
 namespace engine::sdl {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Preferences.h"
-#include "engine/World.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::sdl {

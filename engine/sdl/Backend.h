@@ -19,7 +19,7 @@
 
 #include <SDL.h>
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 #include "engine/sdl/Audio.h"
 #include "engine/sdl/Drawer.h"
 #include "engine/sdl/Fonts.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/Quality.h"
-#include "engine/SceneObject.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/Quality.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/TextStyle.h"
 #include "engine/ui/Toggle.h"

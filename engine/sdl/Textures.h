@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "engine/Art.h"
+#include "engine/media/Art.h"
 #include "engine/sdl/Fonts.h"
 
 namespace engine::sdl {

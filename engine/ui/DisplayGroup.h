@@ -11,7 +11,7 @@
 //   DisplayGroup::AlphaOf(object), InteractableOf(object), BlocksPointerOf(object)
 //   combine every group from the object up to its root.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Component.h"
-#include "engine/Input.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Input.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/RectTransform.h"
 

@@ -20,10 +20,10 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Input.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

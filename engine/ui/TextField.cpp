@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "engine/Label.h"
-#include "engine/RightToLeftText.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/RightToLeftText.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Input.h"
-#include "engine/Label.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
 
 namespace engine {
 

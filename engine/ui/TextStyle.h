@@ -3,7 +3,7 @@
 // window like the layout), alignment inside the element's rectangle, weight and wrapping.
 // A label without a TextStyle is drawn at the default: 28 units, centred, regular.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Input.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Input.h"
 
 namespace engine {
 

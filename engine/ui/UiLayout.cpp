@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "engine/Input.h"
-#include "engine/Picture.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Picture.h"
 
 namespace engine {
 

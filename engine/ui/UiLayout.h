@@ -22,7 +22,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

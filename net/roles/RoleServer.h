@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 #include "net/core/BaseServer.h"
 #include "net/core/ServerAddon.h"
 #include "net/transport/WebSocketServer.h"

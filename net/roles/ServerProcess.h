@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "net/roles/ConfigFile.h"
 #include "net/roles/LogSettings.h"
 #include "net/roles/RoleServer.h"

@@ -1,7 +1,7 @@
 #include "net/rooms/GameRoomsClientAddon.h"
 
-#include "engine/Preferences.h"
-#include "engine/Random.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Random.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/NetworkProtocols.h"

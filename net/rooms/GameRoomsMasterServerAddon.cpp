@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/roles/NetworkSettings.h"

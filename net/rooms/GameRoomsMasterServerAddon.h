@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 #include "net/core/LogLevel.h"
 #include "net/core/ServerAddon.h"
 #include "net/roles/MasterServerSettings.h"

@@ -1,6 +1,6 @@
 #include "net/transport/NetworkClient.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/AddressText.h"

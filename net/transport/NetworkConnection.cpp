@@ -1,6 +1,6 @@
 #include "net/transport/NetworkConnection.h"
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/wire/MessageFrame.h"
 
 namespace Corvane {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 
 namespace Corvane {
 

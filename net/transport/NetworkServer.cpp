@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/AddressText.h"

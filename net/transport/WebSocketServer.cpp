@@ -14,7 +14,7 @@
 #include <chrono>
 #include <deque>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/ConnectionSink.h"

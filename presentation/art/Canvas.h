@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Art.h"
+#include "engine/media/Art.h"
 
 namespace trix::art {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/Art.h"
+#include "engine/media/Art.h"
 
 namespace trix::art {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every picture and sound of the game, by name, for the windowed client's back end.
 
-#include "engine/Art.h"
+#include "engine/media/Art.h"
 
 namespace trix::art {
 

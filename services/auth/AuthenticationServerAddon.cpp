@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "services/auth/AccountNames.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/core/BaseServer.h"
 #include "services/chat/ChatMessages.h"
 

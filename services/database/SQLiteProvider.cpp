@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/roles/StringUtils.h"
 #include "services/crypto/CryptoUtils.h"
 #include "services/database/SqliteConnection.h"

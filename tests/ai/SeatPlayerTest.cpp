@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "presentation/OfflineGame.h"
 #include "rules/HeuristicPlayer.h"
 #include "table/TableObserver.h"

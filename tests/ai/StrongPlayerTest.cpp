@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ai/StrongPlayer.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "presentation/OfflineGame.h"
 #include "rules/CardManager.h"
 #include "rules/HeuristicPlayer.h"

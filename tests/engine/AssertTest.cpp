@@ -3,7 +3,7 @@
 #ifndef NDEBUG
 #define NDEBUG
 #endif
-#include "engine/Assert.h"
+#include "engine/core/Assert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The logging facade: a capture sees every line as written and gives the sink back when it ends.
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 #include <gtest/gtest.h>
 

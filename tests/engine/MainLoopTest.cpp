@@ -1,6 +1,6 @@
 // The main loop: phase order, fixed steps and time scale, delayed calls (order, cancelling,
 // repeating), jumps to the next due timer, pacing on the clock, and pollers' waits.
-#include "engine/MainLoop.h"
+#include "engine/core/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DelayedCalls.h"
-#include "engine/Sequence.h"
+#include "engine/core/DelayedCalls.h"
+#include "engine/core/Sequence.h"
 
 namespace engine {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "engine/DelayedCalls.h"
-#include "engine/MainLoop.h"
-#include "engine/Sequence.h"
+#include "engine/core/DelayedCalls.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/Sequence.h"
 
 namespace engine {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DelayedCalls.h"
-#include "engine/MainLoop.h"
-#include "engine/Sequence.h"
+#include "engine/core/DelayedCalls.h"
+#include "engine/core/MainLoop.h"
+#include "engine/core/Sequence.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 // Preferences on disk: values survive a restart, a damaged file or an unwritable folder is
 // reported and the program goes on, and a relative config home is ignored.
-#include "engine/Preferences.h"
+#include "engine/core/Preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 // The platform random generator: the seed option, reproducible draws, and an effects stream
 // that never moves the game's draws.
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 

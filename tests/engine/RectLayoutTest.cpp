@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Input.h"
-#include "engine/Picture.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
 

@@ -1,6 +1,6 @@
 // Scene loading: replacing and kept objects, background loads and unloads completing on later
 // frames, refused requests, and loads started from inside the scene being replaced.
-#include "engine/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -1,15 +1,15 @@
 // Scene objects and components: hook order, activation, sequences ending with their object,
 // deferred destruction and refs, finding, component lookups, instantiation and reparenting.
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneObject.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/Ref.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 // Timed sequences: wake-ups among delayed calls, the frames their waits resume in, nesting,
 // stopping, exceptions, awaited operations and freeing their frames.
-#include "engine/Sequence.h"
+#include "engine/core/Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AsyncOperation.h"
-#include "engine/Debug.h"
-#include "engine/DelayedCalls.h"
-#include "engine/MainLoop.h"
+#include "engine/core/AsyncOperation.h"
+#include "engine/core/Debug.h"
+#include "engine/core/DelayedCalls.h"
+#include "engine/core/MainLoop.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 // The timer heap: removed entries never run and their ids stay dead, mass cancellation keeps
 // the order, and the next due time skips what is due now.
-#include "engine/TimerQueue.h"
+#include "engine/core/TimerQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // World values are kept between reads; each change above a transform must reach it.
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Input.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/RightToLeftText.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/RightToLeftText.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollArea.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/Quality.h"
+#include "engine/media/Quality.h"
 #include "frontend/AdManager.h"
 #include "frontend/AdService.h"
 #include "frontend/FrameLimiter.h"

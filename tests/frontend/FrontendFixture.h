@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/Input.h"
-#include "engine/Random.h"
-#include "engine/SceneManager.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "frontend/ClientScenes.h"
 #include "rules/GameConstatnts.h"

@@ -2,9 +2,9 @@
 // is drawn leaves the window, and no two controls or texts sit on each other.
 #include <gtest/gtest.h>
 
-#include "engine/Button.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiLayout.h"

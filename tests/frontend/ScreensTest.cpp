@@ -1,8 +1,8 @@
 // The screens as a person meets them: splash, menu, avatar choice, and the back key.
 #include <gtest/gtest.h>
 
-#include "engine/AudioSource.h"
-#include "engine/Picture.h"
+#include "engine/media/AudioSource.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
 #include "frontend/MenuManager.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
 #include "net/core/BaseServer.h"

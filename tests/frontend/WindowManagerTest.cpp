@@ -1,7 +1,7 @@
 // Windows open on top of a screen and close by name once they exist; the two ready-made windows.
 #include <gtest/gtest.h>
 
-#include "engine/Label.h"
+#include "engine/ui/Label.h"
 #include "frontend/Dialogs.h"
 #include "frontend/WindowManager.h"
 #include "tests/frontend/FrontendFixture.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/ui/Input.h"
 #include "presentation/AvatarManager.h"
 #include "presentation/CharacterAssigner.h"
 #include "presentation/CircularViewManager.h"

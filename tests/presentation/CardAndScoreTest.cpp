@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Label.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/ui/Label.h"
 #include "presentation/Card.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"

@@ -1,7 +1,7 @@
 // A tap or a drag on a card of the local hand, through the real pointer.
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
+#include "engine/scene/Camera.h"
 #include "presentation/OnClickScript.h"
 #include "tests/table/TableFixture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "presentation/OfflineGame.h"
 
 namespace trix {

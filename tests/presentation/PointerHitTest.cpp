@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/Camera.h"
+#include "engine/ui/Input.h"
 
 namespace trix::testing {
 namespace {

@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 
-#include "engine/Button.h"
-#include "engine/Input.h"
-#include "engine/Picture.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"

@@ -5,9 +5,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Label.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 #include "presentation/FollowTarget.h"
 #include "presentation/Movement.h"
 #include "presentation/ResetPosition.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "rules/GameConstatnts.h"
 #include "rules/GameOrder.h"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
 #include "rules/CardManager.h"
 #include "rules/TrixLogic.h"
 #include "tests/rules/CardFixture.h"

@@ -2,12 +2,12 @@
 // interface pictures in their rectangles; text, Arabic in its display order.
 #include <cmath>
 
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/RightToLeftText.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/media/RightToLeftText.h"
+#include "engine/media/SpriteRenderer.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextStyle.h"
 #include "tests/sdl/SdlFixture.h"

@@ -2,7 +2,7 @@
 // pointer (tap and drag), keys as back and Submit, typed text into a focused text field.
 #include <string>
 
-#include "engine/Input.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "presentation/Widgets.h"
 #include "tests/sdl/SdlFixture.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "apps/trix/Screenshots.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/media/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"

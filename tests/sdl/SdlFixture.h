@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Art.h"
-#include "engine/Camera.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/World.h"
+#include "engine/media/Art.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/sdl/Backend.h"
 
 namespace trix::testing {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/AudioSource.h"
-#include "engine/Preferences.h"
-#include "engine/World.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
 #include "engine/sdl/Backend.h"
 #include "tests/sdl/SdlFixture.h"
 

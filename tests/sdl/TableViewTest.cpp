@@ -3,9 +3,9 @@
 // the seats' people show the table's Throw, Win and Lose triggers.
 #include <cmath>
 
-#include "engine/Animator.h"
-#include "engine/Picture.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/media/Animator.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/ui/Picture.h"
 #include "presentation/TableView.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"

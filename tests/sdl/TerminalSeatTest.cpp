@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Button.h"
-#include "engine/Debug.h"
-#include "engine/Random.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/ui/Button.h"
 #include "presentation/OfflineGame.h"
 #include "presentation/TerminalSeat.h"
 #include "rules/CardData.h"

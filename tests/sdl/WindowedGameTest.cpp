@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "apps/trix/WindowedClient.h"
-#include "engine/Button.h"
-#include "engine/Debug.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "engine/sdl/Backend.h"
+#include "engine/ui/Button.h"
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/crypto/CryptoUtils.h"
 #include "services/database/DatabaseService.h"
 #include "services/database/SQLiteProvider.h"

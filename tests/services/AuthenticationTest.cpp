@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/core/BaseServer.h"
 #include "services/auth/AuthenticationServerAddon.h"
 #include "services/database/DatabaseService.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/ClientAddon.h"
 #include "net/roles/MasterServer.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "services/database/DatabaseService.h"
 #include "services/database/SQLiteProvider.h"
 #include "tests/services/DatabaseTestSupport.h"

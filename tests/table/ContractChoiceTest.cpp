@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/Label.h"
-#include "engine/Localization.h"
-#include "engine/Picture.h"
+#include "engine/media/Localization.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"
 

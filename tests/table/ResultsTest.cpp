@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Animator.h"
-#include "engine/Label.h"
-#include "engine/Transform.h"
+#include "engine/media/Animator.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Label.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"
 

@@ -4,9 +4,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Camera.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Tween.h"
+#include "engine/media/SpriteRenderer.h"
+#include "engine/media/Tween.h"
+#include "engine/scene/Camera.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"
 

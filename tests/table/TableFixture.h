@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-#include "engine/AudioSource.h"
-#include "engine/Button.h"
-#include "engine/Debug.h"
-#include "engine/Input.h"
-#include "engine/Random.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/media/AudioSource.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Input.h"
 #include "presentation/TableScene.h"
 #include "rules/CardManager.h"
 #include "rules/GameConstatnts.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Animator.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/media/Animator.h"
+#include "engine/media/SpriteRenderer.h"
 #include "table/Player.h"
 #include "table/TableObserver.h"
 #include "tests/table/TableFixture.h"

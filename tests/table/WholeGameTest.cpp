@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/AudioSource.h"
+#include "engine/media/AudioSource.h"
 #include "presentation/OfflineGame.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"

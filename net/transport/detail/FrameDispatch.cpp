@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/wire/MessageFrame.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
-#include "engine/SceneManager.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix::test {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "OnlineFixture.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextField.h"

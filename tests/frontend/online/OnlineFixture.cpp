@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "../../net/roles/RolesTestSupport.h"
-#include "engine/Clock.h"
-#include "engine/Input.h"
-#include "engine/Label.h"
-#include "engine/Preferences.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 #include "frontend/ClientScenes.h"

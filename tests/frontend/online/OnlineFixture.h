@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../../net/roles/processes/ChildProcess.h"
-#include "engine/Debug.h"
-#include "engine/World.h"
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "match/TrixClientAPI.h"
 
 namespace trix::test {

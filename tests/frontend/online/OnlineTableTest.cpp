@@ -9,10 +9,10 @@
 #include <set>
 
 #include "OnlineFixture.h"
-#include "engine/Label.h"
-#include "engine/Picture.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Picture.h"
 #include "presentation/TableView.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RolesTestSupport.h"
-#include "engine/Preferences.h"
+#include "engine/core/Preferences.h"
 #include "match/ClientTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "net/client/ClientAPI.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RolesTestSupport.h"
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "match/TrixGameServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/core/SendPlayerDataMessage.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../roles/RolesTestSupport.h"
-#include "engine/Clock.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "net/roles/NetworkSettings.h"
 #include "net/transport/NetworkClient.h"
 #include "net/transport/NetworkLoop.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/detail/FrameDispatch.h"

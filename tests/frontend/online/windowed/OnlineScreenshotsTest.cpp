@@ -11,8 +11,8 @@
 
 #include "../OnlineFixture.h"
 #include "SystemLeakScope.h"
-#include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Png.h"
 #include "engine/ui/TextField.h"

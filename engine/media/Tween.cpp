@@ -1,0 +1,166 @@
+#include "engine/media/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/core/Random.h"
+#include "engine/scene/SceneObject.h"
+
+namespace engine {
+namespace {
+
+std::size_t Slot(TweenProperty property) { return static_cast<std::size_t>(property); }
+
+glm::vec3 RandomUnitVector() {
+  for (;;) {
+    glm::vec3 v{Random::Effects().Range(-1.0f, 1.0f), Random::Effects().Range(-1.0f, 1.0f),
+                Random::Effects().Range(-1.0f, 1.0f)};
+    float length = glm::length(v);
+    if (length > 1e-3f && length <= 1.0f) return v / length;
+  }
+}
+
+// direction turned away from itself by up to maxDegrees, about a random axis.
+glm::vec3 Stray(const glm::vec3& direction, float maxDegrees) {
+  glm::vec3 axis = glm::cross(direction, RandomUnitVector());
+  if (glm::length(axis) < 1e-4f) return direction;
+  const float angle = glm::radians(Random::Effects().Range(-maxDegrees, maxDegrees));
+  return glm::angleAxis(angle, glm::normalize(axis)) * direction;
+}
+
+} // namespace
+
+Tweener& Tweener::Of(SceneObject& object) {
+  // Asked for on every flight: with the class final, the type check needs no cast walk.
+  for (const auto& owned : object.GetAllComponents()) {
+    Component& component = *owned;
+    if (!component.IsDestroyed() && typeid(component) == typeid(Tweener)) return static_cast<Tweener&>(component);
+  }
+  return object.AddComponent<Tweener>();
+}
+
+Tweener::Track& Tweener::Begin(TweenProperty property, float duration, Ease ease) {
+  Track& track = _tracks[Slot(property)];
+  track = Track{};
+  track.running = true;
+  track.duration = duration;
+  track.ease = ease;
+  SetEnabled(true);
+  return track;
+}
+
+void Tweener::MoveTo(const glm::vec3& worldTarget, float duration, Ease ease) {
+  Track& track = Begin(TweenProperty::Position, duration, ease);
+  track.fromVector = GetTransform().Position();
+  track.toVector = worldTarget;
+  if (duration <= 0.0f) Apply(TweenProperty::Position, track, 1.0f);
+}
+
+void Tweener::RotateTo(const glm::quat& worldTarget, float duration, Ease ease) {
+  Track& track = Begin(TweenProperty::Rotation, duration, ease);
+  track.fromRotation = GetTransform().Rotation();
+  track.toRotation = worldTarget;
+  if (duration <= 0.0f) Apply(TweenProperty::Rotation, track, 1.0f);
+}
+
+void Tweener::LocalRotateTo(const glm::quat& localTarget, float duration, Ease ease) {
+  Track& track = Begin(TweenProperty::LocalRotation, duration, ease);
+  track.fromRotation = GetTransform().LocalRotation();
+  track.toRotation = localTarget;
+  if (duration <= 0.0f) Apply(TweenProperty::LocalRotation, track, 1.0f);
+}
+
+void Tweener::ScaleTo(const glm::vec3& localTarget, float duration, Ease ease) {
+  Track& track = Begin(TweenProperty::LocalScale, duration, ease);
+  track.fromVector = GetTransform().LocalScale();
+  track.toVector = localTarget;
+  if (duration <= 0.0f) Apply(TweenProperty::LocalScale, track, 1.0f);
+}
+
+void Tweener::ShakePosition(const ShakeSettings& settings) {
+  // A shake still running puts the object back first, so shakes never drift.
+  if (IsTweening(TweenProperty::Shake)) Apply(TweenProperty::Shake, _tracks[Slot(TweenProperty::Shake)], 1.0f);
+  Track& track = Begin(TweenProperty::Shake, settings.duration, Ease::Linear);
+  track.fromVector = GetTransform().LocalPosition();
+  const int count = std::max(2, static_cast<int>(std::lround(settings.vibrato * settings.duration)));
+  _shakePoints.clear();
+  glm::vec3 direction = RandomUnitVector();
+  for (int i = 0; i < count - 1; ++i) {
+    const float fade = settings.fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count) : 1.0f;
+    _shakePoints.push_back(direction * settings.strength * fade);
+    direction = Stray(-direction, settings.randomness);
+  }
+  _shakePoints.push_back(glm::vec3(0.0f));
+  if (settings.duration <= 0.0f) Apply(TweenProperty::Shake, track, 1.0f);
+}
+
+glm::vec3 Tweener::ShakeOffset(float fraction) const {
+  if (_shakePoints.empty() || fraction >= 1.0f) return glm::vec3(0.0f);
+  // From the rest position through each point in turn, equal time per point.
+  const float scaled = fraction * static_cast<float>(_shakePoints.size());
+  const auto index = static_cast<std::size_t>(scaled);
+  const float within = scaled - static_cast<float>(index);
+  const glm::vec3 from = index == 0 ? glm::vec3(0.0f) : _shakePoints[index - 1];
+  return glm::mix(from, _shakePoints[index], within);
+}
+
+void Tweener::Apply(TweenProperty property, Track& track, float fraction) {
+  const float eased = Evaluate(track.ease, fraction);
+  Transform& transform = GetTransform();
+  switch (property) {
+    case TweenProperty::Position:
+      transform.SetPosition(fraction >= 1.0f ? track.toVector : glm::mix(track.fromVector, track.toVector, eased));
+      break;
+    case TweenProperty::Rotation:
+      transform.SetRotation(fraction >= 1.0f ? track.toRotation
+                                             : glm::slerp(track.fromRotation, track.toRotation, eased));
+      break;
+    case TweenProperty::LocalRotation:
+      transform.SetLocalRotation(fraction >= 1.0f ? track.toRotation
+                                                  : glm::slerp(track.fromRotation, track.toRotation, eased));
+      break;
+    case TweenProperty::LocalScale:
+      transform.SetLocalScale(fraction >= 1.0f ? track.toVector : glm::mix(track.fromVector, track.toVector, eased));
+      break;
+    case TweenProperty::Shake:
+      transform.SetLocalPosition(track.fromVector + ShakeOffset(fraction));
+      break;
+  }
+  if (fraction >= 1.0f) track.running = false;
+}
+
+bool Tweener::IsTweening(TweenProperty property) const { return _tracks[Slot(property)].running; }
+
+bool Tweener::IsTweening() const {
+  return std::any_of(_tracks.begin(), _tracks.end(), [](const Track& t) { return t.running; });
+}
+
+void Tweener::Kill(TweenProperty property) {
+  _tracks[Slot(property)].running = false;
+  SleepIfIdle();
+}
+
+void Tweener::KillAll() {
+  for (Track& track : _tracks) track.running = false;
+  SleepIfIdle();
+}
+
+void Tweener::OnFrame() {
+  const auto dt = static_cast<float>(GetTime().deltaTime);
+  for (std::size_t i = 0; i < _tracks.size(); ++i) {
+    Track& track = _tracks[i];
+    if (!track.running) continue;
+    track.elapsed += dt;
+    const float fraction = track.duration <= 0.0f ? 1.0f : std::min(1.0f, track.elapsed / track.duration);
+    Apply(static_cast<TweenProperty>(i), track, fraction);
+  }
+  SleepIfIdle();
+}
+
+// An idle tweener is switched off so that it costs nothing per frame.
+void Tweener::SleepIfIdle() {
+  if (!IsTweening()) SetEnabled(false);
+}
+
+} // namespace engine
