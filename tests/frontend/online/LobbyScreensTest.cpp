@@ -156,7 +156,14 @@ TEST_F(LobbyScreens, PlayNowWithAnOpenRoomJoinsIt) {
   CreateRoomFor(*other, "Mona,1,", "");
   EnterLobby();
   Click("PlayNowButton");
-  ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Joining game..."; }));
+  // On a busy machine the game server can take the connection before the loading window
+  // has finished loading; the window is then dropped unseen and the table opens at once.
+  std::string shown;
+  ASSERT_TRUE(StepUntil([&] {
+    if (!LoadingMessage().empty()) shown = LoadingMessage();
+    return shown == "Joining game..." || Screen() == "Main";
+  }));
+  EXPECT_NE(shown, "Creating game...");
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_EQ(GameServerPids().size(), 1u);
 }
@@ -168,7 +175,14 @@ TEST_F(LobbyScreens, PublicRoomJoinsWithoutAPassword) {
   EnterLobby();
   RefreshUntil(1);
   Click(RoomButtons()[0]->GetObject());
-  ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Joining game..."; }));
+  // On a busy machine the game server can take the connection before the loading window
+  // has finished loading; the window is then dropped unseen and the table opens at once.
+  std::string shown;
+  ASSERT_TRUE(StepUntil([&] {
+    if (!LoadingMessage().empty()) shown = LoadingMessage();
+    return shown == "Joining game..." || Screen() == "Main";
+  }));
+  EXPECT_NE(shown, "Creating game...");
   EXPECT_FALSE(WindowOpen("GameClient_GamePasswordDialog"));
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_TRUE(GameConstatnts::IsNetwork);
