@@ -110,13 +110,7 @@ void LobbyScreen::OnPlayNowButtonPressed() {
 }
 
 void LobbyScreen::JoinGameServer(const std::string& ip, int port) {
-  if (!clientApi) return;
-  engine::World* world = &GetWorld();
-  const void* owner = this;
-  clientApi->JoinGameServer(ip, port, [world, owner] {
-    OnlineSession::DropLoadingWindow(*world);
-    OnlineSession::OpenNetworkTable(*world, owner);
-  });
+  if (clientApi) OnlineSession::JoinGameServerThenTable(GetWorld(), *clientApi, ip, port, this);
 }
 
 void LobbyScreen::OpenChatDialog() {

@@ -59,6 +59,15 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
   if (auto* master = clientApi.GetMasterServerClient()) master->DetachDisconnected(owner);
 }
 
+void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, const std::string& ip, int port,
+                             const void* owner) {
+  engine::World* w = &world;
+  clientApi.JoinGameServer(ip, port, [w, owner] {
+    DropLoadingWindow(*w);
+    OpenNetworkTable(*w, owner);
+  });
+}
+
 void DropLoadingWindow(engine::World& world) {
   const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
   if (!loading || !loading->IsValid())

@@ -23,6 +23,10 @@ namespace OnlineSession {
 // Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
 // the game connection, a fresh game order, and the table "Main" replaces the screen.
 void OpenNetworkTable(engine::World& world, const void* owner);
+// Connects to the room's game server; once connected, the loading window goes and the
+// table opens as above.
+void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, const std::string& ip, int port,
+                             const void* owner);
 
 // The game server is lost (when the client API still exists): "Disconnected from Game
 // Server", the handler under owner detached from the game connection, the master connection

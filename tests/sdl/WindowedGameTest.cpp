@@ -21,6 +21,7 @@
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"
+#include "tests/sdl/VirtualDisplay.h"
 
 // The X11 driver starts D-Bus, which keeps a buffer to the end of the process by design.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -28,57 +29,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace trix {
 namespace {
 
-// Xvfb on the first free display number from 91 on.
-class VirtualDisplay {
- public:
-  bool Start() {
-    if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
-    for (int display = 91; display < 140; ++display) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(display);
-      _pid = fork();
-      if (_pid == 0) {
-        execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      // Ready once its socket is there (bounded wait).
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int status = 0;
-        if (waitpid(_pid, &status, WNOHANG) == _pid) {
-          _pid = -1;
-          break;
-        }
-      }
-      if (_pid > 0 && std::filesystem::exists(socket)) {
-        _name = name;
-        return true;
-      }
-      Stop();
-    }
-    return false;
-  }
-  void Stop() {
-    if (_pid <= 0) return;
-    kill(_pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 40 && waitpid(_pid, &status, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (waitpid(_pid, &status, WNOHANG) == 0) {
-      kill(_pid, SIGKILL);
-      waitpid(_pid, &status, 0);
-    }
-    _pid = -1;
-  }
-  ~VirtualDisplay() { Stop(); }
-  const std::string& Name() const { return _name; }
-
- private:
-  pid_t _pid = -1;
-  std::string _name;
-};
+using test::VirtualDisplay;
 
 // Plays the local seat like a person with a mouse: a click at the centre of what it sees.
 class MousePlayer {
