@@ -39,6 +39,8 @@ void GameTranscript::Print(const std::string& line) {
   std::fflush(_out);
 }
 
+std::string GameTranscript::Name(const CardData& card) const { return _cardName ? _cardName(card) : card.ToString(); }
+
 void GameTranscript::BeginGame(int game) {
   _game = game;
   _contract = 0;
@@ -67,18 +69,18 @@ void GameTranscript::OnContractChosen(int chooser, KingdomType kingdom) {
 void GameTranscript::OnDoubled(int seat, const std::vector<const CardData*>& cards) {
   std::ostringstream out;
   out << "    " << Acts(seat, "double", "doubles");
-  for (const CardData* card : cards) out << ' ' << card->ToString();
+  for (const CardData* card : cards) out << ' ' << Name(*card);
   Print(out.str());
 }
 
 void GameTranscript::OnCardPlayed(int seat, const CardData& card) {
   if (_kingdom == KingdomType::Trix) {
     std::ostringstream out;
-    out << "    " << Acts(seat, "lay", "lays") << ' ' << card.ToString();
+    out << "    " << Acts(seat, "lay", "lays") << ' ' << Name(card);
     Print(out.str());
     return;
   }
-  _trickCards.emplace_back(seat, card.ToString());
+  _trickCards.emplace_back(seat, Name(card));
 }
 
 void GameTranscript::OnPass(int seat) {
@@ -91,7 +93,12 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
   ++_trick;
   std::ostringstream out;
   out << "    trick " << std::setw(2) << _trick << ":";
-  for (const auto& [seat, card] : _trickCards) out << ' ' << seat << ':' << std::setw(3) << card;
+  for (const auto& [seat, card] : _trickCards) {
+    // Padded to three columns by characters, not bytes, so suit symbols line up too.
+    std::size_t width = 0;
+    for (unsigned char c : card) width += (c & 0xC0) != 0x80;
+    out << ' ' << seat << ':' << std::string(width < 3 ? 3 - width : 0, ' ') << card;
+  }
   _trickCards.clear();
   if (!actions.empty()) {
     out << "  -> " << Acts(actions.front().LatcheIndex, "take", "takes") << " it";

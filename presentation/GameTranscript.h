@@ -4,6 +4,7 @@
 // scores, and after the last contract the results grid and the totals.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace trix {
 
 class GameTranscript final : public TableObserver {
  public:
-  explicit GameTranscript(std::FILE* out) : _out(out) {}
+  // How a card is written; the simulator's form ("H3", "D11") unless set.
+  using CardNamer = std::function<std::string(const CardData&)>;
+
+  explicit GameTranscript(std::FILE* out, CardNamer cardName = {}) : _out(out), _cardName(std::move(cardName)) {}
 
   // A new game begins (numbered from 1).
   void BeginGame(int game);
@@ -35,8 +39,10 @@ class GameTranscript final : public TableObserver {
     std::vector<int> scores;
   };
   void Print(const std::string& line);
+  std::string Name(const CardData& card) const;
 
   std::FILE* _out;
+  CardNamer _cardName;
   int _game = 0;
   int _contract = 0;
   int _seed = -1;

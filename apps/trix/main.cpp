@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "presentation/GameTranscript.h"
 #include "presentation/OfflineGame.h"
+#include "presentation/TerminalSeat.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
     for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
   }
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
-  trix::GameTranscript transcript(stdout);
-  trix::StdinLines lines;
   const bool unicode = !ascii && trix::TerminalSpeaksUtf8();
+  // The person reads the other seats' cards as they type their own: 7♥, or 7H.
+  trix::GameTranscript transcript(stdout,
+                                  [unicode](const trix::CardData& card) { return trix::CardText(card, unicode); });
+  trix::StdinLines lines;
   int status = 0;
   {
     engine::World world;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,18 +14,19 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "presentation/OfflineGame.h"
+#include "rules/CardData.h"
 
 namespace trix {
 namespace {
 
-std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed) {
+std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed, GameTranscript::CardNamer namer = {}) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   engine::LogCapture quiet;
   engine::Random::InitState(seed);
   {
-    GameTranscript transcript(out);
+    GameTranscript transcript(out, std::move(namer));
     engine::World world(std::make_unique<engine::ManualClock>());
     OfflineGame game(world, {.fast = true, .observer = &transcript});
     transcript.BeginGame(1);
@@ -69,6 +71,26 @@ TEST(GameTranscript, ContractActionsFollowTheirHeadingAndSeatZeroIsYou) {
   }
   EXPECT_EQ(headings, 20);
   EXPECT_GT(actionsUnderOwnChoice, 0) << "the seed should give doubles or a pass right after the local seat's choice";
+}
+
+// The terminal game names cards as the person types them; a trick's cards keep their columns
+// whatever the bytes of a suit symbol.
+TEST(GameTranscript, CardsAreNamedByTheGivenNamerAndTricksLineUpByCharacters) {
+  const auto lines = TranscriptOfOneGame(
+      7, [](const CardData& card) { return card.CardPrintedNumber == 10 ? "10\u2665" : "7\u2665"; });
+  int tricks = 0;
+  for (const std::string& line : lines) {
+    static const std::regex simulatorForm(R"([SHDT](1[0-4]|[2-9])\b)");
+    EXPECT_FALSE(std::regex_search(line, simulatorForm)) << line;
+    if (!line.starts_with("    trick ")) continue;
+    ++tricks;
+    // "    trick NN:" then four " S:" seats, each card padded to three characters.
+    const std::string cards = line.substr(0, line.find("  ->"));
+    std::size_t characters = 0;
+    for (unsigned char c : cards) characters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 13u + 4u * 6u) << line;
+  }
+  EXPECT_GT(tricks, 20);
 }
 
 } // namespace
