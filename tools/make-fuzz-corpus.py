@@ -8,31 +8,22 @@ import os
 import struct
 import sys
 
-
-def packed(v):
-    v &= 0xFFFFFFFF
-    if v <= 240:
-        return bytes([v])
-    if v <= 2287:
-        return bytes([241 + (v - 240) // 256, (v - 240) % 256])
-    if v <= 67823:
-        return bytes([249, (v - 2288) // 256, (v - 2288) % 256])
-    if v <= 16777215:
-        return bytes([250]) + v.to_bytes(3, "little")
-    return bytes([251]) + v.to_bytes(4, "little")
+# The field forms come from the independent test peer, so the seeds and that peer cannot drift apart.
+sys.dont_write_bytecode = True  # no cache left in the test folder
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "net", "roles", "peers"))
+from wire_peer import field, packed  # noqa: E402
 
 
 def string(text):
-    data = text.encode("utf-8")
-    return struct.pack("<H", len(data)) + data
+    return field("s:" + text)
 
 
 def boolean(b):
-    return bytes([1 if b else 0])
+    return field("b:%d" % (1 if b else 0))
 
 
 def int32(v):
-    return struct.pack("<i", v)
+    return field("i:%d" % v)
 
 
 def array(items):
