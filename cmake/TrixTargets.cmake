@@ -34,3 +34,13 @@ function(trix_test_folder name)
     trix_test(${name} SOURCES ${sources} LIBS ${ARGN})
   endif()
 endfunction()
+
+# trix_test_servers(NAME): the test runs the real server executables, found by these paths.
+function(trix_test_servers name)
+  target_compile_definitions(${name} PRIVATE
+    TRIX_MASTER_EXE="$<TARGET_FILE:trix-master>"
+    TRIX_ZONE_EXE="$<TARGET_FILE:trix-zone>"
+    TRIX_GAME_EXE="$<TARGET_FILE:trix-game>"
+    TRIX_BOT_EXE="$<TARGET_FILE:trix-bot>")
+  add_dependencies(${name} trix-master trix-zone trix-game trix-bot)
+endfunction()
