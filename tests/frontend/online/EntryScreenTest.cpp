@@ -43,12 +43,7 @@ TEST_F(EntryScreen, QuickMatchGoesStraightToTheRoomsTableAndBackToTheMenuWhenIts
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_TRUE(GameConstatnts::IsNetwork);
   ASSERT_NE(Api().GetGameClient(), nullptr);
-  StepFrames(30);
-  StopGameServers();
-  ASSERT_TRUE(WaitForScreen("Menu"));
-  EXPECT_TRUE(Logged("Disconnected from Game Server"));
-  EXPECT_TRUE(Logged("Disconnected from Master Server"));
-  EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());
+  ExpectLosingTheGameServerReturnsToTheMenu();
 }
 
 class EntryScreenNoGuests : public EntryScreen {

@@ -334,12 +334,7 @@ TEST_F(LobbyScreens, LosingTheGameServerAtTheTableReturnsToTheMenu) {
   EnterLobby();
   Click("CreateButton");
   ASSERT_TRUE(WaitForScreen("Main"));
-  StepFrames(30);
-  StopGameServers();
-  ASSERT_TRUE(WaitForScreen("Menu"));
-  EXPECT_TRUE(Logged("Disconnected from Game Server"));
-  EXPECT_TRUE(Logged("Disconnected from Master Server"));
-  EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());
+  ExpectLosingTheGameServerReturnsToTheMenu();
 }
 
 class LobbyWithoutZone : public LobbyScreens {

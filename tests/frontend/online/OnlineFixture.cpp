@@ -266,6 +266,15 @@ void OnlineFixture::DismissAlert() {
   ASSERT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kAlertDialogScene); }));
 }
 
+void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu() {
+  StepFrames(30);
+  StopGameServers();
+  ASSERT_TRUE(WaitForScreen("Menu"));
+  EXPECT_TRUE(Logged("Disconnected from Game Server"));
+  EXPECT_TRUE(Logged("Disconnected from Master Server"));
+  EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());
+}
+
 bool OnlineFixture::Logged(const std::string& line) const {
   return std::find(_log.begin(), _log.end(), line) != _log.end();
 }

@@ -103,6 +103,9 @@ class OnlineFixture : public ::testing::Test {
   void StopMaster() { _servers.StopMaster(); }
   std::vector<int> GameServerPids() const { return _servers.GameServerPids(); }
   void StopGameServers() { _servers.StopGameServers(); }
+  // At a room's table: its game server goes, and the client is back at the menu with both
+  // connections closed.
+  void ExpectLosingTheGameServerReturnsToTheMenu();
 
  private:
   ServerFleet _servers;
