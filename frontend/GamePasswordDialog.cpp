@@ -30,9 +30,7 @@ void GamePasswordDialog::OnJoinButtonPressed() {
         if (auto* dialog = self.Get()) dialog->JoinGameServer(ip, port);
       },
       [world](Corvane::JoinGameRoomError error) {
-        Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
-        Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle),
-                                              std::string(JoinGameRoomErrorText(static_cast<int>(error))));
+        OnlineSession::RefusedWhileLoading(*world, JoinGameRoomErrorText(static_cast<int>(error)));
       });
 }
 

@@ -17,16 +17,6 @@
 #include "services/chat/ChatClientAddon.h"
 
 namespace trix {
-namespace {
-
-constexpr const char* kLoadingDialog = "GameClient_LoadingDialog";
-
-void Refused(engine::World& world, std::string_view text) {
-  Corvane::WindowManager::Instance(world).CloseWindow(kLoadingDialog);
-  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
-}
-
-} // namespace
 
 void LobbyScreen::OnStart() {
   clientApi = GetWorld().GetService<TrixClientAPI>();
@@ -92,7 +82,9 @@ void LobbyScreen::OnCreateMatchButtonPressed() {
       [self](const std::string& ip, int port) {
         if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
       },
-      [world](Corvane::CreateGameRoomError) { Refused(*world, "A game could not be created."); });
+      [world](Corvane::CreateGameRoomError) {
+        OnlineSession::RefusedWhileLoading(*world, "A game could not be created.");
+      });
 }
 
 void LobbyScreen::OnPlayNowButtonPressed() {
@@ -105,8 +97,9 @@ void LobbyScreen::OnPlayNowButtonPressed() {
       if (auto* lobby = self.Get()) lobby->JoinGameServer(ip, port);
     };
   };
-  clientApi->PlayNow(OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame), joinWith(kCreatingGame),
-                     [world](Corvane::CreateGameRoomError) { Refused(*world, "No available games."); });
+  clientApi->PlayNow(
+      OnlineSession::PlayerRosterEntry(*world), 4, {}, joinWith(kJoiningGame), joinWith(kCreatingGame),
+      [world](Corvane::CreateGameRoomError) { OnlineSession::RefusedWhileLoading(*world, "No available games."); });
 }
 
 void LobbyScreen::JoinGameServer(const std::string& ip, int port) {

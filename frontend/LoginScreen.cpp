@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kLoginDialog = "GameClient_LoginDialog";
 constexpr const char* kRegisterDialog = "GameClient_RegisterDialog";
-constexpr const char* kLoadingDialog = "GameClient_LoadingDialog";
 constexpr const char* kLobby = "GameClient_Lobby";
 
 std::string TextOf(const engine::Ref<engine::TextField>& field) {
@@ -25,12 +24,6 @@ std::string TextOf(const engine::Ref<engine::TextField>& field) {
 
 void Alert(engine::World& world, std::string_view text) {
   Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
-}
-
-// A refusal: the loading window goes first, then the alert.
-void LoginRefused(engine::World& world, Corvane::LoginError error) {
-  Corvane::WindowManager::Instance(world).CloseWindow(kLoadingDialog);
-  Alert(world, LoginErrorText(error));
 }
 
 void EnterLobby(engine::World& world) {
@@ -52,8 +45,9 @@ void LoginScreen::OnGuestButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
-  clientApi->LoginAsGuest([world] { EnterLobby(*world); },
-                          [world](Corvane::LoginError error) { LoginRefused(*world, error); });
+  clientApi->LoginAsGuest(
+      [world] { EnterLobby(*world); },
+      [world](Corvane::LoginError error) { OnlineSession::RefusedWhileLoading(*world, LoginErrorText(error)); });
 }
 
 void LoginDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
@@ -68,7 +62,7 @@ void LoginDialog::OnLoginButtonPressed() {
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Authenticating user...");
   clientApi->Login(
       username, password, [world] { EnterLobby(*world); },
-      [world](Corvane::LoginError error) { LoginRefused(*world, error); });
+      [world](Corvane::LoginError error) { OnlineSession::RefusedWhileLoading(*world, LoginErrorText(error)); });
 }
 
 void LoginDialog::OnCloseButtonPressed() { Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kLoginDialog); }

@@ -72,9 +72,7 @@ void MatchButton::OnButtonPressed() {
         if (auto* button = self.Get()) button->JoinGameServer(ip, port);
       },
       [world](Corvane::JoinGameRoomError error) {
-        Corvane::WindowManager::Instance(*world).CloseWindow("GameClient_LoadingDialog");
-        Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle),
-                                              std::string(JoinGameRoomErrorText(static_cast<int>(error))));
+        OnlineSession::RefusedWhileLoading(*world, JoinGameRoomErrorText(static_cast<int>(error)));
       });
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
+#include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
@@ -72,6 +73,11 @@ void DropLoadingWindow(engine::World& world) {
   const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
   if (!loading || !loading->IsValid())
     Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+}
+
+void RefusedWhileLoading(engine::World& world, std::string_view text) {
+  Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
 }
 
 std::string PlayerRosterEntry(engine::World& world) {

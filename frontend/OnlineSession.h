@@ -9,6 +9,7 @@
 // address is only the key to detach them by.
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class World;
@@ -45,6 +46,9 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner);
 // waits for it); one that is loaded goes with the screen change, and is not closed as well,
 // which would leave a close waiting to hide the next loading window at once.
 void DropLoadingWindow(engine::World& world);
+// A refusal while the loading window is up: that window goes first, then the "ERROR" alert
+// with the text.
+void RefusedWhileLoading(engine::World& world, std::string_view text);
 
 // The preferences "AvatarName" (default "Guest") and "AvatarIndex" (default a random 0..4,
 // drawn anew at each read that finds it missing) as a roster entry "name,index,".

@@ -3,8 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
-#include "frontend/OnlineTexts.h"
-#include "frontend/WindowManager.h"
+#include "frontend/OnlineSession.h"
 #include "match/TrixClientAPI.h"
 
 namespace trix {
@@ -16,12 +15,9 @@ void StartScreen::OnGameRoomsDemoButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Connecting to master server...");
-  clientApi->ConnectToMasterServer([world] { world->GetScenes().LoadScene("GameClient_Login"); },
-                                   [world] {
-                                     Corvane::WindowManager::Instance(*world).CloseWindow(Corvane::kLoadingDialogScene);
-                                     Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle),
-                                                                           "Could not connect to master server.");
-                                   });
+  clientApi->ConnectToMasterServer(
+      [world] { world->GetScenes().LoadScene("GameClient_Login"); },
+      [world] { OnlineSession::RefusedWhileLoading(*world, "Could not connect to master server."); });
 }
 
 } // namespace trix
