@@ -21,7 +21,6 @@ namespace trix {
 void LobbyScreen::OnStart() {
   clientApi = GetWorld().GetService<TrixClientAPI>();
   if (!clientApi) return;
-  client = clientApi->GetMasterServerClient();
   OnlineSession::AttachMasterServerLoss(GetWorld(), *clientApi, this);
   StartSequence(CountPlayers());
   OpenChatDialog();

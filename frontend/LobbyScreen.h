@@ -15,10 +15,6 @@
 #include "engine/ui/Label.h"
 #include "frontend/ChatDialog.h"
 
-namespace Corvane {
-class BaseNetworkClient;
-}
-
 namespace trix {
 
 class TrixClientAPI;
@@ -31,7 +27,6 @@ class LobbyScreen : public engine::Component {
   engine::Ref<engine::SceneObject> matchButtonTemplate;
   engine::Ref<engine::Label> numPlayersText;
   TrixClientAPI* clientApi = nullptr;
-  Corvane::BaseNetworkClient* client = nullptr;
   engine::Ref<ChatDialog> chatDialog;
 
   void OnListMatchesButtonPressed();
