@@ -226,8 +226,6 @@ void GameManager::ExecuteNextTurnAutomatic() {
   _isInputLocked = false;
   _awaitingFirstTurn = false;
   IncrementTurn();
-  const std::vector<CardData*> ground = GroundCards();
-  CardData* lead = ground.empty() ? nullptr : ground.back();
 
   if (_playerTurn != 0) {
     _highLightedCards.reset();
@@ -239,6 +237,8 @@ void GameManager::ExecuteNextTurnAutomatic() {
     }
     CardSelectedWithIndex(_playerTurn, card->CardIndex, false, false);
   } else {
+    const std::vector<CardData*> ground = GroundCards();
+    CardData* lead = ground.empty() ? nullptr : ground.back();
     const std::vector<CardData*> myCards = SeatCards(0);
     _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards(ground, myCards, lead));
     highLightedCards(_highLightedCards);
