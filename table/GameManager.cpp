@@ -332,7 +332,7 @@ void GameManager::ExecuteRoundLogic() {
     if (_observer) _observer->OnTrickScored(actions);
     for (std::size_t i = 0; i < 4; ++i) AnimateCardToPlayer(&_playedCards[i]->GetObject(), winner);
     SFXManager::PlayClip(_scene.roundClip);
-    if (_isNetwork) HighLightNetwork(winner, -1, true);
+    if (_isNetwork) HighLightNetwork(-1, true);
   }
   if (_cardLogic->IsShouldEndGame()) {
     Debug::Log("GaurdEnd");
