@@ -290,12 +290,12 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
 
   const int options = 1 << cards.size();
   std::vector<double> totals(static_cast<std::size_t>(options), 0.0);
+  const Mask othersPenalty = PenaltyCards(view.Kingdom) & ~knowledge.MyHand();
   Rng rng(SeedFor(view));
   int deals = 0;
   while (budget.More(deals)) {
     Position dealt = knowledge.Sample(rng);
     dealt.turn = dealt.leader = open.turn;
-    Mask othersPenalty = PenaltyCards(view.Kingdom) & ~knowledge.MyHand();
     const std::uint64_t playoutSeed = rng.Next();
     for (int option = 0; option < options; ++option) {
       Position p = dealt;

@@ -1,5 +1,6 @@
 #include "match/ServerTrixAddon.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -83,14 +84,7 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
   const auto index = static_cast<std::size_t>(seat);
   // A seat left by this connection in this round (it asked again) is not counted twice.
   const int earlier = SeatOf(connectionId);
-  if (earlier >= 0 && earlier != seat && !_match.IsMatchStarted) {
-    _seats[static_cast<std::size_t>(earlier)].reset();
-    _connections[static_cast<std::size_t>(earlier)].reset();
-    if (_takenThisRound[static_cast<std::size_t>(earlier)]) {
-      _takenThisRound[static_cast<std::size_t>(earlier)] = false;
-      --_registerPointer;
-    }
-  }
+  if (earlier >= 0 && earlier != seat && !_match.IsMatchStarted) FreeSeat(earlier);
 
   MatchPlayer player;
   player.Name = request.Name;
@@ -101,11 +95,19 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
   _connections[index] = message.connection;
   message.connection->Send(Type::RegisterPlayerResponse, RegisterPlayerResponse{player});
 
-  if (!_takenThisRound[index]) {
-    _takenThisRound[index] = true;
-    ++_registerPointer;
-  }
-  if (_registerPointer == kMatchSeats) SendMatchReadyMessage();
+  _takenThisRound[index] = true;
+  if (RegisteredThisRound() == kMatchSeats) SendMatchReadyMessage();
+}
+
+int ServerTrixAddon::RegisteredThisRound() const {
+  return static_cast<int>(std::count(_takenThisRound.begin(), _takenThisRound.end(), true));
+}
+
+void ServerTrixAddon::FreeSeat(int seat) {
+  const auto index = static_cast<std::size_t>(seat);
+  _seats[index].reset();
+  _connections[index].reset();
+  _takenThisRound[index] = false;
 }
 
 GameMatch ServerTrixAddon::MatchRecord() const {
@@ -118,7 +120,6 @@ GameMatch ServerTrixAddon::MatchRecord() const {
 }
 
 void ServerTrixAddon::SendMatchReadyMessage() {
-  _registerPointer = 0;
   _takenThisRound.fill(false);
   _match.IsMatchStarted = true;
   _match.RandomSeed = _seeds();
@@ -189,15 +190,7 @@ void ServerTrixAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connecti
   const int seat = SeatOf(connection->ConnectionId());
   if (!_match.IsMatchStarted) {
     // Before the first deal a departed player's seat is free for the next one.
-    if (seat >= 0) {
-      const auto index = static_cast<std::size_t>(seat);
-      _seats[index].reset();
-      _connections[index].reset();
-      if (_takenThisRound[index]) {
-        _takenThisRound[index] = false;
-        --_registerPointer;
-      }
-    }
+    if (seat >= 0) FreeSeat(seat);
     return;
   }
   if (seat < 0) return; // somebody without a seat: the match goes on

@@ -47,7 +47,7 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   // The seat's record, empty while nobody holds it.
   const std::optional<MatchPlayer>& SeatRecord(int seat) const;
   std::int16_t RandomSeed() const { return _match.RandomSeed; }
-  int RegisteredThisRound() const { return _registerPointer; }
+  int RegisteredThisRound() const;
 
  private:
   void SendMatchReadyMessage();
@@ -56,6 +56,8 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   // The seat held by a connection id, or -1.
   int SeatOf(int connectionId) const;
   int SeatFor(const RegisterPlayerRequestMessage& request, int connectionId) const;
+  // Frees a seat before the first deal, for the next player to take.
+  void FreeSeat(int seat);
   template <class R>
   void RelayToOthers(int senderSeat, std::uint16_t type, const R& record);
   void Log(const std::string& text) const;
@@ -64,7 +66,6 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   std::array<std::optional<MatchPlayer>, kMatchSeats> _seats;
   std::array<Corvane::ConnectionPtr, kMatchSeats> _connections;
   std::array<bool, kMatchSeats> _takenThisRound{};
-  int _registerPointer = 0;
   SeedSource _seeds;
 };
 

@@ -226,8 +226,6 @@ void GameManager::ExecuteNextTurnAutomatic() {
   _isInputLocked = false;
   _awaitingFirstTurn = false;
   IncrementTurn();
-  const std::vector<CardData*> ground = GroundCards();
-  CardData* lead = ground.empty() ? nullptr : ground.back();
 
   if (_playerTurn != 0) {
     _highLightedCards.reset();
@@ -239,6 +237,8 @@ void GameManager::ExecuteNextTurnAutomatic() {
     }
     CardSelectedWithIndex(_playerTurn, card->CardIndex, false, false);
   } else {
+    const std::vector<CardData*> ground = GroundCards();
+    CardData* lead = ground.empty() ? nullptr : ground.back();
     const std::vector<CardData*> myCards = SeatCards(0);
     _highLightedCards = TableCardsOf(_cardLogic->GetHighLightedCards(ground, myCards, lead));
     highLightedCards(_highLightedCards);
@@ -332,7 +332,7 @@ void GameManager::ExecuteRoundLogic() {
     if (_observer) _observer->OnTrickScored(actions);
     for (std::size_t i = 0; i < 4; ++i) AnimateCardToPlayer(&_playedCards[i]->GetObject(), winner);
     SFXManager::PlayClip(_scene.roundClip);
-    if (_isNetwork) HighLightNetwork(winner, -1, true);
+    if (_isNetwork) HighLightNetwork(-1, true);
   }
   if (_cardLogic->IsShouldEndGame()) {
     Debug::Log("GaurdEnd");

@@ -145,7 +145,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) override;
   void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) override;
   int ConvertToNetworkedIndex(int mPlayerIndex) const;
-  void HighLightNetwork(int playerIndex, int cardIndex, bool isFromOtherPlayer);
+  // Online only; offline the turn loop highlights and passes for the local seat itself.
+  void HighLightNetwork(int cardIndex, bool isFromOtherPlayer);
   bool PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlayerIndex);
   void SendCardIndexOverNetwork(int cardIndex, bool isFromOtherPlayer);
   void SyncKingdomType(KingdomType kingdom);

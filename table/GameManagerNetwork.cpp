@@ -158,7 +158,7 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
   Debug::Log(std::string("ispass = ") + (isPass ? "True" : "False"));
   // What the seats' players know of the contract: another seat passed.
   if (isFromOtherPlayer && isPass) _events.push_back({playerIndex, std::nullopt});
-  HighLightNetwork(playerIndex, cardIndex, isFromOtherPlayer);
+  HighLightNetwork(cardIndex, isFromOtherPlayer);
   PassIfTrixAndNetwork(isFromOtherPlayer, _playerTurn == LocalSeat());
   if (isFromOtherPlayer && isPass && _playerTurn != LocalSeat()) {
     Debug::Log("Gaurd pass and invalid turn");
@@ -175,8 +175,8 @@ bool GameManager::NetworkPlay(int& playerIndex, int cardIndex, bool isFromOtherP
   return true;
 }
 
-void GameManager::HighLightNetwork(int /*playerIndex*/, int cardIndex, bool isFromOtherPlayer) {
-  if (!_isNetwork || !isFromOtherPlayer) return;
+void GameManager::HighLightNetwork(int cardIndex, bool isFromOtherPlayer) {
+  if (!isFromOtherPlayer) return;
   const int mine = LocalSeat();
   const std::vector<CardData*> myCards = SeatCards(mine);
   Debug::Log("_playerTurn = " + std::to_string(_playerTurn));
@@ -197,7 +197,7 @@ void GameManager::HighLightNetwork(int /*playerIndex*/, int cardIndex, bool isFr
 }
 
 bool GameManager::PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlayerIndex) {
-  if (!_isNetwork || !isFromOtherPlayer || !IsTrix()) return false;
+  if (!isFromOtherPlayer || !IsTrix()) return false;
   if (_highLightedCards && !_highLightedCards->empty()) return false;
   Debug::Log("PassIfTrixAndNetwork");
   SFXManager::PlayClip(_scene.passClip);

@@ -1,6 +1,5 @@
 #include "apps/trix-sim/DealCommand.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/trix-sim/CommandLine.h"
 #include "rules/CardManager.h"
 
 namespace {
@@ -35,10 +35,7 @@ void PrintHelp() {
 enum class Format { Text, Numbers };
 
 bool ParseSeed(std::string_view text, int& seed) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [next, error] = std::from_chars(text.data(), end, seed);
-  return error == std::errc{} && next == end && seed >= 0 && seed <= kMaxSeed;
+  return trixsim::ParseNumber(text, seed) && seed >= 0 && seed <= kMaxSeed;
 }
 
 void PrintDeal(int seed, const trix::CardManager& deck, Format format) {

@@ -66,13 +66,8 @@ int BadOption(std::string_view message) {
   return 2;
 }
 
-std::string Quote(std::string_view what, std::string_view text) {
-  std::ostringstream out;
-  out << what << '\'' << text << '\'';
-  return out.str();
-}
-
 using trixsim::ParseNumber;
+using trixsim::Quoted;
 
 // "strong,heuristic,..." into four names; false unless exactly four known names.
 bool ParsePlayers(std::string_view text, std::array<std::string, 4>& names) {
@@ -227,28 +222,29 @@ int RunPlayCommand(int argc, char** argv) {
     } else if (arg == "--games" || arg.starts_with("--games=")) {
       if (!value("--games", text)) return BadOption("--games needs a number");
       if (!ParseNumber(text, games) || games < 1)
-        return BadOption(Quote("--games must be a whole number of 1 or more, not ", text));
+        return BadOption(Quoted("--games must be a whole number of 1 or more, not ", text));
     } else if (arg == "--seed" || arg.starts_with("--seed=")) {
       if (!value("--seed", text)) return BadOption("--seed needs a number");
-      if (!ParseNumber(text, seed)) return BadOption(Quote("--seed must be a whole number of 0 or more, not ", text));
+      if (!ParseNumber(text, seed)) return BadOption(Quoted("--seed must be a whole number of 0 or more, not ", text));
       seedGiven = true;
     } else if (arg == "--players" || arg.starts_with("--players=")) {
       if (!value("--players", text))
         return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
       if (!ParsePlayers(text, players))
-        return BadOption(Quote("--players needs four names from strong and heuristic separated by commas, not ", text));
+        return BadOption(
+            Quoted("--players needs four names from strong and heuristic separated by commas, not ", text));
     } else if (arg == "--think-ms" || arg.starts_with("--think-ms=")) {
       if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
       if (!ParseNumber(text, thinkMs) || !(thinkMs > 0.0) || thinkMs > 60000.0)
-        return BadOption(Quote("--think-ms must be a number above 0 and at most 60000, not ", text));
+        return BadOption(Quoted("--think-ms must be a number above 0 and at most 60000, not ", text));
     } else if (arg == "--format=jsonl") {
       jsonl = true;
     } else if (arg == "--format=text") {
       jsonl = false;
     } else if (arg.starts_with("--format")) {
-      return BadOption(Quote("unknown format ", arg) + " (use --format=text or --format=jsonl)");
+      return BadOption(Quoted("unknown format ", arg) + " (use --format=text or --format=jsonl)");
     } else {
-      return BadOption(Quote("unknown option ", arg));
+      return BadOption(Quoted("unknown option ", arg));
     }
   }
   if (!seedGiven) seed = std::random_device{}();

@@ -3,8 +3,6 @@
 // operation, and nothing reaches a table that is not set as the handler.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,18 +11,12 @@
 #include "match/ServerTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "net/core/BaseServer.h"
+#include "tests/match/MatchTestSupport.h"
 
 namespace trix {
 namespace {
 
-bool PollUntil(Corvane::NetworkLoop& loop, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    loop.Poll(0.005);
-  }
-  return true;
-}
+using test::PollUntil;
 
 class RecordingTable final : public INetworkResponse {
  public:

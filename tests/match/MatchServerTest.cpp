@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/transport/NetworkClient.h"
 #include "net/transport/NetworkMessageType.h"
+#include "tests/match/MatchTestSupport.h"
 
 namespace trix {
 namespace {
@@ -25,14 +25,7 @@ namespace {
 namespace Type = MatchMessageType;
 using Corvane::NetworkMessage;
 
-bool PollUntil(Corvane::NetworkLoop& loop, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    loop.Poll(0.005);
-  }
-  return true;
-}
+using test::PollUntil;
 
 // A game server with the match addon, on any free loopback port.
 struct MatchServer {
