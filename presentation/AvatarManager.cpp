@@ -5,27 +5,19 @@
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "presentation/AvatarNames.h"
 
 namespace trix {
-namespace {
-
-int Mod(int index, int size) {
-  if (size <= 0) return 0;
-  const int r = index % size;
-  return r < 0 ? r + size : r;
-}
-
-} // namespace
 
 void AvatarManager::OnStart() { OnChooseAvatar(engine::Random::Range(0, static_cast<int>(_names.size()))); }
 
 void AvatarManager::OnChooseAvatar(int index) {
   if (!_isEnabled) return;
   if (engine::Label* text = _text.Get(); text && !_names.empty()) {
-    text->SetText(_names[static_cast<std::size_t>(Mod(index, static_cast<int>(_names.size())))]);
+    text->SetText(_names[static_cast<std::size_t>(WrapIndex(index, static_cast<int>(_names.size())))]);
   }
   if (engine::Picture* image = _image.Get(); image && !_sprites.empty()) {
-    image->SetSprite(_sprites[static_cast<std::size_t>(Mod(index, static_cast<int>(_sprites.size())))]);
+    image->SetSprite(_sprites[static_cast<std::size_t>(WrapIndex(index, static_cast<int>(_sprites.size())))]);
   }
 }
 

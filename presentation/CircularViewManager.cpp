@@ -8,18 +8,12 @@
 namespace trix {
 namespace {
 
-int Mod(int index, int size) {
-  if (size <= 0) return 0;
-  const int r = index % size;
-  return r < 0 ? r + size : r;
-}
-
 // Entry (index mod N) of the names, N being the picture count; kept inside the name table
 // should there be more pictures than names.
 std::string NameAt(int index, int pictures) {
   const auto& names = CircularViewManager::Names;
-  const int reduced = Mod(index, pictures > 0 ? pictures : static_cast<int>(names.size()));
-  return std::string(names[static_cast<std::size_t>(Mod(reduced, static_cast<int>(names.size())))]);
+  const int reduced = WrapIndex(index, pictures > 0 ? pictures : static_cast<int>(names.size()));
+  return std::string(names[static_cast<std::size_t>(WrapIndex(reduced, static_cast<int>(names.size())))]);
 }
 
 } // namespace
@@ -41,7 +35,7 @@ void CircularViewManager::ShowSelectedCharacter(int index) {
   for (const auto& character : _characters) {
     if (engine::SceneObject* object = character.Get()) object->SetActive(false);
   }
-  const int reduced = Mod(index, static_cast<int>(_characters.size()));
+  const int reduced = WrapIndex(index, static_cast<int>(_characters.size()));
   if (!_characters.empty()) {
     if (engine::SceneObject* object = _characters[static_cast<std::size_t>(reduced)].Get()) object->SetActive(true);
   }
@@ -56,7 +50,7 @@ void CircularViewManager::OnChooseAvatar(int index) {
   }
   const int n = static_cast<int>(_sprites.size());
   if (engine::Picture* image = _image.Get(); image && n > 0) {
-    image->SetSprite(_sprites[static_cast<std::size_t>(Mod(index, n))]);
+    image->SetSprite(_sprites[static_cast<std::size_t>(WrapIndex(index, n))]);
   }
 }
 

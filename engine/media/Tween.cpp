@@ -50,32 +50,34 @@ Tweener::Track& Tweener::Begin(TweenProperty property, float duration, Ease ease
   return track;
 }
 
+void Tweener::Start(TweenProperty property, const glm::vec3& from, const glm::vec3& to, float duration, Ease ease) {
+  Track& track = Begin(property, duration, ease);
+  track.fromVector = from;
+  track.toVector = to;
+  if (duration <= 0.0f) Apply(property, track, 1.0f);
+}
+
+void Tweener::Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease) {
+  Track& track = Begin(property, duration, ease);
+  track.fromRotation = from;
+  track.toRotation = to;
+  if (duration <= 0.0f) Apply(property, track, 1.0f);
+}
+
 void Tweener::MoveTo(const glm::vec3& worldTarget, float duration, Ease ease) {
-  Track& track = Begin(TweenProperty::Position, duration, ease);
-  track.fromVector = GetTransform().Position();
-  track.toVector = worldTarget;
-  if (duration <= 0.0f) Apply(TweenProperty::Position, track, 1.0f);
+  Start(TweenProperty::Position, GetTransform().Position(), worldTarget, duration, ease);
 }
 
 void Tweener::RotateTo(const glm::quat& worldTarget, float duration, Ease ease) {
-  Track& track = Begin(TweenProperty::Rotation, duration, ease);
-  track.fromRotation = GetTransform().Rotation();
-  track.toRotation = worldTarget;
-  if (duration <= 0.0f) Apply(TweenProperty::Rotation, track, 1.0f);
+  Start(TweenProperty::Rotation, GetTransform().Rotation(), worldTarget, duration, ease);
 }
 
 void Tweener::LocalRotateTo(const glm::quat& localTarget, float duration, Ease ease) {
-  Track& track = Begin(TweenProperty::LocalRotation, duration, ease);
-  track.fromRotation = GetTransform().LocalRotation();
-  track.toRotation = localTarget;
-  if (duration <= 0.0f) Apply(TweenProperty::LocalRotation, track, 1.0f);
+  Start(TweenProperty::LocalRotation, GetTransform().LocalRotation(), localTarget, duration, ease);
 }
 
 void Tweener::ScaleTo(const glm::vec3& localTarget, float duration, Ease ease) {
-  Track& track = Begin(TweenProperty::LocalScale, duration, ease);
-  track.fromVector = GetTransform().LocalScale();
-  track.toVector = localTarget;
-  if (duration <= 0.0f) Apply(TweenProperty::LocalScale, track, 1.0f);
+  Start(TweenProperty::LocalScale, GetTransform().LocalScale(), localTarget, duration, ease);
 }
 
 void Tweener::ShakePosition(const ShakeSettings& settings) {

@@ -63,6 +63,9 @@ class Tweener final : public Component {
     glm::quat toRotation{1, 0, 0, 0};
   };
   Track& Begin(TweenProperty property, float duration, Ease ease);
+  // Begins a track from one value to another; a duration of zero or less lands at once.
+  void Start(TweenProperty property, const glm::vec3& from, const glm::vec3& to, float duration, Ease ease);
+  void Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease);
   void Apply(TweenProperty property, Track& track, float fraction);
   glm::vec3 ShakeOffset(float fraction) const;
   void SleepIfIdle();

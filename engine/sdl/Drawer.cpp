@@ -255,15 +255,16 @@ void Drawer::CollectInterface(World& world, int, int) {
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
     bool drawn = false;
     if (const Picture* picture = object.GetComponent<Picture>(); picture && picture->IsActiveAndEnabled()) {
+      const Button* button = object.GetComponent<Button>();
       const std::string* name = &picture->Sprite();
-      if (const Button* button = object.GetComponent<Button>(); button && button->Pressed() && *name == "button") {
+      if (button && button->Pressed() && *name == "button") {
         static const std::string kPressed = "button_pressed";
         name = &kPressed;
       }
       const Sprite& sprite = _textures.Get(*name);
       if (sprite.texture) {
         Color tint = picture->Color();
-        if (const Button* button = object.GetComponent<Button>(); button && !button->IsInteractable()) {
+        if (button && !button->IsInteractable()) {
           tint = {tint.r * 0.6f, tint.g * 0.6f, tint.b * 0.6f, tint.a};
         }
         AddSliced(sprite, rect, ToSdl(tint, 1.0f, element.opacity), scale);

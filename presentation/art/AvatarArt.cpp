@@ -161,7 +161,7 @@ void PaintBody(int avatar, Pose pose, engine::ArtImage& out) {
       arm(shoulderR, {282, 110}, {306, 40});
       break;
     case Pose::Win:
-      arm(shoulderL, {50, 30}, {40, -0.0f + 14});
+      arm(shoulderL, {50, 30}, {40, 14});
       arm(shoulderR, {270, 30}, {280, 14});
       break;
     case Pose::Lose:

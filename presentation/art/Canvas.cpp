@@ -69,19 +69,28 @@ void Canvas::Blend(int x, int y, Rgba c, float coverage) {
   px[3] = static_cast<std::uint8_t>(std::clamp(outA, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-void Canvas::FillShaded(const Distance& distance, const std::function<Rgba(glm::vec2)>& shade, glm::vec2 min,
-                        glm::vec2 max) {
+namespace {
+
+// Calls visit(x, y, centre) for every pixel of the box [min, max) that lies inside the image.
+template <class Visit>
+void EachPixel(const engine::ArtImage& image, glm::vec2 min, glm::vec2 max, Visit&& visit) {
   const int x0 = std::max(0, static_cast<int>(std::floor(min.x)));
   const int y0 = std::max(0, static_cast<int>(std::floor(min.y)));
-  const int x1 = std::min(_image.width, static_cast<int>(std::ceil(max.x)));
-  const int y1 = std::min(_image.height, static_cast<int>(std::ceil(max.y)));
+  const int x1 = std::min(image.width, static_cast<int>(std::ceil(max.x)));
+  const int y1 = std::min(image.height, static_cast<int>(std::ceil(max.y)));
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const glm::vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-      const float coverage = std::clamp(0.5f - distance(p), 0.0f, 1.0f);
-      if (coverage > 0.0f) Blend(x, y, shade(p), coverage);
-    }
+    for (int x = x0; x < x1; ++x) visit(x, y, glm::vec2{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
   }
+}
+
+} // namespace
+
+void Canvas::FillShaded(const Distance& distance, const std::function<Rgba(glm::vec2)>& shade, glm::vec2 min,
+                        glm::vec2 max) {
+  EachPixel(_image, min, max, [&](int x, int y, glm::vec2 p) {
+    const float coverage = std::clamp(0.5f - distance(p), 0.0f, 1.0f);
+    if (coverage > 0.0f) Blend(x, y, shade(p), coverage);
+  });
 }
 
 void Canvas::Fill(const Distance& distance, Rgba colour, glm::vec2 min, glm::vec2 max) {
@@ -90,17 +99,10 @@ void Canvas::Fill(const Distance& distance, Rgba colour, glm::vec2 min, glm::vec
 }
 
 void Canvas::Shadow(const Distance& distance, Rgba colour, float blur, glm::vec2 min, glm::vec2 max) {
-  const int x0 = std::max(0, static_cast<int>(std::floor(min.x)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(min.y)));
-  const int x1 = std::min(_image.width, static_cast<int>(std::ceil(max.x)));
-  const int y1 = std::min(_image.height, static_cast<int>(std::ceil(max.y)));
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const float d = distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-      const float t = std::clamp(1.0f - d / blur, 0.0f, 1.0f);
-      if (t > 0.0f) Blend(x, y, colour, t * t);
-    }
-  }
+  EachPixel(_image, min, max, [&](int x, int y, glm::vec2 p) {
+    const float t = std::clamp(1.0f - distance(p) / blur, 0.0f, 1.0f);
+    if (t > 0.0f) Blend(x, y, colour, t * t);
+  });
 }
 
 void Canvas::RoundRect(glm::vec2 c, glm::vec2 half, float radius, Rgba colour) {

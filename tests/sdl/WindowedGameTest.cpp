@@ -21,6 +21,7 @@
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"
+#include "tests/sdl/ScreenClick.h"
 #include "tests/sdl/VirtualDisplay.h"
 
 // The X11 driver starts D-Bus, which keeps a buffer to the end of the process by design.
@@ -91,39 +92,18 @@ class MousePlayer {
 
  private:
   bool Click(engine::sdl::Backend& backend, const engine::SceneObject* target) {
-    for (const auto& item : backend.GetDrawer().Layout()) {
-      if (!item.world && (item.object == target || item.object->GetParent() == target)) {
-        Press(backend, item.bounds);
-        return true;
-      }
-    }
-    return false;
+    const auto bounds = test::DrawnBounds(backend, target);
+    if (bounds) Press(backend, *bounds);
+    return bounds.has_value();
   }
   void ClickNamed(engine::sdl::Backend& backend, const std::string& name) {
-    for (const auto& item : backend.GetDrawer().Layout()) {
-      if (!item.world && item.object->GetName() == name) {
-        Press(backend, item.bounds);
-        return;
-      }
-    }
+    if (const auto bounds = test::DrawnBoundsNamed(backend, name)) Press(backend, *bounds);
   }
   void Press(engine::sdl::Backend& backend, const SDL_FRect& r) {
     // Window points, as SDL reports the mouse (the drawing may have more pixels).
     const float scale =
         static_cast<float>(backend.PixelWidth()) / static_cast<float>(std::max(1, _windowWidth(backend)));
-    const int x = static_cast<int>((r.x + r.w * 0.5f) / scale);
-    const int y = static_cast<int>((r.y + r.h * 0.5f) / scale);
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.state = SDL_PRESSED;
-    down.button.x = x;
-    down.button.y = y;
-    SDL_PushEvent(&down);
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.state = SDL_RELEASED;
-    SDL_PushEvent(&up);
+    test::PushClick(static_cast<int>((r.x + r.w * 0.5f) / scale), static_cast<int>((r.y + r.h * 0.5f) / scale));
     // Two frames for the press and release to reach the table, one for it to answer.
     _quietUntil = frames + 3;
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../sdl/ScreenClick.h"
 #include "../../../sdl/VirtualDisplay.h"
 #include "../OnlineFixture.h"
 #include "SystemLeakScope.h"
@@ -163,36 +164,18 @@ class OnlinePerson {
   void Wait(int frames) { _quietUntil = _frames + frames; }
 
   bool Click(engine::sdl::Backend& backend, const engine::SceneObject* target) {
-    for (const auto& item : backend.GetDrawer().Layout()) {
-      if (!item.world && (item.object == target || item.object->GetParent() == target)) {
-        Press(backend, item.bounds);
-        return true;
-      }
-    }
-    return false;
+    const auto bounds = test::DrawnBounds(backend, target);
+    if (bounds) Press(backend, *bounds);
+    return bounds.has_value();
   }
   bool ClickNamed(engine::sdl::Backend& backend, const std::string& name) {
-    for (const auto& item : backend.GetDrawer().Layout()) {
-      if (!item.world && item.object->GetName() == name) {
-        Press(backend, item.bounds);
-        return true;
-      }
-    }
-    return false;
+    const auto bounds = test::DrawnBoundsNamed(backend, name);
+    if (bounds) Press(backend, *bounds);
+    return bounds.has_value();
   }
   // The window is as large as the drawing (no high-density scaling under Xvfb).
   void Press(engine::sdl::Backend&, const SDL_FRect& r) {
-    SDL_Event down{};
-    down.type = SDL_MOUSEBUTTONDOWN;
-    down.button.button = SDL_BUTTON_LEFT;
-    down.button.state = SDL_PRESSED;
-    down.button.x = static_cast<int>(r.x + r.w * 0.5f);
-    down.button.y = static_cast<int>(r.y + r.h * 0.5f);
-    SDL_PushEvent(&down);
-    SDL_Event up = down;
-    up.type = SDL_MOUSEBUTTONUP;
-    up.button.state = SDL_RELEASED;
-    SDL_PushEvent(&up);
+    test::PushClick(static_cast<int>(r.x + r.w * 0.5f), static_cast<int>(r.y + r.h * 0.5f));
     Wait(6);
   }
   void PushText(const std::string& text) {
