@@ -39,6 +39,9 @@ import struct
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "net", "roles", "peers"))
+from wire_peer import frame_of as frame, string  # noqa: E402  one encoder for every peer
+
 WAIT_SECONDS = 20.0
 
 
@@ -46,15 +49,6 @@ def fail(text):
     sys.stderr.write("hostile_peer: " + text + "\n")
     sys.stderr.flush()
     os._exit(1)
-
-
-def string(text):
-    data = text.encode("utf-8") if isinstance(text, str) else text
-    return struct.pack("<H", len(data)) + data
-
-
-def frame(msg_type, payload=b""):
-    return struct.pack("<HH", len(payload), msg_type) + payload
 
 
 def split_frame(data):

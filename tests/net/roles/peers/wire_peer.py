@@ -42,11 +42,19 @@ def packed(value):
     return bytes([251]) + v.to_bytes(4, "little")
 
 
+def string(text):
+    data = text.encode("utf-8")
+    return struct.pack("<H", len(data)) + data
+
+
+def frame_of(msg_type, payload=b""):
+    return struct.pack("<HH", len(payload), msg_type) + payload
+
+
 def field(word):
     kind, _, value = word.partition(":")
     if kind == "s":
-        data = value.encode("utf-8")
-        return struct.pack("<H", len(data)) + data
+        return string(value)
     if kind == "x":
         return struct.pack("<H", int(value)) + b"x" * int(value)
     if kind == "p":
@@ -59,8 +67,7 @@ def field(word):
 
 
 def frame(words):
-    payload = b"".join(field(w) for w in words[1:])
-    return struct.pack("<HH", len(payload), int(words[0])) + payload
+    return frame_of(int(words[0]), b"".join(field(w) for w in words[1:]))
 
 
 def describe(data):

@@ -22,9 +22,13 @@ Exit status 0 when every step passed; otherwise 1 with the reason on stderr.
 """
 
 import asyncio
+import os
 import struct
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "roles", "peers"))
+from wire_peer import frame_of as frame, packed, string  # noqa: E402  one encoder for both peers
 
 WAIT_SECONDS = 20.0
 JOIN_ERRORS = {"GameFull": 0, "GameExpired": 1, "InvalidPassword": 2}
@@ -35,30 +39,8 @@ def fail(text):
     sys.exit(1)
 
 
-def packed(value):
-    v = value & 0xFFFFFFFF
-    if v <= 240:
-        return bytes([v])
-    if v <= 2287:
-        return bytes([241 + (v - 240) // 256, (v - 240) % 256])
-    if v <= 67823:
-        return bytes([249, (v - 2288) // 256, (v - 2288) % 256])
-    if v <= 16777215:
-        return bytes([250]) + v.to_bytes(3, "little")
-    return bytes([251]) + v.to_bytes(4, "little")
-
-
-def string(text):
-    data = text.encode("utf-8")
-    return struct.pack("<H", len(data)) + data
-
-
 def properties(pairs):
     return struct.pack("<H", len(pairs)) + b"".join(string(k) + string(v) for k, v in pairs)
-
-
-def frame(msg_type, payload=b""):
-    return struct.pack("<HH", len(payload), msg_type) + payload
 
 
 class Reader:
