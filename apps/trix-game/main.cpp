@@ -25,8 +25,20 @@ const char* kHelp =
     "                         never opens a window\n"
     "  --help                 show this text\n"
     "\n"
+    "Moves are relayed as sent and a departure ends the match unless the file sets\n"
+    "validateMoves (drop moves that do not fit the game) and reconnectSeconds (hold a\n"
+    "departed player's seat, the computer playing it, until they rejoin).\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
     "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+
+// The room's settings and the match's, from one file.
+struct TrixGameSettings : Corvane::GameServerSettings {
+  trix::MatchSettings match;
+  void Read(Corvane::ConfigFile& file) {
+    GameServerSettings::Read(file);
+    match.Read(file);
+  }
+};
 
 Corvane::ServerAddonFactories DefaultAddons() {
   return {
@@ -42,7 +54,7 @@ int main(int argc, char** argv) {
                                   kHelp,
                                   {{"-ip", "-port", "-master-ip", "-master-port"}, {"-batchmode", "-nographics"}},
                                   {"-port", "-master-port"}});
-  Corvane::GameServerSettings settings;
+  TrixGameSettings settings;
   if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit =
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
@@ -58,6 +70,6 @@ int main(int argc, char** argv) {
   }
 
   trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
-                              trix::TrixGameServer::DefaultMatchAddon());
+                              trix::TrixGameServer::DefaultMatchAddon(settings.match));
   return process.Run(server, settings.log, "Game server stopped");
 }
