@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
+#include "frontend/RejoinSession.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
@@ -22,12 +23,40 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   world.GetScenes().LoadScene("Main");
 }
 
+namespace {
+
+// A game under way at the table, with a ticket to take the seat back.
+bool MayRejoin(engine::World& world, const TrixClientAPI& api) {
+  if (!api.Ticket() || !api.Ticket()->IsValid()) return false;
+  engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
+  const GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
+  return table && table->IsNetwork() && table->IsMatchReady() && GameManager::GameOrder &&
+         !GameManager::GameOrder->IsEnd(kMatchSeats);
+}
+
+} // namespace
+
 void GameServerLost(engine::World& world, const void* owner) {
   TrixClientAPI* clientApi = world.GetService<TrixClientAPI>();
   if (!clientApi) return;
   engine::Debug::Log("Disconnected from Game Server");
   auto& api = (*clientApi);
   if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
+  if (MayRejoin(world, api)) {
+    // The seat is held on the server for a while: try to take it back before giving up.
+    engine::World* w = &world;
+    RejoinSession::Begin(world, *api.Ticket(), kRejoinSeconds, [w](bool approved, const std::string& why) {
+      if (approved) return;
+      if (auto* again = w->GetService<TrixClientAPI>()) {
+        again->SetTicket(std::nullopt);
+        if (again->onTicketLost) again->onTicketLost();
+        if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
+      }
+      w->GetScenes().LoadScene("Menu");
+      Corvane::WindowUtils::OpenAlertDialog(*w, std::string(kErrorTitle), "Your seat was lost. " + why);
+    });
+    return;
+  }
   if (auto* master = api.GetMasterServerClient()) {
     master->client->Disconnect();
     master->DetachDisconnected(owner);

@@ -21,6 +21,10 @@ class TrixClientAPI;
 
 namespace OnlineSession {
 
+// How long a client tries to take its seat back after losing the game server mid-game (the
+// game servers of config/game.toml hold a seat as long).
+inline constexpr double kRejoinSeconds = 60.0;
+
 // Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
 // the game connection, a fresh game order, and the table "Main" replaces the screen.
 void OpenNetworkTable(engine::World& world, const void* owner);
@@ -30,8 +34,10 @@ void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, con
                              const void* owner);
 
 // The game server is lost (when the client API still exists): "Disconnected from Game
-// Server", the handler under owner detached from the game connection, the master connection
-// closed and its handler under owner detached, "Disconnected from Master Server", "Menu".
+// Server"; during a game with a seat ticket the seat is taken back (RejoinSession), and only
+// when that fails the rest follows, with an "ERROR" window saying the seat was lost: the handler under owner detached
+// from the game connection, the master connection closed and its handler under owner detached, "Disconnected from
+// Master Server", "Menu".
 void GameServerLost(engine::World& world, const void* owner);
 // The master server is lost: "Disconnected from Master Server", the handler under owner
 // detached, "Menu".

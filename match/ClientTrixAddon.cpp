@@ -33,6 +33,21 @@ void ClientTrixAddon::RejoinGame(const std::string& name, const std::string& ima
   Send(Type::RejoinRequest, RejoinRequestMessage{name, image, playerIndex});
 }
 
+void ClientTrixAddon::RejoinWithToken(const std::string& name, const std::string& image, int playerIndex,
+                                      const std::string& token) {
+  _awaitingRejoin = true;
+  _rejoinAnswer.reset();
+  _pendingRejoin.reset();
+  Send(Type::SeatToken, SeatTokenMessage{playerIndex, token});
+  Send(Type::RejoinRequest, RejoinRequestMessage{name, image, playerIndex});
+}
+
+std::optional<PendingRejoin> ClientTrixAddon::TakePendingRejoin() {
+  std::optional<PendingRejoin> taken = std::move(_pendingRejoin);
+  _pendingRejoin.reset();
+  return taken;
+}
+
 void ClientTrixAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
   Corvane::NetworkClient& client = *networkClient->client;
@@ -42,6 +57,9 @@ void ClientTrixAddon::RegisterNetworkHandlers() {
   client.RegisterHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
   client.RegisterHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
   client.RegisterHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
+  client.RegisterHandler(Type::SeatToken, [this](NetworkMessage& m) { OnSeatToken(m); });
+  client.RegisterHandler(Type::MatchHistory, [this](NetworkMessage& m) { OnMatchHistory(m); });
+  client.RegisterHandler(Type::SeatAway, [this](NetworkMessage& m) { OnSeatAway(m); });
 }
 
 void ClientTrixAddon::UnregisterNetworkHandlers() {
@@ -53,6 +71,9 @@ void ClientTrixAddon::UnregisterNetworkHandlers() {
   client.UnregisterHandler(Type::MatchReady);
   client.UnregisterHandler(Type::SyncKingdomResponse);
   client.UnregisterHandler(Type::SyncDoublesResponse);
+  client.UnregisterHandler(Type::SeatToken);
+  client.UnregisterHandler(Type::MatchHistory);
+  client.UnregisterHandler(Type::SeatAway);
 }
 
 void ClientTrixAddon::OnRegisterPlayerResponse(NetworkMessage& message) {
@@ -75,8 +96,39 @@ void ClientTrixAddon::OnMatchReady(NetworkMessage& message) {
 
 void ClientTrixAddon::OnRejoinResponse(NetworkMessage& message) {
   RejoinResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
+  if (!message.Read(response)) return;
+  if (_awaitingRejoin) {
+    if (response.IsApproved) {
+      _rejoinAnswer = std::move(response); // the history follows
+    } else {
+      _awaitingRejoin = false;
+      if (onRejoinAnswer) onRejoinAnswer(false);
+    }
+    return;
+  }
+  if (!_networkHandler) return;
   _networkHandler->OnRejoined(response.CurrentPlayer, response.IsApproved, response.Match);
+}
+
+void ClientTrixAddon::OnSeatToken(NetworkMessage& message) {
+  SeatTokenMessage token;
+  if (!message.Read(token) || !onSeatToken) return;
+  onSeatToken(token.PlayerIndex, token.Token);
+}
+
+void ClientTrixAddon::OnMatchHistory(NetworkMessage& message) {
+  MatchHistoryMessage history;
+  if (!message.Read(history) || !_awaitingRejoin || !_rejoinAnswer) return;
+  _awaitingRejoin = false;
+  _pendingRejoin = PendingRejoin{_rejoinAnswer->CurrentPlayer, _rejoinAnswer->Match, std::move(history)};
+  _rejoinAnswer.reset();
+  if (onRejoinAnswer) onRejoinAnswer(true);
+}
+
+void ClientTrixAddon::OnSeatAway(NetworkMessage& message) {
+  SeatAwayMessage away;
+  if (!message.Read(away) || !_networkHandler) return;
+  _networkHandler->OnSeatAway(away.PlayerIndex, away.IsAway);
 }
 
 void ClientTrixAddon::OnSyncKingdomResponse(NetworkMessage& message) {

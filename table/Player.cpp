@@ -59,6 +59,23 @@ void Player::SetName(std::string name) {
   if (NameText) NameText->SetText(Name);
 }
 
+void Player::SetAway(bool away) {
+  if (away == IsAway) return;
+  IsAway = away;
+  if (NameText) {
+    // A line under the name (and the chooser's mark), taken off again when the player is back.
+    const std::string line = std::string("\n") + kAwayText;
+    std::string text = NameText->Text();
+    if (away) {
+      text += line;
+    } else if (text.ends_with(line)) {
+      text.resize(text.size() - line.size());
+    }
+    NameText->SetText(text);
+  }
+  if (AwayShower) AwayShower(away);
+}
+
 void Player::SetImage(const std::string& image) {
   int index = 0;
   const char* end = image.data() + image.size();
