@@ -198,7 +198,11 @@ void ServerTrixAddon::OnRecievedChooseCardRequest(NetworkMessage& message) {
   const int seat = SeatOf(message.connection->ConnectionId());
   // A move for another seat than the sender's is dropped.
   if (seat < 0 || seat != request.PlayerIndex) return;
-  if (!_lost &&
+  // A table with no card left passes once more while it scores the last trick of a Trix
+  // contract: no move of the game, dropped when moves are checked and relayed as before.
+  const bool latePass = request.IsPass && _game.IsContractOver();
+  if (latePass && _settings.validateMoves) return;
+  if (!_lost && !latePass &&
       !Passes(seat, request.IsPass ? "a pass" : "a card", _game.Play(seat, request.ChoosenCard, request.IsPass)))
     return;
   _seats[static_cast<std::size_t>(seat)]->Add(request.ChoosenCard);
