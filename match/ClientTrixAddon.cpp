@@ -42,6 +42,25 @@ void ClientTrixAddon::RejoinWithToken(const std::string& name, const std::string
   Send(Type::RejoinRequest, RejoinRequestMessage{name, image, playerIndex});
 }
 
+bool ClientTrixAddon::Deliver(std::function<void(INetworkResponse&)> call) {
+  if (_networkHandler && !_holdingForTable) {
+    call(*_networkHandler);
+    return true;
+  }
+  if (!_holdingForTable) return false;
+  _held.push_back(std::move(call));
+  return true;
+}
+
+void ClientTrixAddon::DeliverHeldMessages() {
+  _holdingForTable = false;
+  std::vector<std::function<void(INetworkResponse&)>> held = std::move(_held);
+  _held.clear();
+  for (auto& call : held) {
+    if (_networkHandler) call(*_networkHandler);
+  }
+}
+
 std::optional<PendingRejoin> ClientTrixAddon::TakePendingRejoin() {
   std::optional<PendingRejoin> taken = std::move(_pendingRejoin);
   _pendingRejoin.reset();
@@ -78,20 +97,22 @@ void ClientTrixAddon::UnregisterNetworkHandlers() {
 
 void ClientTrixAddon::OnRegisterPlayerResponse(NetworkMessage& message) {
   RegisterPlayerResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnPlayerRegistered(response.CurrentPlayer);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnPlayerRegistered(response.CurrentPlayer); });
 }
 
 void ClientTrixAddon::OnChooseCardResponse(NetworkMessage& message) {
   ChooseCardResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnCardChoosen(response.PlayerIndex, response.ChoosenCard, response.IsPass);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) {
+    table.OnCardChoosen(response.PlayerIndex, response.ChoosenCard, response.IsPass);
+  });
 }
 
 void ClientTrixAddon::OnMatchReady(NetworkMessage& message) {
   MatchReady ready;
-  if (!message.Read(ready) || !_networkHandler) return;
-  _networkHandler->OnMatchReady(ready.Match);
+  if (!message.Read(ready)) return;
+  Deliver([ready](INetworkResponse& table) { table.OnMatchReady(ready.Match); });
 }
 
 void ClientTrixAddon::OnRejoinResponse(NetworkMessage& message) {
@@ -121,26 +142,27 @@ void ClientTrixAddon::OnMatchHistory(NetworkMessage& message) {
   if (!message.Read(history) || !_awaitingRejoin || !_rejoinAnswer) return;
   _awaitingRejoin = false;
   _pendingRejoin = PendingRejoin{_rejoinAnswer->CurrentPlayer, _rejoinAnswer->Match, std::move(history)};
+  _holdingForTable = true;
   _rejoinAnswer.reset();
   if (onRejoinAnswer) onRejoinAnswer(true);
 }
 
 void ClientTrixAddon::OnSeatAway(NetworkMessage& message) {
   SeatAwayMessage away;
-  if (!message.Read(away) || !_networkHandler) return;
-  _networkHandler->OnSeatAway(away.PlayerIndex, away.IsAway);
+  if (!message.Read(away)) return;
+  Deliver([away](INetworkResponse& table) { table.OnSeatAway(away.PlayerIndex, away.IsAway); });
 }
 
 void ClientTrixAddon::OnSyncKingdomResponse(NetworkMessage& message) {
   SyncKingdomResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnSyncedKingdoms(response.PlayerIndex, response.KingdomType);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnSyncedKingdoms(response.PlayerIndex, response.KingdomType); });
 }
 
 void ClientTrixAddon::OnSyncDoublesResponse(NetworkMessage& message) {
   SyncDoublesResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnSyncedDoubles(response.PlayerIndex, response.Doubles);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnSyncedDoubles(response.PlayerIndex, response.Doubles); });
 }
 
 } // namespace trix

@@ -41,6 +41,8 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   // The approved answer of RejoinWithToken, taken once by the table that sits down.
   std::optional<PendingRejoin> TakePendingRejoin();
   bool HasPendingRejoin() const { return _pendingRejoin.has_value(); }
+  // Hands the handler what arrived between the approved rejoin and the table taking its seat.
+  void DeliverHeldMessages();
 
   // The game server gave this connection's seat its token.
   std::function<void(int seat, const std::string& token)> onSeatToken;
@@ -67,6 +69,11 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   bool _awaitingRejoin = false;
   std::optional<RejoinResponse> _rejoinAnswer;
   std::optional<PendingRejoin> _pendingRejoin;
+  // While a rejoined seat has no table yet, the game goes on: its messages wait here.
+  bool _holdingForTable = false;
+  std::vector<std::function<void(INetworkResponse&)>> _held;
+  // Calls the handler now, or keeps the call for the rejoining table; false when dropped.
+  bool Deliver(std::function<void(INetworkResponse&)> call);
 };
 
 } // namespace trix

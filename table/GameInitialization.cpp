@@ -33,6 +33,7 @@ void GameInitialization::Wire() {
   // A table that takes its seat back stands where the game is instead of registering.
   if (std::optional<PendingRejoin> rejoin = addon->TakePendingRejoin()) {
     _table->Rejoin(*rejoin);
+    addon->DeliverHeldMessages();
     return;
   }
   _table->CallGameServer();

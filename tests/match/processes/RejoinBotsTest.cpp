@@ -83,7 +83,7 @@ TEST(RejoinBots, ABotThatDropsAfterThirtyMovesTakesItsSeatBackThroughMasterZoneA
   }
   std::vector<std::string> outputs;
   for (auto& bot : bots) {
-    ASSERT_EQ(bot->WaitForExit(240.0), 0) << bot->Errors();
+    ASSERT_EQ(bot->WaitForExit(150.0), 0) << bot->Errors();
     outputs.push_back(bot->Output());
   }
   EXPECT_NE(bots[2]->Errors().find("closing the game server connection after 30 moves"), std::string::npos)
@@ -113,7 +113,7 @@ TEST(RejoinBots, AKilledBotStartedAgainWithItsRejoinFileTakesItsSeatBack) {
   auto again = StartBot(1, server.Where(), keep);
   std::vector<std::string> outputs;
   for (int i : {0, 2, 3}) {
-    ASSERT_EQ(bots[static_cast<std::size_t>(i)]->WaitForExit(300.0), 0) << bots[static_cast<std::size_t>(i)]->Errors();
+    ASSERT_EQ(bots[static_cast<std::size_t>(i)]->WaitForExit(150.0), 0) << bots[static_cast<std::size_t>(i)]->Errors();
     outputs.push_back(bots[static_cast<std::size_t>(i)]->Output());
   }
   ASSERT_EQ(again->WaitForExit(60.0), 0) << again->Errors();
@@ -134,7 +134,7 @@ TEST(RejoinBots, WithoutTheKilledBotTheOtherThreeFinishAgainstTheComputerAndTheR
   bots[3]->Signal(SIGKILL);
   std::vector<std::string> outputs;
   for (int i : {0, 1, 2}) {
-    ASSERT_EQ(bots[static_cast<std::size_t>(i)]->WaitForExit(300.0), 0) << bots[static_cast<std::size_t>(i)]->Errors();
+    ASSERT_EQ(bots[static_cast<std::size_t>(i)]->WaitForExit(150.0), 0) << bots[static_cast<std::size_t>(i)]->Errors();
     outputs.push_back(bots[static_cast<std::size_t>(i)]->Output());
   }
   ExpectAgreed(outputs);
