@@ -119,7 +119,9 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
   _seats[index] = player;
   _connections[index] = message.connection;
   message.connection->Send(Type::RegisterPlayerResponse, RegisterPlayerResponse{player});
-  if (!_tokens[index].empty()) message.connection->Send(Type::SeatToken, SeatTokenMessage{seat, _tokens[index]});
+  // The plain relay sends what the protocol always had; a token serves a held seat only.
+  if (HoldsSeats() && !_tokens[index].empty())
+    message.connection->Send(Type::SeatToken, SeatTokenMessage{seat, _tokens[index]});
 
   _takenThisRound[index] = true;
   if (RegisteredThisRound() == kMatchSeats) SendMatchReadyMessage();
