@@ -146,3 +146,38 @@ TEST(RejoinBots, WithoutTheKilledBotTheOtherThreeFinishAgainstTheComputerAndTheR
 
 } // namespace
 } // namespace trix
+
+namespace trix {
+namespace {
+
+using namespace trix::test;
+
+TEST(RejoinBots, AForeignPeersMoveOutOfTurnAndIllegalMoveReachNobodyAndTheMatchGoesOn) {
+  FleetFolder folder;
+  HoldingServer server(folder, 2);
+  ASSERT_TRUE(server.process.WaitForOutput("Game server started")) << server.process.Errors();
+  ChildProcess foreign({"/usr/bin/python3", FOREIGN_SEAT_SCRIPT, "127.0.0.1", std::to_string(server.port)});
+  ASSERT_TRUE(foreign.WaitForOutput("seat ")) << foreign.Errors();
+  std::vector<std::unique_ptr<ChildProcess>> bots;
+  for (int i = 0; i < 3; ++i) bots.push_back(StartBot(i, server.Where()));
+  ASSERT_EQ(foreign.WaitForExit(60.0), 0) << foreign.Errors();
+  std::vector<std::string> outputs;
+  for (auto& bot : bots) {
+    // A bad move that reached a table would stop it or make it disagree.
+    ASSERT_EQ(bot->WaitForExit(150.0), 0) << bot->Errors();
+    outputs.push_back(bot->Output());
+  }
+  ExpectAgreed(outputs);
+  const std::string seat = foreign.Output().substr(foreign.Output().find("seat ") + 5, 1);
+  const std::string log = folder.Read("game.log");
+  std::size_t dropped = 0;
+  for (std::size_t at = log.find("Dropped"); at != std::string::npos; at = log.find("Dropped", at + 1)) {
+    EXPECT_NE(log.find("of seat " + seat + ": ", at), std::string::npos) << log;
+    ++dropped;
+  }
+  EXPECT_EQ(dropped, 2u) << log;
+  EXPECT_EQ(log.find("no longer follows"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace trix
