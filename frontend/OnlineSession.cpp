@@ -36,6 +36,27 @@ bool MayRejoin(engine::World& world, const TrixClientAPI& api) {
 
 } // namespace
 
+void TakeSeatBack(engine::World& world, const SeatTicket& ticket) {
+  engine::World* w = &world;
+  // Over the table (or the menu): "Reconnecting…" until the seat is back or lost.
+  if (world.GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
+    Corvane::WindowUtils::OpenLoadingDialog(world, kReconnectingText);
+  GameConstatnts::AvatarDebugName = ticket.name;
+  RejoinSession::Begin(world, ticket, kRejoinSeconds, [w](bool approved, const std::string& why) {
+    if (approved) return;
+    if (auto* again = w->GetService<TrixClientAPI>()) {
+      again->SetTicket(std::nullopt);
+      if (again->onTicketLost) again->onTicketLost();
+      if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
+    }
+    if (w->GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
+      Corvane::WindowManager::Instance(*w).CloseWindow(Corvane::kLoadingDialogScene);
+    w->GetScenes().LoadScene("Menu");
+    if (w->GetScenes().IsRegistered(Corvane::kAlertDialogScene))
+      Corvane::WindowUtils::OpenAlertDialog(*w, std::string(kErrorTitle), "Your seat was lost. " + why);
+  });
+}
+
 void GameServerLost(engine::World& world, const void* owner) {
   TrixClientAPI* clientApi = world.GetService<TrixClientAPI>();
   if (!clientApi) return;
@@ -44,17 +65,7 @@ void GameServerLost(engine::World& world, const void* owner) {
   if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
   if (MayRejoin(world, api)) {
     // The seat is held on the server for a while: try to take it back before giving up.
-    engine::World* w = &world;
-    RejoinSession::Begin(world, *api.Ticket(), kRejoinSeconds, [w](bool approved, const std::string& why) {
-      if (approved) return;
-      if (auto* again = w->GetService<TrixClientAPI>()) {
-        again->SetTicket(std::nullopt);
-        if (again->onTicketLost) again->onTicketLost();
-        if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
-      }
-      w->GetScenes().LoadScene("Menu");
-      Corvane::WindowUtils::OpenAlertDialog(*w, std::string(kErrorTitle), "Your seat was lost. " + why);
-    });
+    TakeSeatBack(world, *api.Ticket());
     return;
   }
   if (auto* master = api.GetMasterServerClient()) {

@@ -18,12 +18,20 @@ class World;
 namespace trix {
 
 class TrixClientAPI;
+struct SeatTicket;
 
 namespace OnlineSession {
 
 // How long a client tries to take its seat back after losing the game server mid-game (the
 // game servers of config/game.toml hold a seat as long).
 inline constexpr double kRejoinSeconds = 60.0;
+inline constexpr const char* kReconnectingText = "Reconnecting\u2026";
+// The preference that keeps the seat's ticket of a game under way (see SeatTicket).
+inline constexpr const char* kSeatTicketKey = "SeatTicket";
+
+// Takes the ticket's seat back (RejoinSession) under the "Reconnecting…" window; on failure
+// the menu, with an "ERROR" window saying the seat was lost, and the ticket forgotten.
+void TakeSeatBack(engine::World& world, const SeatTicket& ticket);
 
 // Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
 // the game connection, a fresh game order, and the table "Main" replaces the screen.
