@@ -18,7 +18,11 @@ namespace OnlineSession {
 
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
-  if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) {
+    // A new game: the seat of an older one is nothing to come back to.
+    clientApi->ForgetTicket();
+    AttachGameServerLoss(world, *clientApi, owner);
+  }
   GameManager::InitializeGameOrder();
   world.GetScenes().LoadScene("Main");
 }
@@ -45,8 +49,7 @@ void TakeSeatBack(engine::World& world, const SeatTicket& ticket) {
   RejoinSession::Begin(world, ticket, kRejoinSeconds, [w](bool approved, const std::string& why) {
     if (approved) return;
     if (auto* again = w->GetService<TrixClientAPI>()) {
-      again->SetTicket(std::nullopt);
-      if (again->onTicketLost) again->onTicketLost();
+      again->ForgetTicket();
       if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
     }
     if (w->GetScenes().IsRegistered(Corvane::kLoadingDialogScene))

@@ -25,6 +25,12 @@ class TrixClientAPI : public Corvane::ClientAPI {
 
   const std::optional<SeatTicket>& Ticket() const { return _ticket; }
   void SetTicket(std::optional<SeatTicket> ticket) { _ticket = std::move(ticket); }
+  // The seat is lost, or a new game begins: the ticket goes (onTicketLost tells the keeper).
+  void ForgetTicket() {
+    if (!_ticket) return;
+    _ticket.reset();
+    if (onTicketLost) onTicketLost();
+  }
   // A new ticket was given (to keep it across a restart).
   std::function<void(const SeatTicket&)> onTicket;
   // The seat of the ticket is lost for good (to forget the kept ticket).

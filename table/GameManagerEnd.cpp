@@ -80,10 +80,7 @@ void GameManager::LoadNextScene() {
 void GameManager::ShowFinalNote() {
   Debug::LogError("Finally made it");
   // The game is over: its seat is nothing to come back to.
-  if (auto* api = _isNetwork ? GetWorld().GetService<TrixClientAPI>() : nullptr; api && api->Ticket()) {
-    api->SetTicket(std::nullopt);
-    if (api->onTicketLost) api->onTicketLost();
-  }
+  if (auto* api = _isNetwork ? GetWorld().GetService<TrixClientAPI>() : nullptr) api->ForgetTicket();
   if (_observer) _observer->OnGameEnded();
 }
 
