@@ -1,8 +1,11 @@
 #include "frontend/OnlineSession.h"
 
+#include <memory>
+
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
@@ -14,6 +17,33 @@
 
 namespace trix {
 namespace OnlineSession {
+
+void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::function<void()> onConnected,
+                     std::function<void()> onFailed) {
+  // Settled once: up, or failed (by the transport or by the wait).
+  auto settled = std::make_shared<bool>(false);
+  auto fail = [settled, onFailed = std::move(onFailed)] {
+    if (*settled) return;
+    *settled = true;
+    if (onFailed) onFailed();
+  };
+  static constexpr const char* kGiveUp = "GiveUpOnMasterServer";
+  screen.CancelInvoke(kGiveUp);
+  TrixClientAPI* api = &clientApi;
+  screen.Invoke(kGiveUp, kMasterConnectSeconds, [settled, api, fail] {
+    if (*settled) return;
+    // Quietly: the dropped attempt reports nothing more.
+    if (auto* master = api->GetMasterServerClient()) master->client->Disconnect();
+    fail();
+  });
+  clientApi.ConnectToMasterServer(
+      [settled, onConnected = std::move(onConnected)] {
+        if (*settled) return;
+        *settled = true;
+        if (onConnected) onConnected();
+      },
+      fail);
+}
 
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;

@@ -17,5 +17,6 @@ std::string_view JoinGameRoomErrorText(int error);
 inline constexpr std::string_view kErrorTitle = "ERROR";
 inline constexpr std::string_view kJoiningGame = "Joining game...";
 inline constexpr std::string_view kCreatingGame = "Creating game...";
+inline constexpr std::string_view kNoMasterServer = "Could not connect to master server.";
 
 } // namespace trix

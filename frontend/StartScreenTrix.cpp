@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "match/TrixClientAPI.h"
@@ -41,7 +42,8 @@ void StartScreenTrix::OnOnlinePressed() {
   auto self = GetLifetime();
   // The handlers are keyed by this screen; they never touch it.
   const void* owner = this;
-  api->ConnectToMasterServer(
+  OnlineSession::ConnectToMaster(
+      *this, *api,
       [this, self, api, &world, owner] {
         OnlineSession::AttachMasterServerLoss(world, *api, owner);
         api->LoginAsGuest(
@@ -55,10 +57,11 @@ void StartScreenTrix::OnOnlinePressed() {
               Debug::Log("Login As Guest Failed" + std::string(LoginErrorText(error)));
             });
       },
-      [this, self] {
+      [this, self, &world] {
         if (self.expired()) return;
         ToggleObjects();
         Debug::Log("Connection with Master Server Failed");
+        Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kNoMasterServer));
       });
 }
 
