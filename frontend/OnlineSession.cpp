@@ -64,6 +64,8 @@ void GameServerLost(engine::World& world, const void* owner) {
   }
   engine::Debug::Log("Disconnected from Master Server");
   world.GetScenes().LoadScene("Menu");
+  // Over the menu: the player should not have to guess why the game is gone.
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kGameServerLost));
 }
 
 void MasterServerLost(engine::World& world, const void* owner) {
@@ -72,6 +74,7 @@ void MasterServerLost(engine::World& world, const void* owner) {
     if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
   }
   world.GetScenes().LoadScene("Menu");
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kMasterServerLost));
 }
 
 void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {

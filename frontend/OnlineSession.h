@@ -44,10 +44,11 @@ void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, con
 
 // The game server is lost (when the client API still exists): "Disconnected from Game
 // Server", the handler under owner detached from the game connection, the master connection
-// closed and its handler under owner detached, "Disconnected from Master Server", "Menu".
+// closed and its handler under owner detached, "Disconnected from Master Server", "Menu" with
+// an alert that says the game server was lost.
 void GameServerLost(engine::World& world, const void* owner);
 // The master server is lost: "Disconnected from Master Server", the handler under owner
-// detached, "Menu".
+// detached, "Menu" with an alert that says so.
 void MasterServerLost(engine::World& world, const void* owner);
 
 void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);

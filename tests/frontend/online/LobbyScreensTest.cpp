@@ -328,6 +328,8 @@ TEST_F(LobbyScreens, LosingTheMasterServerReturnsToTheMenu) {
   StopMaster();
   ASSERT_TRUE(WaitForScreen("Menu"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }));
+  EXPECT_EQ(AlertMessage(), "The connection to the master server was lost.");
 }
 
 TEST_F(LobbyScreens, LosingTheGameServerAtTheTableReturnsToTheMenu) {
