@@ -5,6 +5,7 @@
 // into the test's folder; each must show more than a blank screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -34,8 +35,13 @@ class OnlineScreenshots : public OnlineFixture {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Start({});
     _quiet = std::make_unique<SystemLeakScope>();
+    // $TRIX_ONLINE_SHOT_SIZE (WIDTHxHEIGHT) draws them at another window shape.
+    int width = 1280;
+    int height = 720;
+    if (const char* size = std::getenv("TRIX_ONLINE_SHOT_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
     _backend = std::make_unique<engine::sdl::Backend>(
-        World(), engine::sdl::BackendOptions{.software = true, .hidden = true, .sound = false, .art = &_art});
+        World(), engine::sdl::BackendOptions{
+                     .width = width, .height = height, .software = true, .hidden = true, .sound = false, .art = &_art});
     ASSERT_TRUE(_backend->Ok()) << _backend->Error();
     const char* wanted = std::getenv("TRIX_ONLINE_SHOTS");
     _shots = wanted && *wanted ? fs::path(wanted) : World().GetPreferences().File().parent_path() / "shots";
