@@ -10,6 +10,7 @@
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
+#include "frontend/WaitingForPlayers.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
@@ -49,7 +50,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
   if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
-  world.GetScenes().LoadScene("Main");
+  if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
 }
 
 void GameServerLost(engine::World& world, const void* owner) {
@@ -96,6 +97,7 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
 void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, const std::string& ip, int port,
                              const void* owner) {
   engine::World* w = &world;
+  world.GetOrAddService<JoinedGameServer>() = {ip, port};
   clientApi.JoinGameServer(ip, port, [w, owner] {
     DropLoadingWindow(*w);
     OpenNetworkTable(*w, owner);

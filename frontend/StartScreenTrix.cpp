@@ -7,6 +7,7 @@
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
+#include "frontend/WaitingForPlayers.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -69,7 +70,7 @@ void StartScreenTrix::OnOfflinePressed() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
 }
 
 void StartScreenTrix::OnMatchButtonPressed() {
@@ -91,6 +92,7 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
     return;
   }
   engine::World& world = GetWorld();
+  world.GetOrAddService<JoinedGameServer>() = {ip, port};
   auto self = GetLifetime();
   const void* owner = this;
   api->JoinGameServer(ip, port, [this, self, api, &world, owner] {
@@ -103,7 +105,7 @@ void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }

@@ -142,6 +142,22 @@ TEST_F(LobbyScreens, TheListRefreshesByItselfAndKeepsAnUnchangedList) {
   EXPECT_EQ(RoomButtons().front(), shown);
 }
 
+// Nobody comes: the waiting table leads back to the lobby, which is not a lost game.
+TEST_F(LobbyScreens, TheWaitingTableLeadsBackToTheLobby) {
+  EnterLobby();
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  StepFrames(30);
+  Click("BackToLobbyButton");
+  ASSERT_TRUE(WaitForScreen("Lobby"));
+  StepFrames(60);
+  EXPECT_EQ(Screen(), "Lobby");
+  EXPECT_FALSE(WindowOpen(Corvane::kAlertDialogScene));
+  EXPECT_FALSE(Logged("Disconnected from Game Server"));
+  EXPECT_TRUE(Api().GetMasterServerClient()->client->IsConnected());
+  EXPECT_FALSE(Api().GetGameClient() && Api().GetGameClient()->client->IsConnected());
+}
+
 TEST_F(LobbyScreens, CreatingARoomOpensItsTable) {
   EnterLobby();
   Click("CreateButton");

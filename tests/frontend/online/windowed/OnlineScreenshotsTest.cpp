@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Png.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
 #include "frontend/ChatDialog.h"
 #include "frontend/LobbyScreen.h"
@@ -152,6 +153,19 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   auto* roomChat = World().GetScenes().FindObject("ChatDialog")->GetComponent<ChatDialog>();
   ASSERT_TRUE(StepUntil([&] { return roomChat->scrollViewContent->GetChildCount() == 1; }));
   Shot("GameRoom");
+}
+
+TEST_F(OnlineScreenshots, TheTableWaitingForPlayers) {
+  World().GetPreferences().SetString("AvatarName", "Mona");
+  World().GetPreferences().SetInt("AvatarIndex", 2);
+  ASSERT_TRUE(ConnectAsGuest(Api()));
+  World().GetScenes().LoadScene("Lobby");
+  StepFrames(5);
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  auto* count = World().GetScenes().FindObject("WaitingCount")->GetComponent<engine::Label>();
+  ASSERT_TRUE(StepUntil([&] { return count->Text().ends_with("seated"); }));
+  Shot("Main_Waiting");
 }
 
 } // namespace
