@@ -33,10 +33,9 @@ void GameServerLost(engine::World& world, const void* owner) {
     master->DetachDisconnected(owner);
   }
   engine::Debug::Log("Disconnected from Master Server");
-  const auto refusal = api.TakeGameServerRefusal();
   world.GetScenes().LoadScene("Menu");
   // A game server that would not seat the player said why: show it over the menu.
-  if (refusal) {
+  if (const auto refusal = api.TakeGameServerRefusal()) {
     Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle),
                                           std::string(Corvane::PlayerRefusalText(*refusal)));
   }
