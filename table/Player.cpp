@@ -63,15 +63,13 @@ void Player::SetAway(bool away) {
   if (away == IsAway) return;
   IsAway = away;
   if (NameText) {
-    // A line under the name (and the chooser's mark), taken off again when the player is back.
-    const std::string line = std::string("\n") + kAwayText;
-    std::string text = NameText->Text();
+    // The name's line says it while the player is away, and gets its text back after.
     if (away) {
-      text += line;
-    } else if (text.ends_with(line)) {
-      text.resize(text.size() - line.size());
+      _textBeforeAway = NameText->Text();
+      NameText->SetText(kAwayText);
+    } else {
+      NameText->SetText(_textBeforeAway);
     }
-    NameText->SetText(text);
   }
   if (AwayShower) AwayShower(away);
 }

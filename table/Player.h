@@ -80,6 +80,7 @@ class Player {
   engine::SceneObject* _kingHeartsDouble = nullptr;
   std::array<engine::SceneObject*, 4> _queensDoubles{};
   int _scoreOfAnimation = 0;
+  std::string _textBeforeAway;
   std::shared_ptr<Link> _link = std::make_shared<Link>(Link{this});
 };
 
