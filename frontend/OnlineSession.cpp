@@ -65,8 +65,9 @@ bool MayRejoin(engine::World& world, const TrixClientAPI& api) {
   if (!api.Ticket() || !api.Ticket()->IsValid()) return false;
   engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
   const GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
-  return table && table->IsNetwork() && table->IsMatchReady() && GameManager::GameOrder &&
-         !GameManager::GameOrder->IsEnd(kMatchSeats);
+  // Between two contracts too: the next table waits for its deal while the seat is held.
+  return table && table->IsNetwork() && GameManager::GameOrder && !GameManager::GameOrder->IsEnd(kMatchSeats) &&
+         (table->IsMatchReady() || !GameManager::GameOrder->IsFirstGame());
 }
 
 } // namespace

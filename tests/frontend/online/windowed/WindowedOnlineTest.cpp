@@ -33,6 +33,7 @@
 #include "frontend/ChatDialog.h"
 #include "frontend/RejoinSession.h"
 #include "match/TrixClientAPI.h"
+#include "net/transport/NetworkMessageType.h"
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"
@@ -144,7 +145,11 @@ class OnlinePerson {
       _cutTable = table;
       _cutPlayed = table->PlayedCards().size();
       _cutRound = table->RoundTurn();
-      world.GetService<TrixClientAPI>()->GetGameClient()->client->Disconnect();
+      // The socket closes, and the client hears of it as the transport tells a lost peer.
+      Corvane::NetworkClient& client = *world.GetService<TrixClientAPI>()->GetGameClient()->client;
+      const Corvane::ConnectionPtr connection = client.Connection();
+      client.Disconnect();
+      client.Dispatch(Corvane::NetworkMessageType::Disconnected, connection);
       return;
     }
     if (!shotsWritten.contains("OnlineTable") && table->RoundTurn() >= 2 && table->CardLogic() &&
