@@ -54,8 +54,10 @@ class OnlinePerson {
     ++_frames;
     const std::string screen = world.GetScenes().GetActiveScene().Name();
     if (RejoinSession::Running(world)) {
-      reconnectingShown = reconnectingShown || world.GetScenes().FindObject("LoadingDialog") != nullptr;
-      if (reconnectingShown && ++_reconnectingFrames == 20) Shot(backend, "Reconnecting");
+      // The window drawn over the table: pictured the first frame it is on screen.
+      const bool shown = world.GetScenes().FindObject("LoadingDialog") != nullptr;
+      if (shown && !reconnectingShown) Shot(backend, "Reconnecting");
+      reconnectingShown = reconnectingShown || shown;
       return;
     }
     if (_frames > 400000) return Quit(world, 3);
@@ -240,7 +242,6 @@ class OnlinePerson {
   const GameManager* _cutTable = nullptr;
   std::size_t _cutPlayed = 0;
   int _cutRound = 0;
-  int _reconnectingFrames = 0;
 };
 
 TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBots) {
