@@ -47,17 +47,22 @@ using Corvane::testing::ChildProcess;
 // What a person does, one step at a time, with a few frames after each for the screen to answer.
 class OnlinePerson {
  public:
-  OnlinePerson(fs::path shots, std::function<void()> startBots)
-      : _shots(std::move(shots)), _startBots(std::move(startBots)) {}
+  // pauseServers(true) stops the game servers' processes, (false) lets them go on.
+  OnlinePerson(fs::path shots, std::function<void()> startBots, std::function<void(bool)> pauseServers)
+      : _shots(std::move(shots)), _startBots(std::move(startBots)), _pauseServers(std::move(pauseServers)) {}
 
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++_frames;
     const std::string screen = world.GetScenes().GetActiveScene().Name();
     if (RejoinSession::Running(world)) {
-      // The window drawn over the table: pictured the first frame it is on screen.
+      // The window drawn over the table while the game server does not answer: pictured, and
+      // the server let go on.
       const bool shown = world.GetScenes().FindObject("LoadingDialog") != nullptr;
-      if (shown && !reconnectingShown) Shot(backend, "Reconnecting");
-      reconnectingShown = reconnectingShown || shown;
+      if (shown && !reconnectingShown && ++_reconnectingFrames >= 10) {
+        Shot(backend, "Reconnecting");
+        reconnectingShown = true;
+        _pauseServers(false);
+      }
       return;
     }
     if (_frames > 400000) return Quit(world, 3);
@@ -147,7 +152,9 @@ class OnlinePerson {
       _cutTable = table;
       _cutPlayed = table->PlayedCards().size();
       _cutRound = table->RoundTurn();
-      // The socket closes, and the client hears of it as the transport tells a lost peer.
+      // The game server stops answering for a moment; the socket closes, and the client hears
+      // of it as the transport tells a lost peer.
+      _pauseServers(true);
       Corvane::NetworkClient& client = *world.GetService<TrixClientAPI>()->GetGameClient()->client;
       const Corvane::ConnectionPtr connection = client.Connection();
       client.Disconnect();
@@ -232,6 +239,8 @@ class OnlinePerson {
 
   fs::path _shots;
   std::function<void()> _startBots;
+  std::function<void(bool)> _pauseServers;
+  int _reconnectingFrames = 0;
   long long _frames = 0;
   long long _quietUntil = 0;
   bool _onlinePressed = false;
@@ -273,7 +282,10 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
     }
   };
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
-  OnlinePerson person(shots, startBots);
+  auto pauseServers = [&servers](bool pause) {
+    for (int pid : servers.GameServerPids()) ::kill(pid, pause ? SIGSTOP : SIGCONT);
+  };
+  OnlinePerson person(shots, startBots, pauseServers);
   WindowedOptions options;
   options.speed = 40.0;
   options.software = true;
@@ -291,6 +303,7 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
     status = RunWindowed(options);
   }
   engine::Debug::SetSink({});
+  pauseServers(false);
   display.Stop();
 
   EXPECT_EQ(status, 0);
