@@ -28,8 +28,9 @@ void QuickMatch(StartScreenTrix& entry) {
   engine::World* world = &entry.GetWorld();
   OnlineSession::ConnectToMaster(
       entry, *api,
-      [api, screen] {
-        api->LoginAsGuest(
+      [world, api, screen] {
+        OnlineSession::LoginAsGuest(
+            *world, *api,
             [screen] {
               if (auto* alive = screen.Get()) alive->OnMatchButtonPressed();
             },

@@ -69,8 +69,8 @@ void AddWaitingForPlayers(engine::Scene& table) {
   auto& waiting = canvas.AddComponent<WaitingForPlayers>();
   engine::Picture& panel = ui::MakePanel(table, "WaitingPanel", canvas);
   ui::RectOf(panel).Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {560, 170});
-  engine::Label& count = ui::MakeLabel(table, "WaitingCount", panel.GetObject(), WaitingForPlayers::CountText(0, 0),
-                                       28, engine::TextAlign::Center, ui::kGold);
+  engine::Label& count = ui::MakeLabel(table, "WaitingCount", panel.GetObject(), WaitingForPlayers::CountText(0, 0), 28,
+                                       engine::TextAlign::Center, ui::kGold);
   ui::RectOf(count).Place({0.5f, 1}, {0.5f, 1}, {0, -18}, {520, 44});
   engine::Button& back = ui::MakeButton(table, "BackToLobbyButton", panel.GetObject(), "Back to lobby", 26);
   ui::RectOf(back).Place({0.5f, 0}, {0.5f, 0}, {0, 20}, {280, 64});
