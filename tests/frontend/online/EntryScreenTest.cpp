@@ -10,8 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "net/transport/NetworkLoop.h"
-#include "services/auth/AuthenticationClientAddon.h"
 #include "rules/GameConstatnts.h"
+#include "services/auth/AuthenticationClientAddon.h"
 
 namespace trix::test {
 namespace {
