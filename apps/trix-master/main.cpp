@@ -29,7 +29,9 @@ const char* kHelp =
     "  admin ...       account administration; run trix-master admin --help\n"
     "\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port, or its account\n"
+    "database cannot be opened for writing (the reason is printed), 2 a bad option or\n"
+    "configuration.\n";
 
 Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings, engine::MainLoop& loop) {
   const auto auth = trix::AuthenticationServerAddon::Settings::From(settings);

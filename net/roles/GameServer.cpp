@@ -44,13 +44,13 @@ GameServer::~GameServer() { GetMainLoop().GetDelayedCalls().CancelAll(this); }
 void GameServer::Start() {
   RoleServer::Start();
   StartListening();
-  if (settings.isStandalone) RegisterInMasterServer();
+  if (settings.isStandalone && ListenFailure().empty()) RegisterInMasterServer();
 }
 
 void GameServer::StartListening() {
   webGLHostId = ListenForBrowsers(webGLServer, settings.gameServerIp, settings.gameServerPort);
   // No Configure: the layer's default (two channels, at most 8 connections).
-  Server().Listen(settings.gameServerIp, settings.gameServerPort);
+  if (!ListenForClients(settings.gameServerIp, settings.gameServerPort) || !ListenFailure().empty()) return;
   Server().RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration,
                            [this](NetworkMessage& m) { OnGameServerRegistrationRequested(m); });
   Log(LogLevel::Verbose, "Game server started at IP address " + settings.gameServerIp + " and port " +

@@ -12,7 +12,7 @@ void MasterServer::Start() {
   RoleServer::Start();
   webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
   NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
-  Server().Listen(settings.ip, settings.port);
+  if (!ListenForClients(settings.ip, settings.port) || !ListenFailure().empty()) return;
   Log(LogLevel::Verbose,
       "Master server started at IP address " + settings.ip + " and port " + std::to_string(settings.port));
   StartFrameSteps();

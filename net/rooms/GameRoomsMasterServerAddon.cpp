@@ -1,7 +1,6 @@
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
@@ -30,13 +29,14 @@ struct GameRoomsMasterServerAddon::Creation {
 };
 
 // The one connection to a zone that carries every creation request for it. The zone
-// answers them in order, so the answers are matched in order.
+// answers each once its game server has taken the room, so not in order: an answer is
+// matched by the player it is for.
 struct GameRoomsMasterServerAddon::ZoneLink {
   std::string ip;
   int port = 0;
   bool connected = false;
   std::vector<CompletionPtr<NetworkClient*>> waiting;
-  std::deque<CompletionPtr<ResponseSpawnGameServerMessage>> spawns;
+  std::vector<std::pair<int, CompletionPtr<ResponseSpawnGameServerMessage>>> spawns;
 };
 
 namespace {
@@ -379,9 +379,12 @@ CompletionPtr<NetworkClient*> GameRoomsMasterServerAddon::ConnectToZoneServer(co
   });
   client->RegisterHandler(ZoneServerNetworkProtocol::ResponseSpawnGameServer, [link](NetworkMessage& message) {
     ResponseSpawnGameServerMessage response;
-    if (!message.Read(response) || link->spawns.empty()) return;
-    auto spawn = link->spawns.front();
-    link->spawns.pop_front();
+    if (!message.Read(response)) return;
+    auto it = std::find_if(link->spawns.begin(), link->spawns.end(),
+                           [&](const auto& spawn) { return spawn.first == response.playerConnectionId; });
+    if (it == link->spawns.end()) return;
+    auto spawn = it->second;
+    link->spawns.erase(it);
     spawn->Resolve(std::move(response));
   });
   client->RegisterHandler(NetworkMessageType::Disconnected, [this, client, where](NetworkMessage&) {
@@ -399,7 +402,7 @@ CompletionPtr<ResponseSpawnGameServerMessage> GameRoomsMasterServerAddon::Reques
     completion->Reject("the request could not be sent to the zone server");
     return completion;
   }
-  it->second->spawns.push_back(completion);
+  it->second->spawns.emplace_back(request.playerConnectionId, completion);
   return completion;
 }
 
@@ -410,7 +413,7 @@ void GameRoomsMasterServerAddon::DropZoneLink(NetworkClient* client, const std::
   _zoneLinks.erase(it);
   ReleaseZoneClient(client);
   for (auto& waiter : link->waiting) waiter->Reject(failure);
-  for (auto& spawn : link->spawns) spawn->Reject("the zone server connection was lost before it answered");
+  for (auto& spawn : link->spawns) spawn.second->Reject("the zone server connection was lost before it answered");
 }
 
 void GameRoomsMasterServerAddon::ReleaseZoneClient(NetworkClient* client) {

@@ -190,8 +190,10 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   bool Listen(const std::string& address, int port) {
     Shutdown();
     boost::system::error_code ec;
+    _listenError.clear();
     const auto ip = boost::asio::ip::make_address(address.empty() ? "0.0.0.0" : address, ec);
     if (ec || port < 0 || port > 65535) {
+      _listenError = "the address is not valid";
       engine::Debug::LogErrorFormat("Cannot listen for WebSocket clients on {0} port {1}: the address is not valid",
                                     address, port);
       return false;
@@ -202,6 +204,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     if (!ec) _acceptor.bind(where, ec);
     if (!ec) _acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
     if (ec) {
+      _listenError = ec.message();
       engine::Debug::LogErrorFormat("Cannot listen for WebSocket clients on {0} port {1}: {2}", address, port,
                                     ec.message());
       boost::system::error_code ignored;
@@ -227,6 +230,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   bool IsListening() const { return _acceptor.is_open(); }
   int Port() const { return _port; }
+  const std::string& ListenError() const { return _listenError; }
   int HostId() const { return _hostId; }
 
   std::vector<ConnectionPtr> Connections() const { return {_connections.begin(), _connections.end()}; }
@@ -352,6 +356,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   boost::asio::steady_timer _retry;
   int _hostId;
   int _port = 0;
+  std::string _listenError;
   int _spare = -1;
   int _handshaking = 0;
   std::chrono::milliseconds _backoff{0};
@@ -375,6 +380,7 @@ bool WebSocketServer::Listen(const std::string& address, int port) { return _cor
 void WebSocketServer::Shutdown() { _core->Shutdown(); }
 bool WebSocketServer::IsListening() const { return _core->IsListening(); }
 int WebSocketServer::Port() const { return _core->Port(); }
+std::string WebSocketServer::ListenError() const { return _core->ListenError(); }
 int WebSocketServer::HostId() const { return _core->HostId(); }
 
 std::vector<ConnectionPtr> WebSocketServer::Connections() const { return _core->Connections(); }

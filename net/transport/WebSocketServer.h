@@ -45,6 +45,8 @@ class WebSocketServer : public HandlerHost {
   // Closes the listener and drops every connection without events.
   void Shutdown();
   bool IsListening() const;
+  // Why the last Listen failed (empty after a success).
+  std::string ListenError() const;
   int Port() const;
   int HostId() const;
   void Update() {}
