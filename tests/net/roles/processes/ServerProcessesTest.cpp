@@ -247,10 +247,12 @@ TEST(ServerProcesses, ATakenPortStopsEveryRoleWithStatusOne) {
     std::string message;
   };
   const Case cases[] = {
-      {"second master", {kMaster, "-ip", "127.0.0.1", "-port", Port(port)},
+      {"second master",
+       {kMaster, "-ip", "127.0.0.1", "-port", Port(port)},
        "trix-master: cannot listen for WebSocket clients on 127.0.0.1 port " + Port(port) +
            " (TCP): Address already in use"},
-      {"zone", {kZone, "-ip", "127.0.0.1", "-port", Port(port), "-master-ip", "127.0.0.1", "-master-port", "1"},
+      {"zone",
+       {kZone, "-ip", "127.0.0.1", "-port", Port(port), "-master-ip", "127.0.0.1", "-master-port", "1"},
        "trix-zone: cannot listen for ENet clients on 127.0.0.1 port " + Port(port) + " (UDP): Address already in use"},
       {"game server", GameCommand(port),
        "trix-game: cannot listen for WebSocket clients on 127.0.0.1 port " + Port(port) +
