@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +87,8 @@ struct ZoneServer::Handover {
   SpawnedGame game;
   RequestGameServerRegistrationMessage request;
   bool connected = false;
+  bool attempted = false;
+  double nextAttemptAt = 0;
   double giveUpAt = 0;
 };
 
@@ -154,8 +156,8 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
                                                        const std::string& password,
                                                        const std::vector<Property>& properties) {
   if (availablePorts.empty()) {
-    Log(LogLevel::Warning, "No game server started: all " + std::to_string(settings.maxGameServers) +
-                               " ports of the pool are in use");
+    Log(LogLevel::Warning,
+        "No game server started: all " + std::to_string(settings.maxGameServers) + " ports of the pool are in use");
     return std::nullopt;
   }
   // A port some other process holds (a game server of an earlier run of this zone) would
@@ -191,12 +193,20 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
     availablePorts.push_front(port);
     return std::nullopt;
   }
-  Log(LogLevel::Verbose, "Game server started on port " + std::to_string(port) + " (process " + std::to_string(pid) +
-                             ")");
+  Log(LogLevel::Verbose,
+      "Game server started on port " + std::to_string(port) + " (process " + std::to_string(pid) + ")");
   _children[pid] = port;
   SpawnedGame game{settings.zoneServerIp, port, name, maxPlayers, password, properties, pid};
   HandRoomOver(game, playerConnectionId);
   return game;
+}
+
+std::optional<bool> ZoneServer::PortIsHeld(int port) const {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, settings.zoneServerIp.c_str(), &address.sin_addr) != 1) return std::nullopt;
+  return !CanBind(SOCK_DGRAM, address);
 }
 
 bool ZoneServer::PortIsFree(int port) const {
@@ -233,9 +243,11 @@ void ZoneServer::HandRoomOver(const SpawnedGame& game, int playerConnectionId) {
     // Closed before its answer: it refused the room (it already hosts one).
     if (h->connected) ReleaseHandover(h, false);
   });
-  h->client->Connect(game.ip, game.port);
-  // The process may not listen yet, and a first connection attempt that found nobody
-  // is only repeated after half a second: ask again until it answers.
+  // The process does not listen yet, and a connection attempt that finds nobody is only
+  // repeated after a while. So the zone waits until the game server holds its port (it was
+  // free when the process started) and connects once then; a new attempt every few
+  // milliseconds would, in a burst of rooms, abandon handshakes a busy game server is
+  // still answering and fill its connection slots with them.
   GetMainLoop().GetDelayedCalls().Schedule(
       h, "reconnect", kGameServerConnectRetrySeconds,
       [this, h] {
@@ -244,7 +256,15 @@ void ZoneServer::HandRoomOver(const SpawnedGame& game, int playerConnectionId) {
           ReleaseHandover(h, false);
           return;
         }
-        h->client->Connect(h->game.ip, h->game.port);
+        const std::optional<bool> listening = PortIsHeld(h->game.port);
+        if (h->attempted && listening.has_value()) return;
+        // Without a way to tell, ask again now and then.
+        if (!listening.has_value() && h->attempted && GetMainLoop().GetClock().Now() < h->nextAttemptAt) return;
+        if (listening.value_or(true)) {
+          h->attempted = true;
+          h->nextAttemptAt = GetMainLoop().GetClock().Now() + 0.5;
+          h->client->Connect(h->game.ip, h->game.port);
+        }
       },
       kGameServerConnectRetrySeconds);
   _handovers.push_back(std::move(handover));
@@ -257,10 +277,10 @@ void ZoneServer::ReleaseHandover(Handover* handover, bool handedOver) {
   _releasing.push_back(handover);
   const int port = handover->game.port;
   if (!handedOver) {
-    Log(LogLevel::Error, "The game server on port " + std::to_string(port) + " did not take its room (" +
-                             (_children.count(handover->game.process) != 0 ? "it refused or never answered"
-                                                                           : "its process ended") +
-                             ")");
+    Log(LogLevel::Error,
+        "The game server on port " + std::to_string(port) + " did not take its room (" +
+            (_children.count(handover->game.process) != 0 ? "it refused or never answered" : "its process ended") +
+            ")");
   }
   if (onRoomHandedOver) onRoomHandedOver(port, handedOver);
   // Destroyed on the next frame, never inside one of its own handlers.

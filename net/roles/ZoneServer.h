@@ -34,7 +34,7 @@ namespace Corvane {
 class ZoneServer : public RoleServer {
  public:
   // How often the zone tries to reach a game server that is still starting.
-  static constexpr double kGameServerConnectRetrySeconds = 0.005;
+  static constexpr double kGameServerConnectRetrySeconds = 0.01;
   // How long it keeps trying.
   static constexpr double kGameServerConnectLimitSeconds = 15.0;
 
@@ -76,6 +76,8 @@ class ZoneServer : public RoleServer {
   void ReleaseHandover(Handover* handover, bool handedOver);
   // True when both the UDP and the TCP side of the port can be bound on the zone's address.
   bool PortIsFree(int port) const;
+  // Whether something listens for ENet clients on the port; empty when it cannot be told.
+  std::optional<bool> PortIsHeld(int port) const;
   void ReapChildren();
 
   std::vector<std::unique_ptr<Handover>> _handovers;
