@@ -64,6 +64,18 @@ int main(int argc, char** argv) {
                  "set guestName in the configuration file (or allowGuests = false)\n";
   }
 
+  // Found out now, not by the first player who registers.
+  if (const std::string problem = trix::DatabaseService::CheckWritable(); !problem.empty()) {
+    std::cerr << "trix-master: the account database " << trix::DatabaseService::Location()
+              << " cannot be opened for writing: " << problem << "; check databasePath and its folder's permissions\n";
+    return 1;
+  }
+
   Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings, process.GetMainLoop()));
-  return process.Run(server, settings.log, "Master server stopped");
+  trix::DatabaseService::SetHealthLog([&server](bool error, const std::string& line) {
+    server.Log(error ? Corvane::LogLevel::Error : Corvane::LogLevel::Verbose, line);
+  });
+  const int code = process.Run(server, settings.log, "Master server stopped");
+  trix::DatabaseService::SetHealthLog({});
+  return code;
 }

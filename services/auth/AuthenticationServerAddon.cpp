@@ -128,8 +128,8 @@ void AuthenticationServerAddon::AnswerRegistration(const ConnectionPtr& connecti
   response.success = !error;
   response.error = error.value_or(static_cast<RegistrationError>(0));
   connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
-  if (fromDatabase && error == RegistrationError::DatabaseConnectionError)
-    baseServer->Log(LogLevel::Error, "A registration failed: the account database could not be used");
+  // The store's health is logged once per change, with its location and the reason.
+  if (fromDatabase) DatabaseService::ReportOutcome(error == RegistrationError::DatabaseConnectionError);
 }
 
 void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) {
@@ -157,10 +157,10 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
                               : IDatabaseProvider::StoredPassword{LoginError::DatabaseConnectionError, {}};
   if (found.error) {
     RefuseLogin(connection, *found.error);
-    if (*found.error == LoginError::DatabaseConnectionError)
-      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+    DatabaseService::ReportOutcome(*found.error == LoginError::DatabaseConnectionError);
     return;
   }
+  DatabaseService::ReportOutcome(false);
   auto job = std::make_shared<LoginJob>(LoginJob{connection, std::move(request), found.stored});
   _loginsInFlight.insert(connection);
   pool.Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
@@ -177,7 +177,8 @@ void AuthenticationServerAddon::FinishLogin(const std::shared_ptr<LoginJob>& job
       engine::Debug::LogError(
           "Account database: login failed: the stored password of the account is not in the "
           "stored form");
-      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+      baseServer->Log(LogLevel::Error,
+                      "A login failed: the stored password of " + job->request.username + " is not in the stored form");
       return RefuseLogin(connection, LoginError::DatabaseConnectionError);
     case CryptoUtils::PasswordCheck::Equal:
       break;
