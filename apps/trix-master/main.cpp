@@ -6,6 +6,7 @@
 #include "net/roles/MasterServer.h"
 #include "net/roles/ServerProcess.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "services/auth/AuthenticationServerAddon.h"
 #include "services/chat/ChatServerAddon.h"
 #include "services/database/DatabaseService.h"
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
   if (!settings.databasePath.empty()) trix::DatabaseService::SetDatabaseFile(settings.databasePath);
+  if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
+    std::cerr << "trix-master: gameServerRegistrationId is the example's placeholder, so rooms are taken from this "
+                 "machine only; set a secret of your own (and the same in the game servers')\n";
+  }
   if (settings.gameServerRegistrationId.empty()) {
     std::cerr << "trix-master: gameServerRegistrationId is not set, so any game server may register rooms; "
                  "set it in the configuration file (and the same in the game servers')\n";

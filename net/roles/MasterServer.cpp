@@ -20,4 +20,12 @@ void MasterServer::Start() {
 
 void MasterServer::Update() { webGLServer.Update(); }
 
+void MasterServer::RemovePlayer(const ConnectionPtr& connection) {
+  if (const Player* player = FindPlayer(connection)) {
+    Log(LogLevel::Verbose,
+        "Player " + player->name + " left (connection " + std::to_string(connection->ConnectionId()) + ")");
+  }
+  RoleServer::RemovePlayer(connection);
+}
+
 } // namespace Corvane

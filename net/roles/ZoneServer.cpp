@@ -115,6 +115,9 @@ void ZoneServer::Start() {
                              settings.masterServerIp + " and port = " + std::to_string(settings.masterServerPort));
   zoneToMaster->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) {
     _masterRetry = settings.masterRetrySeconds;
+    Log(LogLevel::Verbose, "Registering at the master server at " + settings.masterServerIp + " port " +
+                               std::to_string(settings.masterServerPort));
+    _masterUnreachable = false;
     zoneToMaster->Send(GameRoomsNetworkProtocol::RegisterZoneServer,
                        RegisterZoneServerMessage{settings.zoneServerIp, settings.zoneServerPort});
   });
@@ -122,11 +125,16 @@ void ZoneServer::Start() {
   zoneToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) {
     const double delay = _masterRetry;
     _masterRetry = std::min(_masterRetry * 2, settings.masterRetryMaxSeconds);
+    WarnMasterUnreachable();
     GetMainLoop().GetDelayedCalls().Schedule(this, "master-retry", delay, [this] {
       zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
     });
   });
   zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+  // A first attempt that finds nobody takes long to give up: say so well before.
+  GetMainLoop().GetDelayedCalls().Schedule(this, "master-unreachable", kMasterUnreachableSeconds, [this] {
+    if (!zoneToMaster->IsConnected()) WarnMasterUnreachable();
+  });
   for (int i = 0; i < settings.numPreSpawnedGameServers; ++i) {
     if (auto game = SpawnGameServer(-1, settings.defaultGameName, settings.defaultGameMaxPlayers, std::string(),
                                     settings.properties)) {
@@ -137,6 +145,14 @@ void ZoneServer::Start() {
 }
 
 void ZoneServer::Update() { ReapChildren(); }
+
+void ZoneServer::WarnMasterUnreachable() {
+  if (_masterUnreachable) return;
+  _masterUnreachable = true;
+  Log(LogLevel::Warning, "Cannot reach the master server at " + settings.masterServerIp + " port " +
+                             std::to_string(settings.masterServerPort) +
+                             "; no room can be created here until it can; trying again");
+}
 
 std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
   std::vector<std::string> arguments{settings.gameServerBinaryPath,

@@ -37,6 +37,8 @@ class ZoneServer : public RoleServer {
   static constexpr double kGameServerConnectRetrySeconds = 0.01;
   // How long it keeps trying.
   static constexpr double kGameServerConnectLimitSeconds = 15.0;
+  // How long the master may stay out of reach before the zone says so.
+  static constexpr double kMasterUnreachableSeconds = 5.0;
 
   // settings: defaults, file and command line already applied. Fills the port pool.
   ZoneServer(engine::MainLoop& mainLoop, ZoneServerSettings settings, ServerAddonFactories defaultAddons,
@@ -79,11 +81,14 @@ class ZoneServer : public RoleServer {
   // Whether something listens for ENet clients on the port; empty when it cannot be told.
   std::optional<bool> PortIsHeld(int port) const;
   void ReapChildren();
+  // Once per outage.
+  void WarnMasterUnreachable();
 
   std::vector<std::unique_ptr<Handover>> _handovers;
   std::vector<Handover*> _releasing;
   std::map<pid_t, int> _children;
   double _masterRetry = 1.0;
+  bool _masterUnreachable = false;
 };
 
 } // namespace Corvane

@@ -475,6 +475,12 @@ void GameRoomsMasterServerAddon::OnGameServerRegistered(NetworkMessage& message)
     Log(LogLevel::Error, "A game server tried to register without a valid registration ID");
     return;
   }
+  const std::string from = message.connection->Address();
+  if (_settings.gameServerRegistrationId == kPlaceholderRegistrationId && !PeerAddressFilter::IsLoopback(from)) {
+    Log(LogLevel::Error, "Refused a game server registration from IP address " + from +
+                             ": gameServerRegistrationId is still the example's placeholder; set a secret of your own");
+    return;
+  }
   RegisterGameServer(message.connection, registration);
 }
 

@@ -92,6 +92,10 @@ ResponsePlayerLoginMessage AuthenticationServerAddon::IsJoinAllowed(const Reques
 }
 
 void AuthenticationServerAddon::Admit(const ConnectionPtr& connection, const std::string& name, bool guest) {
+  baseServer->Log(LogLevel::Verbose, std::string(guest ? "A guest entered as " : "Player ") + name +
+                                         (guest ? "" : " logged in") + " (connection " +
+                                         std::to_string(connection->ConnectionId()) + ", IP address " +
+                                         connection->Address() + ")");
   if (Corvane::Player* existing = baseServer->FindPlayer(connection))
     existing->name = name;
   else
@@ -222,6 +226,10 @@ void AuthenticationServerAddon::FinishRegistration(const std::shared_ptr<Registr
   } else {
     // Stored even when the client has gone: it asked, and its next login will find it.
     error = database->InsertAccount(job->request.email, job->request.username, *job->stored);
+  }
+  if (!error) {
+    baseServer->Log(LogLevel::Verbose, "Account " + job->request.username + " registered (connection " +
+                                           std::to_string(job->connection->ConnectionId()) + ")");
   }
   if (job->connection->IsConnected()) AnswerRegistration(job->connection, error);
 }

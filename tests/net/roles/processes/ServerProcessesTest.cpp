@@ -267,6 +267,28 @@ TEST(ServerProcesses, ATakenPortStopsEveryRoleWithStatusOne) {
   first.Stop("Master server stopped");
 }
 
+// What would otherwise fail in silence is said once: a master that cannot be reached, a
+// game server that no zone hands a room, the example's registration id kept.
+TEST(ServerProcesses, SilentFailuresGetOneLogLineEach) {
+  TemporaryFolder folder;
+  const int nobody = FreePort();
+  ChildProcess zone(
+      {kZone, "-ip", "127.0.0.1", "-port", Port(FreePort()), "-master-ip", "127.0.0.1", "-master-port", Port(nobody)});
+  ChildProcess game(GameCommand(FreePort()));
+  const std::string config = (folder.Path() / "master.toml").string();
+  Write(config, "gameServerRegistrationId = \"change-me-to-a-long-random-text\"\ndatabasePath = \"" +
+                    (folder.Path() / "db.s3db").string() + "\"\n");
+  const int masterPort = FreePort();
+  RunningServer master({kMaster, "--config", config, "-port", Port(masterPort)}, MasterStart("127.0.0.1", masterPort));
+  ASSERT_TRUE(master.started) << master.process.Errors();
+  EXPECT_NE(master.process.Errors().find("gameServerRegistrationId is the example's placeholder"), std::string::npos)
+      << master.process.Errors();
+  EXPECT_TRUE(zone.WaitForOutput("Cannot reach the master server at 127.0.0.1 port " + Port(nobody)))
+      << zone.Output() << zone.Errors();
+  EXPECT_TRUE(game.WaitForOutput("No zone server has handed over a room yet")) << game.Output() << game.Errors();
+  master.Stop("Master server stopped");
+}
+
 // A bad file or value stops the process at once with a message naming file, key and problem.
 TEST(ServerProcesses, BadConfigurationStopsWithFileKeyAndProblem) {
   TemporaryFolder folder;
