@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
@@ -20,6 +21,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
   world.GetScenes().LoadScene("Main");
+  MatchWaitNotice::WatchTable(world);
 }
 
 void GameServerLost(engine::World& world, const void* owner) {

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "match/TrixClientAPI.h"
@@ -101,7 +102,9 @@ void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
+  engine::World& world = GetWorld();
   GetScenes().LoadScene(kTableScene);
+  MatchWaitNotice::WatchTable(world);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }
