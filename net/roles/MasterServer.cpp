@@ -10,6 +10,8 @@ MasterServer::MasterServer(engine::MainLoop& mainLoop, MasterServerSettings mast
 
 void MasterServer::Start() {
   RoleServer::Start();
+  webGLServer.SetSendQueueLimit(static_cast<std::size_t>(settings.webSocketSendQueueFrames),
+                                static_cast<std::size_t>(settings.webSocketSendQueueBytes));
   webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
   NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
   if (!ListenForClients(settings.ip, settings.port) || !ListenFailure().empty()) return;

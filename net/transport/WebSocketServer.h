@@ -52,6 +52,9 @@ class WebSocketServer : public HandlerHost {
   void Update() {}
   // A connection whose WebSocket handshake is not done by then is closed (default 5 s).
   void SetHandshakeTimeout(double seconds);
+  // A connection with more than frames frames or bytes bytes waiting to be sent (a peer
+  // that reads nothing) is closed, with one log line (default 1024 frames, 256 KiB).
+  void SetSendQueueLimit(std::size_t frames, std::size_t bytes);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
