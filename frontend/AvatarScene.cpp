@@ -69,7 +69,11 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
     manager._images.emplace_back(&box);
     manager._texts.emplace_back(&name);
   }
-  ring.OnBoxTapped([&manager](int index) { manager.ScrollToSelected(index); });
+  ring.OnBoxTapped([&manager](int index) {
+    manager.ScrollToSelected(index);
+    // The tap ended the typing: the name field takes it back.
+    if (engine::TextField* field = manager._text.Get()) field->Focus();
+  });
   ring.ShowInFront(manager._lastIndex);
 
   // The chosen picture, the name and the confirm button.

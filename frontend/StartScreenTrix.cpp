@@ -4,9 +4,11 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/Dialogs.h"
 #include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
+#include "frontend/WaitingForPlayers.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -42,7 +44,8 @@ void StartScreenTrix::OnOnlinePressed() {
   auto self = GetLifetime();
   // The handlers are keyed by this screen; they never touch it.
   const void* owner = this;
-  api->ConnectToMasterServer(
+  OnlineSession::ConnectToMaster(
+      *this, *api,
       [this, self, api, &world, owner] {
         OnlineSession::AttachMasterServerLoss(world, *api, owner);
         api->LoginAsGuest(
@@ -56,10 +59,11 @@ void StartScreenTrix::OnOnlinePressed() {
               Debug::Log("Login As Guest Failed" + std::string(LoginErrorText(error)));
             });
       },
-      [this, self] {
+      [this, self, &world] {
         if (self.expired()) return;
         ToggleObjects();
         Debug::Log("Connection with Master Server Failed");
+        Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kNoMasterServer));
       });
 }
 
@@ -67,7 +71,7 @@ void StartScreenTrix::OnOfflinePressed() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
 }
 
 void StartScreenTrix::OnMatchButtonPressed() {
@@ -90,6 +94,7 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
     return;
   }
   engine::World& world = GetWorld();
+  world.GetOrAddService<JoinedGameServer>() = {ip, port};
   auto self = GetLifetime();
   const void* owner = this;
   api->JoinGameServer(ip, port, [this, self, api, &world, owner] {
@@ -103,7 +108,7 @@ void StartScreenTrix::LoadGameScene() {
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
   engine::World& world = GetWorld();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
   MatchWaitNotice::WatchTable(world);
 }
 

@@ -1,15 +1,22 @@
 // trix-master: the master server (accounts, rooms, lobby chat, properties).
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "apps/trix-master/AccountStore.h"
 #include "apps/trix-master/AdminCommand.h"
 #include "net/roles/MasterServer.h"
 #include "net/roles/ServerProcess.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 #include "net/rooms/PeerAddressFilter.h"
+#include "net/transport/NetworkLoop.h"
 #include "services/auth/AuthenticationServerAddon.h"
 #include "services/chat/ChatServerAddon.h"
 #include "services/database/DatabaseService.h"
+#include "services/database/PgConnection.h"
+#include "services/database/PostgresProvider.h"
 #include "services/properties/DatabaseMasterServerAddon.h"
 
 namespace {
@@ -30,8 +37,11 @@ const char* kHelp =
     "  admin ...       account administration; run trix-master admin --help\n"
     "\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 1 it cannot listen on its address and port, or its account\n"
-    "database cannot be opened for writing (the reason is printed), 2 a bad option or\n"
+    "Accounts live in the SQLite file of databasePath, or in the PostgreSQL database of\n"
+    "databaseUrl (its password from databasePasswordFile, PGPASSWORD or ~/.pgpass).\n"
+    "\n"
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port, or the account\n"
+    "database cannot be used or opened for writing (the reason is printed), 2 a bad option or\n"
     "configuration.\n";
 
 Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings, engine::MainLoop& loop) {
@@ -45,6 +55,32 @@ Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings&
   };
 }
 
+// With databaseUrl the accounts are in PostgreSQL; a store that cannot be reached at
+// start stops the master, so a wrong URL or password shows at once.
+std::optional<int> UsePostgres(const Corvane::MasterServerSettings& settings) {
+  if (settings.databaseUrl.empty()) return std::nullopt;
+  std::string error;
+  std::optional<PostgresTarget> target = ResolvePostgres(settings.databaseUrl, settings.databasePasswordFile, error);
+  if (!target) {
+    std::cerr << "trix-master: databaseUrl: " << error << "\n";
+    return 2;
+  }
+  trix::PostgresProvider::Settings store;
+  store.url = target->url;
+  store.password = target->password;
+  store.connections = settings.databaseConnections;
+  auto provider =
+      std::make_unique<trix::PostgresProvider>(std::move(store), Corvane::NetworkLoop::Default().MakeRemotePost());
+  if (!provider->InitializeDatabase()) {
+    std::cerr << "trix-master: the account database " << trix::RedactedUrl(target->url)
+              << " cannot be used: " << provider->LastError()
+              << "; check that the server runs and that the URL, user and password are right\n";
+    return 1;
+  }
+  trix::DatabaseService::SetDatabase(std::move(provider), true);
+  return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +91,7 @@ int main(int argc, char** argv) {
   if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
   if (!settings.databasePath.empty()) trix::DatabaseService::SetDatabaseFile(settings.databasePath);
+  if (auto exit = UsePostgres(settings)) return *exit;
   if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
     std::cerr << "trix-master: gameServerRegistrationId is the example's placeholder, so rooms are taken from this "
                  "machine only; set a secret of your own (and the same in the game servers')\n";
@@ -69,8 +106,9 @@ int main(int argc, char** argv) {
                  "set guestName in the configuration file (or allowGuests = false)\n";
   }
 
-  // Found out now, not by the first player who registers.
-  if (const std::string problem = trix::DatabaseService::CheckWritable(); !problem.empty()) {
+  // Found out now, not by the first player who registers (PostgreSQL was checked above).
+  if (const std::string problem = settings.databaseUrl.empty() ? trix::DatabaseService::CheckWritable() : "";
+      !problem.empty()) {
     std::cerr << "trix-master: the account database " << trix::DatabaseService::Location()
               << " cannot be opened for writing: " << problem << "; check databasePath and its folder's permissions\n";
     return 1;
@@ -80,7 +118,9 @@ int main(int argc, char** argv) {
   trix::DatabaseService::SetHealthLog([&server](bool error, const std::string& line) {
     server.Log(error ? Corvane::LogLevel::Error : Corvane::LogLevel::Verbose, line);
   });
-  const int code = process.Run(server, settings.log, "Master server stopped");
+  const int status = process.Run(server, settings.log, "Master server stopped");
   trix::DatabaseService::SetHealthLog({});
-  return code;
+  // Joins the database workers while the loop they answer to still exists.
+  trix::DatabaseService::SetDatabase(nullptr);
+  return status;
 }

@@ -401,13 +401,19 @@ TEST(RoomsProcesses, RoomsCommandPrintsTheAnswers) {
   };
   const Case cases[] = {
       {{"list"}, 0, "no rooms\n"},
-      {{"create", "Ann", "--password", "pw"}, 0, "room created at " + address + "\n"},
+      {{"create", "Ann", "--password", "pw"}, 0, "room 0 created at " + address + "\n"},
       {{"list"}, 0, "room 0  0/4  private  " + address + "  players: Ann\n"},
       {{"join", "0", "--password", "no"}, 1, "trix rooms: could not join the room: wrong password (InvalidPassword)\n"},
       {{"join", "0", "--password", "pw"}, 0, "joined the room at " + address + "\n"},
+      // A join that never entered the room leaves no name in its roster.
+      {{"list"}, 0, "room 0  0/4  private  " + address + "  players: Ann\n"},
+      {{"join", "7"}, 1, "could not join the room: no room has this id (it never existed or has closed"},
       {{"play-now"}, 1, "trix rooms: could not create the room: no zone server could start a room"},
       {{"ping"}, 0, "0 players at the master\n"},
       {{"join", "x"}, 2, "join needs a room id"},
+      {{"--master", "no-such-host.invalid:8000", "ping"},
+       1,
+       "trix rooms: cannot resolve the host name 'no-such-host.invalid'"},
   };
   for (const auto& c : cases) {
     std::string out;
