@@ -5,6 +5,7 @@
 #include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/roles/NetworkSettings.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
@@ -255,6 +256,16 @@ const RegisteredZoneServer* GameRoomsMasterServerAddon::SelectZoneServer() const
 
 void GameRoomsMasterServerAddon::CreateGameRoom(const ConnectionPtr& playerConnection,
                                                 RequestCreateGameRoomMessage request) {
+  // A room's first name is its creator's roster entry; a longer one would crowd the room
+  // list and the records built from it.
+  if (request.name.size() > kMaxRosterEntryBytes) {
+    Log(LogLevel::Warning, "Refused a room creation from connection " +
+                               std::to_string(playerConnection->ConnectionId()) + ": its name of " +
+                               std::to_string(request.name.size()) + " bytes is longer than one roster entry (" +
+                               std::to_string(kMaxRosterEntryBytes) + " bytes)");
+    playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
+    return;
+  }
   const RegisteredZoneServer* first = SelectZoneServer();
   if (first == nullptr) {
     playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
