@@ -40,8 +40,8 @@ int RoleServer::ListenForBrowsers(WebSocketServer& listener, const std::string& 
     Server().RemoveExternalConnection(m.connection->ConnectionId());
   });
   if (!listener.Listen(ip, port) && _listenFailure.empty()) {
-    _listenFailure = "cannot listen for WebSocket clients on " + ip + " port " + std::to_string(port) + " (TCP): " +
-                     listener.ListenError();
+    _listenFailure = "cannot listen for WebSocket clients on " + ip + " port " + std::to_string(port) +
+                     " (TCP): " + listener.ListenError();
   }
   return listener.HostId();
 }
@@ -49,8 +49,8 @@ int RoleServer::ListenForBrowsers(WebSocketServer& listener, const std::string& 
 bool RoleServer::ListenForClients(const std::string& ip, int port) {
   if (Server().Listen(ip, port)) return true;
   if (_listenFailure.empty()) {
-    _listenFailure =
-        "cannot listen for ENet clients on " + ip + " port " + std::to_string(port) + " (UDP): " + Server().ListenError();
+    _listenFailure = "cannot listen for ENet clients on " + ip + " port " + std::to_string(port) +
+                     " (UDP): " + Server().ListenError();
   }
   return false;
 }
