@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WaitingForPlayers.h"
@@ -60,6 +61,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
   if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
 }
 
 void GameServerLost(engine::World& world, const void* owner) {

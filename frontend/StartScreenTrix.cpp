@@ -5,6 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WaitingForPlayers.h"
@@ -107,7 +108,9 @@ void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
+  engine::World& world = GetWorld();
   if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }

@@ -1,6 +1,9 @@
 // trix-game: a game server hosting one room's match.
+#include <iostream>
+
 #include "match/TrixGameServer.h"
 #include "net/roles/ServerProcess.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "services/chat/ChatServerAddon.h"
 
 namespace {
@@ -26,7 +29,8 @@ const char* kHelp =
     "  --help                 show this text\n"
     "\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port (the reason is\n"
+    "printed), 2 a bad option or configuration.\n";
 
 Corvane::ServerAddonFactories DefaultAddons() {
   return {
@@ -55,6 +59,11 @@ int main(int argc, char** argv) {
   }
   if (settings.gameServerIp.empty()) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
+  }
+
+  if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
+    std::cerr << "trix-game: gameServerRegistrationId is the example's placeholder; a master takes it from this "
+                 "machine only: set a secret of your own (the same as the master's)\n";
   }
 
   trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
