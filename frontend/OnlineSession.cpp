@@ -74,8 +74,14 @@ void GameServerLost(engine::World& world, const void* owner) {
   }
   engine::Debug::Log("Disconnected from Master Server");
   world.GetScenes().LoadScene("Menu");
-  // Over the menu: the player should not have to guess why the game is gone.
-  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kGameServerLost));
+  // Over the menu: the player should not have to guess why the game is gone. A game server
+  // that would not seat the player said why; otherwise it was lost.
+  if (const auto refusal = api.TakeGameServerRefusal()) {
+    Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle),
+                                          std::string(Corvane::PlayerRefusalText(*refusal)));
+  } else {
+    Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kGameServerLost));
+  }
 }
 
 void MasterServerLost(engine::World& world, const void* owner) {

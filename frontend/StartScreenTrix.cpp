@@ -82,7 +82,8 @@ void StartScreenTrix::OnMatchButtonPressed() {
     if (!self.expired()) JoinGameServer(ip, port);
   };
   // A creation failure changes nothing: the buttons stay as they are.
-  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join, [](auto) {});
+  // The roster entry names the new room after its player, as the lobby writes it.
+  api->PlayNow(OnlineSession::PlayerRosterEntry(GetWorld()), kQuickMatchSeats, {}, join, join, [](auto) {});
 }
 
 void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
