@@ -106,6 +106,8 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
 
 void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
+  // A new game: the seat of an older one is nothing to come back to.
+  if (TrixClientAPI* api = ClientApi()) api->ForgetTicket();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
   engine::World& world = GetWorld();

@@ -28,9 +28,21 @@ const char* kHelp =
     "                         never opens a window\n"
     "  --help                 show this text\n"
     "\n"
+    "Moves are relayed as sent and a departure ends the match unless the file sets\n"
+    "validateMoves (drop moves that do not fit the game) and reconnectSeconds (hold a\n"
+    "departed player's seat, the computer playing it, until they rejoin).\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
     "Exit status: 0 stopped, 1 it cannot listen on its address and port (the reason is\n"
     "printed), 2 a bad option or configuration.\n";
+
+// The room's settings and the match's, from one file.
+struct TrixGameSettings : Corvane::GameServerSettings {
+  trix::MatchSettings match;
+  void Read(Corvane::ConfigFile& file) {
+    GameServerSettings::Read(file);
+    match.Read(file);
+  }
+};
 
 Corvane::ServerAddonFactories DefaultAddons() {
   return {
@@ -46,7 +58,7 @@ int main(int argc, char** argv) {
                                   kHelp,
                                   {{"-ip", "-port", "-master-ip", "-master-port"}, {"-batchmode", "-nographics"}},
                                   {"-port", "-master-port"}});
-  Corvane::GameServerSettings settings;
+  TrixGameSettings settings;
   if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit =
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
@@ -67,6 +79,6 @@ int main(int argc, char** argv) {
   }
 
   trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
-                              trix::TrixGameServer::DefaultMatchAddon());
+                              trix::TrixGameServer::DefaultMatchAddon(settings.match));
   return process.Run(server, settings.log, "Game server stopped");
 }

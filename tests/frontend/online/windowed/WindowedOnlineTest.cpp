@@ -2,8 +2,10 @@
 // the mouse and keyboard (SDL events at the positions read from each drawn frame) from the
 // menu through guest entry into the lobby, the lobby chat, creating a room, three trix-bot
 // players joining it, and the whole match of 20 contracts played to its end and back to the
-// menu. Pictures of the lobby, the chat window and the online table are written on the way
-// (into $TRIX_ONLINE_SHOTS when set, else a temporary folder).
+// menu. On the way the test closes the person's game server connection in the middle of a
+// trick: "Reconnecting…" shows over the table, and the table comes back in the same trick.
+// Pictures of the lobby, the chat window, the online table and the reconnecting table are
+// written on the way (into $TRIX_ONLINE_SHOTS when set, else a temporary folder).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,6 +31,8 @@
 #include "engine/sdl/Png.h"
 #include "engine/ui/Button.h"
 #include "frontend/ChatDialog.h"
+#include "frontend/RejoinSession.h"
+#include "match/TrixClientAPI.h"
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"
@@ -48,6 +52,11 @@ class OnlinePerson {
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++_frames;
     const std::string screen = world.GetScenes().GetActiveScene().Name();
+    if (RejoinSession::Running(world)) {
+      reconnectingShown = reconnectingShown || world.GetScenes().FindObject("LoadingDialog") != nullptr;
+      if (reconnectingShown && ++_reconnectingFrames == 20) Shot(backend, "Reconnecting");
+      return;
+    }
     if (_frames > 400000) return Quit(world, 3);
     if (screen == "Menu" && tablesSeen > 0) {
       reachedMenuAfterMatch = true;
@@ -63,6 +72,8 @@ class OnlinePerson {
   }
 
   bool reachedMenuAfterMatch = false;
+  bool reconnectingShown = false;
+  bool backInTheSameTrick = false;
   bool chatLineShown = false;
   int tablesSeen = 0;
   int cardsClicked = 0;
@@ -121,6 +132,21 @@ class OnlinePerson {
       ++tablesSeen;
     }
     if (!table->IsMatchReady()) return;
+    if (_cutTable && table != _cutTable) {
+      // The table that took the seat back stands where the cut one stood.
+      backInTheSameTrick = table->PlayedCards().size() == _cutPlayed && table->RoundTurn() == _cutRound;
+      _cutTable = nullptr;
+    }
+    if (!_cut && cardsClicked >= 20 && table->IsLocalTurn() && table->RoundTurn() >= 1 && table->CardLogic() &&
+        table->CardLogic()->KingdomType != KingdomType::Trix) {
+      // Mid-trick, the person's turn: the game server connection goes, as a lost network's would.
+      _cut = true;
+      _cutTable = table;
+      _cutPlayed = table->PlayedCards().size();
+      _cutRound = table->RoundTurn();
+      world.GetService<TrixClientAPI>()->GetGameClient()->client->Disconnect();
+      return;
+    }
     if (!shotsWritten.contains("OnlineTable") && table->RoundTurn() >= 2 && table->CardLogic() &&
         table->CardLogic()->KingdomType != KingdomType::Trix && table->IsLocalTurn()) {
       Shot(backend, "OnlineTable");
@@ -205,6 +231,11 @@ class OnlinePerson {
   int _lobbyStep = 0;
   bool _botsStarted = false;
   const GameManager* _lastTable = nullptr;
+  bool _cut = false;
+  const GameManager* _cutTable = nullptr;
+  std::size_t _cutPlayed = 0;
+  int _cutRound = 0;
+  int _reconnectingFrames = 0;
 };
 
 TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBots) {
@@ -212,7 +243,10 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   TRIX_START_DISPLAY_OR_SKIP(display);
   ServerFleet servers;
   std::string error;
-  ASSERT_TRUE(servers.Start({}, error)) << error;
+  // Moves checked and seats held; a held seat's computer waits long enough for the person.
+  ASSERT_TRUE(
+      servers.Start({.gameSettings = "validateMoves = true\nreconnectSeconds = 60\nseatMoveSeconds = 30\n"}, error))
+      << error;
 
   const char* wanted = std::getenv("TRIX_ONLINE_SHOTS");
   const fs::path shots = wanted && *wanted ? fs::path(wanted) : servers.Folder() / "shots";
@@ -256,9 +290,12 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(person.chatLineShown);
   EXPECT_TRUE(person.reachedMenuAfterMatch);
-  EXPECT_EQ(person.tablesSeen, 20);
+  // One table per contract, and the one that took the seat back.
+  EXPECT_EQ(person.tablesSeen, 21);
+  EXPECT_TRUE(person.reconnectingShown);
+  EXPECT_TRUE(person.backInTheSameTrick);
   EXPECT_GT(person.cardsClicked, 40);
-  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable"}) {
+  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable", "Reconnecting"}) {
     EXPECT_TRUE(person.shotsWritten.contains(name)) << name;
   }
   // Each bot played the whole match and said so.
