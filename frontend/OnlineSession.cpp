@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RejoinSession.h"
 #include "frontend/RoomRoster.h"
@@ -15,6 +16,7 @@
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
+#include "services/auth/AuthenticationClientAddon.h"
 #include "table/GameManager.h"
 
 namespace trix {
@@ -47,6 +49,14 @@ void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::f
       fail);
 }
 
+void LoginAsGuest(engine::World& world, TrixClientAPI& clientApi, std::function<void()> onSuccess,
+                  std::function<void(Corvane::LoginError)> onError) {
+  if (auto* auth = clientApi.GetMasterServerClientAddon<AuthenticationClientAddon>()) {
+    auth->guestDisplayName = world.GetPreferences().GetString(GameConstatnts::AvatarNameKey, "Guest");
+  }
+  clientApi.LoginAsGuest(std::move(onSuccess), std::move(onError));
+}
+
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
   if (auto* clientApi = world.GetService<TrixClientAPI>()) {
@@ -56,6 +66,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
   }
   GameManager::InitializeGameOrder();
   if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WaitingForPlayers.h"
@@ -47,7 +48,8 @@ void StartScreenTrix::OnOnlinePressed() {
       *this, *api,
       [this, self, api, &world, owner] {
         OnlineSession::AttachMasterServerLoss(world, *api, owner);
-        api->LoginAsGuest(
+        OnlineSession::LoginAsGuest(
+            world, *api,
             [api, &world, owner] {
               OnlineSession::DetachMasterServerLoss(*api, owner);
               world.GetScenes().LoadScene(kLobbyScene);
@@ -108,7 +110,9 @@ void StartScreenTrix::LoadGameScene() {
   if (TrixClientAPI* api = ClientApi()) api->ForgetTicket();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
+  engine::World& world = GetWorld();
   if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }

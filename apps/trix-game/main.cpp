@@ -1,6 +1,9 @@
 // trix-game: a game server hosting one room's match.
+#include <iostream>
+
 #include "match/TrixGameServer.h"
 #include "net/roles/ServerProcess.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "services/chat/ChatServerAddon.h"
 
 namespace {
@@ -29,7 +32,8 @@ const char* kHelp =
     "validateMoves (drop moves that do not fit the game) and reconnectSeconds (hold a\n"
     "departed player's seat, the computer playing it, until they rejoin).\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port (the reason is\n"
+    "printed), 2 a bad option or configuration.\n";
 
 // The room's settings and the match's, from one file.
 struct TrixGameSettings : Corvane::GameServerSettings {
@@ -67,6 +71,11 @@ int main(int argc, char** argv) {
   }
   if (settings.gameServerIp.empty()) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
+  }
+
+  if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
+    std::cerr << "trix-game: gameServerRegistrationId is the example's placeholder; a master takes it from this "
+                 "machine only: set a secret of your own (the same as the master's)\n";
   }
 
   trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
