@@ -35,24 +35,12 @@ void ClientTrixAddon::RejoinGame(const std::string& name, const std::string& ima
 
 void ClientTrixAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
-  Corvane::NetworkClient& client = *networkClient->client;
-  client.RegisterHandler(Type::RegisterPlayerResponse, [this](NetworkMessage& m) { OnRegisterPlayerResponse(m); });
-  client.RegisterHandler(Type::ChooseCardResponse, [this](NetworkMessage& m) { OnChooseCardResponse(m); });
-  client.RegisterHandler(Type::MatchReady, [this](NetworkMessage& m) { OnMatchReady(m); });
-  client.RegisterHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
-  client.RegisterHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
-  client.RegisterHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
-}
-
-void ClientTrixAddon::UnregisterNetworkHandlers() {
-  if (networkClient == nullptr || !networkClient->client) return;
-  Corvane::NetworkClient& client = *networkClient->client;
-  client.UnregisterHandler(Type::RegisterPlayerResponse);
-  client.UnregisterHandler(Type::ChooseCardResponse);
-  client.UnregisterHandler(Type::RejoinResponse);
-  client.UnregisterHandler(Type::MatchReady);
-  client.UnregisterHandler(Type::SyncKingdomResponse);
-  client.UnregisterHandler(Type::SyncDoublesResponse);
+  AddHandler(Type::RegisterPlayerResponse, [this](NetworkMessage& m) { OnRegisterPlayerResponse(m); });
+  AddHandler(Type::ChooseCardResponse, [this](NetworkMessage& m) { OnChooseCardResponse(m); });
+  AddHandler(Type::MatchReady, [this](NetworkMessage& m) { OnMatchReady(m); });
+  AddHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
+  AddHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
+  AddHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
 }
 
 void ClientTrixAddon::OnRegisterPlayerResponse(NetworkMessage& message) {

@@ -27,7 +27,6 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   void RejoinGame(const std::string& name, const std::string& image, int playerIndex);
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
  private:
   template <class R>

@@ -26,21 +26,11 @@ ServerTrixAddon::SeedSource ClockSeeded() {
 ServerTrixAddon::ServerTrixAddon(SeedSource seeds) : _seeds(seeds ? std::move(seeds) : ClockSeeded()) {}
 
 void ServerTrixAddon::RegisterNetworkHandlers() {
-  Corvane::NetworkServer& server = Server();
-  server.RegisterHandler(Type::RegisterPlayerRequest, [this](NetworkMessage& m) { OnRecievedRegisterRequest(m); });
-  server.RegisterHandler(Type::ChooseCardRequest, [this](NetworkMessage& m) { OnRecievedChooseCardRequest(m); });
-  server.RegisterHandler(Type::RejoinRequest, [this](NetworkMessage& m) { OnRecievedRejoinRequest(m); });
-  server.RegisterHandler(Type::SyncKingdomRequest, [this](NetworkMessage& m) { OnRecievedSyncKingdomRequest(m); });
-  server.RegisterHandler(Type::SyncDoublesRequest, [this](NetworkMessage& m) { OnRecievedSyncDoublesRequest(m); });
-}
-
-void ServerTrixAddon::UnregisterNetworkHandlers() {
-  Corvane::NetworkServer& server = Server();
-  server.UnregisterHandler(Type::RegisterPlayerRequest);
-  server.UnregisterHandler(Type::ChooseCardRequest);
-  server.UnregisterHandler(Type::RejoinRequest);
-  server.UnregisterHandler(Type::SyncKingdomRequest);
-  server.UnregisterHandler(Type::SyncDoublesRequest);
+  AddHandler(Type::RegisterPlayerRequest, [this](NetworkMessage& m) { OnRecievedRegisterRequest(m); });
+  AddHandler(Type::ChooseCardRequest, [this](NetworkMessage& m) { OnRecievedChooseCardRequest(m); });
+  AddHandler(Type::RejoinRequest, [this](NetworkMessage& m) { OnRecievedRejoinRequest(m); });
+  AddHandler(Type::SyncKingdomRequest, [this](NetworkMessage& m) { OnRecievedSyncKingdomRequest(m); });
+  AddHandler(Type::SyncDoublesRequest, [this](NetworkMessage& m) { OnRecievedSyncDoublesRequest(m); });
 }
 
 const std::optional<MatchPlayer>& ServerTrixAddon::SeatRecord(int seat) const {

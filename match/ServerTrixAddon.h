@@ -33,7 +33,6 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   static constexpr int _PlayersCountPerMatch = kMatchSeats;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
   virtual void OnRecievedRegisterRequest(Corvane::NetworkMessage& message);

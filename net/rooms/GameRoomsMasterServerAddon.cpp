@@ -5,9 +5,9 @@
 #include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/NetworkSettings.h"
-#include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
+#include "net/transport/NetworkSettings.h"
 #include "net/wire/MessageFrame.h"
 
 namespace Corvane {
@@ -61,26 +61,16 @@ void GameRoomsMasterServerAddon::Log(LogLevel level, const std::string& text) {
 }
 
 void GameRoomsMasterServerAddon::RegisterNetworkHandlers() {
-  NetworkServer& server = Server();
-  server.RegisterHandler(P::RequestPing, [this](NetworkMessage& m) { OnPingRequested(m); });
-  server.RegisterHandler(P::RequestFindGameRooms, [this](NetworkMessage& m) { OnFindGameRoomsRequested(m); });
-  server.RegisterHandler(P::RequestCreateGameRoom, [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
-  server.RegisterHandler(P::RequestJoinGameRoom, [this](NetworkMessage& m) { OnJoinGameRoomRequested(m); });
-  server.RegisterHandler(P::RequestPlayNow, [this](NetworkMessage& m) { OnPlayNowRequested(m); });
-  server.RegisterHandler(P::RegisterZoneServer, [this](NetworkMessage& m) { OnZoneServerRegistered(m); });
-  server.RegisterHandler(P::RegisterGameServer, [this](NetworkMessage& m) { OnGameServerRegistered(m); });
-  server.RegisterHandler(P::UnregisterGameServer, [this](NetworkMessage& m) { OnGameServerUnregistered(m); });
-  server.RegisterHandler(P::UpdateGameServerState, [this](NetworkMessage& m) { OnGameServerStateUpdated(m); });
-  server.RegisterHandler(P::NotifyGameServerReady, [this](NetworkMessage& m) { OnNotifiedGameServerReady(m); });
-}
-
-void GameRoomsMasterServerAddon::UnregisterNetworkHandlers() {
-  NetworkServer& server = Server();
-  for (auto type : {P::NotifyGameServerReady, P::UpdateGameServerState, P::UnregisterGameServer, P::RegisterGameServer,
-                    P::RegisterZoneServer, P::RequestPlayNow, P::RequestJoinGameRoom, P::RequestCreateGameRoom,
-                    P::RequestFindGameRooms, P::RequestPing}) {
-    server.UnregisterHandler(type);
-  }
+  AddHandler(P::RequestPing, [this](NetworkMessage& m) { OnPingRequested(m); });
+  AddHandler(P::RequestFindGameRooms, [this](NetworkMessage& m) { OnFindGameRoomsRequested(m); });
+  AddHandler(P::RequestCreateGameRoom, [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
+  AddHandler(P::RequestJoinGameRoom, [this](NetworkMessage& m) { OnJoinGameRoomRequested(m); });
+  AddHandler(P::RequestPlayNow, [this](NetworkMessage& m) { OnPlayNowRequested(m); });
+  AddHandler(P::RegisterZoneServer, [this](NetworkMessage& m) { OnZoneServerRegistered(m); });
+  AddHandler(P::RegisterGameServer, [this](NetworkMessage& m) { OnGameServerRegistered(m); });
+  AddHandler(P::UnregisterGameServer, [this](NetworkMessage& m) { OnGameServerUnregistered(m); });
+  AddHandler(P::UpdateGameServerState, [this](NetworkMessage& m) { OnGameServerStateUpdated(m); });
+  AddHandler(P::NotifyGameServerReady, [this](NetworkMessage& m) { OnNotifiedGameServerReady(m); });
 }
 
 void GameRoomsMasterServerAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connection) {

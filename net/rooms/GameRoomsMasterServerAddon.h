@@ -58,7 +58,6 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   int gameServerId = 0;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const ConnectionPtr& connection) override;
 
   virtual void OnPingRequested(NetworkMessage& message);

@@ -28,15 +28,10 @@ void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
 }
 
 void GameRoomsZoneServerAddon::RegisterNetworkHandlers() {
-  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom,
-                           [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
-  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
-                           [this](NetworkMessage& m) { OnDestroyGameRoomRequested(m); });
-}
-
-void GameRoomsZoneServerAddon::UnregisterNetworkHandlers() {
-  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom);
-  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom);
+  AddHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom,
+             [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
+  AddHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
+             [this](NetworkMessage& m) { OnDestroyGameRoomRequested(m); });
 }
 
 bool GameRoomsZoneServerAddon::Allowed(const PeerAddressFilter& filter, const NetworkMessage& message,

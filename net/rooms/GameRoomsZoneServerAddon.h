@@ -38,7 +38,6 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   // The server must be a ZoneServer.
   void OnCreate(BaseServer& server) override;
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnCreateGameRoomRequested(NetworkMessage& message);
   virtual void OnDestroyGameRoomRequested(NetworkMessage& message);

@@ -48,7 +48,6 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   Settings settings;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
   virtual void OnPlayerLoginRequested(Corvane::NetworkMessage& message);
