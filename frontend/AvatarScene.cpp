@@ -1,7 +1,7 @@
 // The avatar choice "Brelm": a ring of avatars to spin and tap, the chosen character, a name
 // field and a confirm button; back goes to the menu.
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/SimplaeBack.h"
 #include "presentation/CircularView.h"

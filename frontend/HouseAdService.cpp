@@ -1,8 +1,8 @@
 // House adverts: the game's own banner and full-screen advert.
 #include "frontend/HouseAdService.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/PersistentObject.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"

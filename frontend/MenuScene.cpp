@@ -1,7 +1,7 @@
 // The menu: the game's name, the current avatar and name, the three entry buttons, the
 // avatar button and the sound toggle.
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "frontend/AdManager.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/Dialogs.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"

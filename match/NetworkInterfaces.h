@@ -1,7 +1,8 @@
 #pragma once
 // The only seam between the table and the match protocol. The match client addon
 // implements INetworkRequest and calls INetworkResponse, which the table implements.
-// Seats and hand positions are the game server's seat numbers.
+// Seats and hand positions are the game server's seat numbers. The table finds its match
+// through IMatchSession, a world service, so it needs nothing else of the online client.
 
 #include <vector>
 
@@ -27,6 +28,19 @@ class INetworkResponse {
   virtual void OnSyncedKingdoms(int playerIndex, int KingdomIndex) = 0;
   virtual void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) = 0;
   virtual void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) = 0;
+};
+
+// The table's way to its online match: the requests of the current game server
+// connection, and leaving that connection.
+class IMatchSession {
+ public:
+  virtual ~IMatchSession() = default;
+  // The match's requests, null without a game server connection; its responses go to
+  // responses from now on.
+  virtual INetworkRequest* ConnectMatch(INetworkResponse* responses) = 0;
+  // Responses stop, if they still go to responses (compared only: it may be gone).
+  virtual void DisconnectMatch(const INetworkResponse* responses) = 0;
+  virtual void LeaveGameServer() = 0;
 };
 
 } // namespace trix

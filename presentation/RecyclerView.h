@@ -25,9 +25,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollArea.h"
 

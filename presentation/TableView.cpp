@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/media/Animator.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"
 #include "rules/CardData.h"

@@ -1,10 +1,9 @@
 #include "table/GameInitialization.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
-#include "match/ClientTrixAddon.h"
-#include "match/TrixClientAPI.h"
+#include "engine/scene/World.h"
+#include "match/NetworkInterfaces.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 
@@ -15,29 +14,25 @@ void GameInitialization::OnStart() {
   Invoke("Wire", kWireDelaySeconds, [this] { Wire(); });
 }
 
-ClientTrixAddon* GameInitialization::FindAddon() const {
-  auto* api = GetWorld().GetService<TrixClientAPI>();
-  return api ? api->GetGameClientAddon<ClientTrixAddon>() : nullptr;
-}
+IMatchSession* GameInitialization::Session() const { return GetWorld().GetService<IMatchSession>(); }
 
 void GameInitialization::Wire() {
   engine::SceneObject* object = GetScenes().FindWithTag(GameManager::kTag);
   _table = object ? object->GetComponent<GameManager>() : nullptr;
-  ClientTrixAddon* addon = FindAddon();
-  if (!_table || !addon) {
+  IMatchSession* session = Session();
+  INetworkRequest* requests = _table && session ? session->ConnectMatch(_table) : nullptr;
+  if (!requests) {
     engine::Debug::LogError("GameInitialization: no table or no match connection");
     return;
   }
-  addon->SetNetworkHandler(_table);
-  _table->SetNetworkHandler(addon);
+  _table->SetNetworkHandler(requests);
   _table->CallGameServer();
 }
 
 void GameInitialization::OnDestroy() {
   if (!_table) return;
   // The table may be gone already (it clears its own link): only compared, never touched.
-  if (ClientTrixAddon* addon = FindAddon(); addon && addon->NetworkHandler() == _table)
-    addon->SetNetworkHandler(nullptr);
+  if (IMatchSession* session = Session()) session->DisconnectMatch(_table);
   _table = nullptr;
 }
 

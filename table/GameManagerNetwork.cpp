@@ -7,9 +7,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/media/Animator.h"
-#include "match/TrixClientAPI.h"
+#include "engine/scene/World.h"
+#include "match/NetworkInterfaces.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
@@ -266,9 +266,7 @@ void GameManager::OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, 
 }
 
 void GameManager::DisconnectGameServer() {
-  if (auto* api = GetWorld().GetService<TrixClientAPI>()) {
-    if (Corvane::GameClient* game = api->GetGameClient(); game && game->client) game->client->Disconnect();
-  }
+  if (auto* session = GetWorld().GetService<IMatchSession>()) session->LeaveGameServer();
 }
 
 } // namespace trix

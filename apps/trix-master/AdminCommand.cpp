@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 #include "services/admin/AccountAdmin.h"
 #include "services/database/SQLiteProvider.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/core/DelayedCalls.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/World.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <limits>
 
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/media/RightToLeftText.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"

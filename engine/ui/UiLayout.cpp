@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "net/roles/GameServerSettings.h"
 #include "net/roles/RoleServer.h"
 #include "net/rooms/GameRoomsMessages.h"
 #include "net/rooms/PeerAddressFilter.h"
+#include "net/settings/GameServerSettings.h"
 #include "net/transport/NetworkClient.h"
 
 namespace Corvane {

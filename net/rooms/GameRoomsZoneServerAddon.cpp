@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
+#include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/ZoneServer.h"
 #include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/GameServerPool.h"
 #include "net/rooms/ZoneMessages.h"
+#include "net/settings/ZoneServerSettings.h"
 
 namespace Corvane {
 
@@ -22,7 +24,7 @@ GameRoomsZoneServerAddon::Settings GameRoomsZoneServerAddon::Settings::From(cons
 
 void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
   ServerAddon::OnCreate(server);
-  _zone = dynamic_cast<ZoneServer*>(&server);
+  _zone = dynamic_cast<GameServerPool*>(&server);
   assert(_zone != nullptr && "GameRoomsZoneServerAddon belongs on a zone server");
   _zone->onGameServerExited = [this](int port, pid_t process) { OnGameServerExited(port, process); };
 }
@@ -46,7 +48,7 @@ void GameRoomsZoneServerAddon::OnCreateGameRoomRequested(NetworkMessage& message
   RequestCreateGameRoomMessage request;
   if (!message.Read(request)) return;
   if (!Allowed(_settings.masterAddresses, message, "room creation request (not in allowedMasterAddresses)")) return;
-  std::vector<Property> properties = _zone->settings.properties;
+  std::vector<Property> properties = _zone->RoomProperties();
   properties.insert(properties.end(), request.properties.begin(), request.properties.end());
   auto game = _zone->SpawnGameServer(request.playerConnectionId, request.name, request.maxPlayers, request.password,
                                      properties);

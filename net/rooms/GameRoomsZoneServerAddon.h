@@ -15,7 +15,7 @@
 
 namespace Corvane {
 
-class ZoneServer;
+class GameServerPool;
 struct ZoneServerSettings;
 
 class GameRoomsZoneServerAddon : public ServerAddon {
@@ -35,7 +35,7 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   // port free to listen on again.
   std::vector<SpawnedGame> closingRooms;
 
-  // The server must be a ZoneServer.
+  // The server must be a GameServerPool (the zone server role).
   void OnCreate(BaseServer& server) override;
   void RegisterNetworkHandlers() override;
 
@@ -48,7 +48,7 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   bool Allowed(const PeerAddressFilter& filter, const NetworkMessage& message, const char* what);
 
   Settings _settings;
-  ZoneServer* _zone = nullptr;
+  GameServerPool* _zone = nullptr;
 };
 
 } // namespace Corvane

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "net/core/ServerAddon.h"
-#include "net/roles/MasterServerSettings.h"
+#include "net/settings/MasterServerSettings.h"
 #include "net/transport/NetworkMessage.h"
 #include "services/auth/AddressRateLimit.h"
 #include "services/auth/AuthenticationMessages.h"
