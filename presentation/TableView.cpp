@@ -30,7 +30,7 @@ void HandView::OnFrame() {
   const auto& cards = _table->Cards();
   engine::Input* input = GetWorld().GetService<engine::Input>();
   const engine::SceneObject* hovered = nullptr;
-  if (input && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
+  if (input && input->HasPointer() && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
   const auto& playable = _table->HighLightedCards();
   const bool localTurn = _table->IsLocalTurn();
   const bool trix = _table->CardLogic() && _table->CardLogic()->KingdomType == KingdomType::Trix;
