@@ -8,9 +8,9 @@ using Corvane::NetworkMessage;
 namespace Type = MatchMessageType;
 
 template <class R>
-void ClientTrixAddon::Send(std::uint16_t type, const R& record) {
+void ClientTrixAddon::Send(std::uint16_t msgType, const R& record) {
   if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->Send(type, record);
+  networkClient->client->Send(msgType, record);
 }
 
 void ClientTrixAddon::RegisterPlayer(const std::string& name, const std::string& image, int previousIndex) {

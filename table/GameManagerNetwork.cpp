@@ -46,7 +46,7 @@ void GameManager::CallGameServer() {
     _networkSender->RegisterPlayer(GameConstatnts::AvatarDebugName, std::to_string(GameConstatnts::AvatarDebugIndex),
                                    GameOrder->PreviousIndex);
   }
-  Debug::LogError("CallGameServer called");
+  Debug::LogError("CallGameServer called"); // intended: this line is logged at error level
 }
 
 void GameManager::OnPlayerRegistered(const MatchPlayer& currentPlayer) {

@@ -24,12 +24,12 @@ void CallOnce(Callback& stored, Args&&... args) {
 } // namespace
 
 template <class R>
-void GameRoomsClientAddon::Send(std::uint16_t type, const R& record) {
-  if (networkClient && networkClient->client) networkClient->client->Send(type, record);
+void GameRoomsClientAddon::Send(std::uint16_t msgType, const R& record) {
+  if (networkClient && networkClient->client) networkClient->client->Send(msgType, record);
 }
 
-void GameRoomsClientAddon::Send(std::uint16_t type) {
-  if (networkClient && networkClient->client) networkClient->client->Send(type);
+void GameRoomsClientAddon::Send(std::uint16_t msgType) {
+  if (networkClient && networkClient->client) networkClient->client->Send(msgType);
 }
 
 void GameRoomsClientAddon::RegisterNetworkHandlers() {

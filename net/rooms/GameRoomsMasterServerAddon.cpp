@@ -157,7 +157,7 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
     ++it->numPlayersJoining;
     it->name += request.PlayerName + "," + std::to_string(request.AvatarIndex) + ",";
     answer.success = true;
-    answer.error = JoinGameRoomError::GameFull; // 0
+    answer.error = JoinGameRoomError::GameFull; // intended: a success carries GameFull, which is 0
     answer.ip = it->ip;
     answer.port = it->port;
   }
@@ -242,34 +242,34 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
   ConnectToZoneServer(zone.ip, zone.port)
       ->Then(
           [this, weak](NetworkClient* zoneClient) {
-            auto creation = weak.lock();
-            if (!creation || creation->answered) {
+            auto live = weak.lock();
+            if (!live || live->answered) {
               ReleaseZoneClient(zoneClient);
               return;
             }
-            if (!creation->awaiting) {
-              creation->awaiting = true;
-              awaitingPlayerConnections.push_back({creation->player, creation->id});
+            if (!live->awaiting) {
+              live->awaiting = true;
+              awaitingPlayerConnections.push_back({live->player, live->id});
             }
-            creation->request.playerConnectionId = creation->player->ConnectionId();
-            RequestCreateGameRoom(*zoneClient, creation->request)
+            live->request.playerConnectionId = live->player->ConnectionId();
+            RequestCreateGameRoom(*zoneClient, live->request)
                 ->Then(
                     [this, weak, zoneClient](ResponseSpawnGameServerMessage response) {
                       ReleaseZoneClient(zoneClient);
-                      auto creation = weak.lock();
+                      auto waiting = weak.lock();
                       // Started: the answer waits for the game server's ready notification.
-                      if (!creation || response.success) return;
-                      TryNextZone(creation);
+                      if (!waiting || response.success) return;
+                      TryNextZone(waiting);
                     },
                     [this, weak, zoneClient](const std::string& failure) {
                       ReleaseZoneClient(zoneClient);
                       Log(LogLevel::Error, "Error creating game room: " + failure);
-                      if (auto creation = weak.lock()) TryNextZone(creation);
+                      if (auto waiting = weak.lock()) TryNextZone(waiting);
                     });
           },
           [this, weak](const std::string& failure) {
             Log(LogLevel::Error, "Error creating game room: " + failure);
-            if (auto creation = weak.lock()) TryNextZone(creation);
+            if (auto live = weak.lock()) TryNextZone(live);
           });
 }
 

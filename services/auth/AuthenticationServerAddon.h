@@ -42,7 +42,7 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   };
 
   AuthenticationServerAddon() = default;
-  explicit AuthenticationServerAddon(Settings settings) : settings(std::move(settings)) {}
+  explicit AuthenticationServerAddon(Settings addonSettings) : settings(std::move(addonSettings)) {}
   ~AuthenticationServerAddon() override;
 
   Settings settings;
