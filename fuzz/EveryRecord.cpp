@@ -8,6 +8,8 @@
 
 #include "fuzz/RecordFuzz.h"
 #include "match/MatchMessageTable.h"
+#include "match/MatchMessages.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/core/Property.h"
 #include "net/rooms/RoomsMessageTable.h"
 #include "net/transport/NetworkMessageType.h"

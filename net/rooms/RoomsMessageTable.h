@@ -7,6 +7,7 @@
 
 #include "net/core/MessageTable.h"
 #include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/rooms/GameRoomsMessages.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
@@ -38,11 +39,13 @@ inline constexpr auto kRoomsMessages = [] {
       Message<RequestPlayNowMessage>(P::RequestPlayNow, "RequestPlayNow", {{Client, Master}}),
       Message<UpdateGameServerStateMessage>(P::UpdateGameServerState, "UpdateGameServerState", {{Game, Master}}),
       Message<NotifyGameServerReadyMessage>(P::NotifyGameServerReady, "NotifyGameServerReady", {{Game, Master}}),
+      Message<UpdateGameServerStatusMessage>(P::UpdateGameServerStatus, "UpdateGameServerStatus", {{Game, Master}}),
       ReservedMessage(Z::RequestSpawnGameServer, "RequestSpawnGameServer"),
       Message<ResponseSpawnGameServerMessage>(Z::ResponseSpawnGameServer, "ResponseSpawnGameServer", {{Zone, Master}}),
       Message<RequestGameServerRegistrationMessage>(G::RequestGameServerRegistration, "RequestGameServerRegistration",
                                                     {{Zone, Game}}),
       Message<EmptyMessage>(G::ResponseGameServerRegistration, "ResponseGameServerRegistration", {{Game, Zone}}),
+      Message<NotifyPlayerRefusedMessage>(G::NotifyPlayerRefused, "NotifyPlayerRefused", {{Game, Client}}),
       Message<SendPlayerDataMessage>(BaseServerNetworkProtocol::SendPlayerData, "SendPlayerData", {{Client, Game}}));
 }();
 static_assert(HasUniqueTypes(kRoomsMessages));

@@ -98,10 +98,12 @@ TEST(MessageTables, KnownMessagesKeepTheirWireNumbers) {
       {"RequestPlayNow", 124},
       {"UpdateGameServerState", 125},
       {"NotifyGameServerReady", 126},
+      {"UpdateGameServerStatus", 127},
       {"RequestSpawnGameServer", 130},
       {"ResponseSpawnGameServer", 131},
       {"RequestGameServerRegistration", 140},
       {"ResponseGameServerRegistration", 141},
+      {"NotifyPlayerRefused", 142},
       {"SendPlayerData", 150},
       {"SendPublicChatText", 160},
       {"SendPrivateChatText", 161},
@@ -209,7 +211,9 @@ TEST_F(HandlerCensus, ClientAddonsHandleWhatTheClientReceivesAndRemoveItAll) {
   add(std::make_unique<ChatClientAddon>());
   add(std::make_unique<DatabaseClientAddon>());
   add(std::make_unique<ClientTrixAddon>());
-  EXPECT_EQ(handled, ReceivedBy(Peer::Client));
+  auto expected = ReceivedBy(Peer::Client);
+  expected.erase(Corvane::GameServerNetworkProtocol::NotifyPlayerRefused); // the game client's own
+  EXPECT_EQ(handled, expected);
 }
 
 // The server disables its addons when it goes; a disabled addon leaves no handler behind.
