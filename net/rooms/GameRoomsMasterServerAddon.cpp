@@ -292,10 +292,7 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
       ->Then(
           [this, weak](NetworkClient* zoneClient) {
             auto live = weak.lock();
-            if (!live || live->answered) {
-              ReleaseZoneClient(zoneClient);
-              return;
-            }
+            if (!live || live->answered) return;
             if (!live->awaiting) {
               live->awaiting = true;
               awaitingPlayerConnections.push_back({live->player, live->id});
@@ -303,8 +300,7 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
             live->request.playerConnectionId = live->player->ConnectionId();
             RequestCreateGameRoom(*zoneClient, live->request)
                 ->Then(
-                    [this, weak, zoneClient](ResponseSpawnGameServerMessage response) {
-                      ReleaseZoneClient(zoneClient);
+                    [this, weak](ResponseSpawnGameServerMessage response) {
                       auto waiting = weak.lock();
                       // Started: the answer waits for the game server's ready notification.
                       if (!waiting || response.success) return;
