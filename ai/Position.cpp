@@ -38,7 +38,8 @@ void Position::Play(int card) {
         finished[static_cast<std::size_t>(finishedCount++)] = static_cast<std::int8_t>(turn);
       }
       if (played == kAllCards) {
-        for (int i = 0; i < finishedCount; ++i) score[static_cast<std::size_t>(finished[i])] += (4 - i) * 50;
+        for (int i = 0; i < finishedCount; ++i)
+          score[static_cast<std::size_t>(finished[static_cast<std::size_t>(i)])] += (4 - i) * 50;
         over = true;
         return;
       }

@@ -3,7 +3,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "frontend/AdService.h"
 
 namespace trix {

@@ -1,7 +1,7 @@
 // The avatar choice "Brelm": a ring of avatars to spin and tap, the chosen character, a name
 // field and a confirm button; back goes to the menu.
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/SimplaeBack.h"
 #include "net/core/PlayerAdmission.h"
@@ -77,8 +77,9 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
   ring.ShowInFront(manager._lastIndex);
 
   // The chosen picture, the name and the confirm button.
-  engine::Picture& image = ui::MakePicture(scene, "SelectedAvatar", canvas,
-                                           sprites.empty() ? "" : sprites[manager._lastIndex % sprites.size()]);
+  engine::Picture& image =
+      ui::MakePicture(scene, "SelectedAvatar", canvas,
+                      sprites.empty() ? "" : sprites[static_cast<std::size_t>(manager._lastIndex) % sprites.size()]);
   Arrange(image, {{0.5f, 0}, {0.5f, 0}, {-390, 36}, {100, 100}}, {{0.5f, 0}, {0.5f, 0}, {-250, 210}, {100, 100}});
   engine::TextField& field = ui::MakeTextField(scene, "NameField", canvas, "");
   field.CharacterLimit = Corvane::kMaxPlayerNameCharacters;

@@ -1,6 +1,6 @@
 #include "frontend/ChatChannel.h"
 
-#include "engine/core/Ref.h"
+#include "engine/scene/Ref.h"
 #include "frontend/ChatDialog.h"
 #include "services/chat/ChatClientAddon.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/ScrollArea.h"

@@ -2,7 +2,7 @@
 #include "frontend/ClientScenes.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/HouseAdService.h"
 #include "presentation/TableScene.h"

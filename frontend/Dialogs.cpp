@@ -1,8 +1,8 @@
 // The alert and loading windows.
 #include "frontend/Dialogs.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Label.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/TextField.h"
 
 namespace trix {

@@ -1,8 +1,8 @@
 #include "frontend/GameScreen.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
 #include "frontend/WindowManager.h"

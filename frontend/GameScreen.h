@@ -3,8 +3,8 @@
 // window: the room's chat on channel "Game" of the game server, and a way back to the
 // framework lobby "GameClient_Lobby".
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "frontend/ChatDialog.h"
 
 namespace Corvane {

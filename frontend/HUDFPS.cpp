@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextStyle.h"
 #include "presentation/Widgets.h"

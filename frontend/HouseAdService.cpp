@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/PersistentObject.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "frontend/ChatChannel.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "frontend/ChatDialog.h"

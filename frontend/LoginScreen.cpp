@@ -1,7 +1,7 @@
 #include "frontend/LoginScreen.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
 #include "frontend/EmailAddress.h"

@@ -1,8 +1,8 @@
 #include "frontend/MatchButton.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"

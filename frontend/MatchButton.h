@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"

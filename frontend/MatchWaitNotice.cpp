@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/core/Preferences.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "table/GameManager.h"
 

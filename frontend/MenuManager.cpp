@@ -1,10 +1,10 @@
 // The menu screen's own behaviour.
 #include "frontend/MenuManager.h"
 
-#include "engine/core/World.h"
 #include "engine/media/AudioSource.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 

@@ -2,7 +2,7 @@
 // avatar button and the sound toggle; "Rejoin your game" while a game left under way has a seat
 // to take back.
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "frontend/AdManager.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/Dialogs.h"

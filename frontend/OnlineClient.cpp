@@ -1,13 +1,15 @@
 #include "frontend/OnlineClient.h"
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "frontend/OnlineSession.h"
+#include "match/TrixMatchSession.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace trix {
 
 TrixClientAPI& AddClientApi(engine::World& world, const std::string& masterServerIp, int masterServerPort) {
   auto& api = world.AddService(std::make_unique<TrixClientAPI>());
+  world.AddService<IMatchSession>(std::make_unique<TrixMatchSession>(api));
   api.masterServerIp = masterServerIp;
   api.masterServerPort = masterServerPort;
   api.SetPreferences(&world.GetPreferences());

@@ -1,9 +1,9 @@
 #include "frontend/OnlineEntry.h"
 
-#include "engine/core/Ref.h"
-#include "engine/core/World.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"

@@ -4,9 +4,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineTexts.h"

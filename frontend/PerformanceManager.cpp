@@ -2,10 +2,10 @@
 #include "frontend/PerformanceManager.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/media/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 
 namespace trix {
 

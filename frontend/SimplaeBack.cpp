@@ -1,8 +1,8 @@
 // Back key to a named screen, or out of the application.
 #include "frontend/SimplaeBack.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 
 namespace trix {

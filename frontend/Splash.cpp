@@ -1,9 +1,9 @@
 // The splash screen's timeline.
 #include "frontend/Splash.h"
 
-#include "engine/core/World.h"
 #include "engine/media/AudioSource.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/AdService.h"
 #include "rules/GameConstatnts.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 
 namespace trix {

@@ -1,7 +1,7 @@
 #include "frontend/StartScreen.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"

@@ -1,9 +1,9 @@
 #include "frontend/StartScreenTrix.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "frontend/Dialogs.h"
 #include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"

@@ -1,9 +1,9 @@
 // The waiting panel of the networked table.
 #include "frontend/WaitingForPlayers.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "match/TrixClientAPI.h"
 #include "presentation/Widgets.h"

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 

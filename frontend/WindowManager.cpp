@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 
 namespace Corvane {
 namespace {

@@ -8,9 +8,9 @@ using Corvane::NetworkMessage;
 namespace Type = MatchMessageType;
 
 template <class R>
-void ClientTrixAddon::Send(std::uint16_t type, const R& record) {
+void ClientTrixAddon::Send(std::uint16_t msgType, const R& record) {
   if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->Send(type, record);
+  networkClient->client->Send(msgType, record);
 }
 
 void ClientTrixAddon::RegisterPlayer(const std::string& name, const std::string& image, int previousIndex) {
@@ -69,30 +69,15 @@ std::optional<PendingRejoin> ClientTrixAddon::TakePendingRejoin() {
 
 void ClientTrixAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
-  Corvane::NetworkClient& client = *networkClient->client;
-  client.RegisterHandler(Type::RegisterPlayerResponse, [this](NetworkMessage& m) { OnRegisterPlayerResponse(m); });
-  client.RegisterHandler(Type::ChooseCardResponse, [this](NetworkMessage& m) { OnChooseCardResponse(m); });
-  client.RegisterHandler(Type::MatchReady, [this](NetworkMessage& m) { OnMatchReady(m); });
-  client.RegisterHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
-  client.RegisterHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
-  client.RegisterHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
-  client.RegisterHandler(Type::SeatToken, [this](NetworkMessage& m) { OnSeatToken(m); });
-  client.RegisterHandler(Type::MatchHistory, [this](NetworkMessage& m) { OnMatchHistory(m); });
-  client.RegisterHandler(Type::SeatAway, [this](NetworkMessage& m) { OnSeatAway(m); });
-}
-
-void ClientTrixAddon::UnregisterNetworkHandlers() {
-  if (networkClient == nullptr || !networkClient->client) return;
-  Corvane::NetworkClient& client = *networkClient->client;
-  client.UnregisterHandler(Type::RegisterPlayerResponse);
-  client.UnregisterHandler(Type::ChooseCardResponse);
-  client.UnregisterHandler(Type::RejoinResponse);
-  client.UnregisterHandler(Type::MatchReady);
-  client.UnregisterHandler(Type::SyncKingdomResponse);
-  client.UnregisterHandler(Type::SyncDoublesResponse);
-  client.UnregisterHandler(Type::SeatToken);
-  client.UnregisterHandler(Type::MatchHistory);
-  client.UnregisterHandler(Type::SeatAway);
+  AddHandler(Type::RegisterPlayerResponse, [this](NetworkMessage& m) { OnRegisterPlayerResponse(m); });
+  AddHandler(Type::ChooseCardResponse, [this](NetworkMessage& m) { OnChooseCardResponse(m); });
+  AddHandler(Type::MatchReady, [this](NetworkMessage& m) { OnMatchReady(m); });
+  AddHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
+  AddHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
+  AddHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
+  AddHandler(Type::SeatToken, [this](NetworkMessage& m) { OnSeatToken(m); });
+  AddHandler(Type::MatchHistory, [this](NetworkMessage& m) { OnMatchHistory(m); });
+  AddHandler(Type::SeatAway, [this](NetworkMessage& m) { OnSeatAway(m); });
 }
 
 void ClientTrixAddon::OnRegisterPlayerResponse(NetworkMessage& message) {

@@ -15,13 +15,6 @@
 
 namespace trix {
 
-// An approved rejoin: the seat, the match and where the game stands.
-struct PendingRejoin {
-  MatchPlayer CurrentPlayer;
-  GameMatch Match;
-  MatchHistoryMessage History;
-};
-
 class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
  public:
   ~ClientTrixAddon() override { _networkHandler = nullptr; }
@@ -50,7 +43,6 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   std::function<void(bool approved)> onRejoinAnswer;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
  private:
   template <class R>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 
 namespace trix {
 

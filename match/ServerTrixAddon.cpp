@@ -49,23 +49,12 @@ void ServerTrixAddon::OnCreate(Corvane::BaseServer& server) {
 }
 
 void ServerTrixAddon::RegisterNetworkHandlers() {
-  Corvane::NetworkServer& server = Server();
-  server.RegisterHandler(Type::RegisterPlayerRequest, [this](NetworkMessage& m) { OnRecievedRegisterRequest(m); });
-  server.RegisterHandler(Type::ChooseCardRequest, [this](NetworkMessage& m) { OnRecievedChooseCardRequest(m); });
-  server.RegisterHandler(Type::RejoinRequest, [this](NetworkMessage& m) { OnRecievedRejoinRequest(m); });
-  server.RegisterHandler(Type::SyncKingdomRequest, [this](NetworkMessage& m) { OnRecievedSyncKingdomRequest(m); });
-  server.RegisterHandler(Type::SyncDoublesRequest, [this](NetworkMessage& m) { OnRecievedSyncDoublesRequest(m); });
-  server.RegisterHandler(Type::SeatToken, [this](NetworkMessage& m) { OnRecievedSeatToken(m); });
-}
-
-void ServerTrixAddon::UnregisterNetworkHandlers() {
-  Corvane::NetworkServer& server = Server();
-  server.UnregisterHandler(Type::RegisterPlayerRequest);
-  server.UnregisterHandler(Type::ChooseCardRequest);
-  server.UnregisterHandler(Type::RejoinRequest);
-  server.UnregisterHandler(Type::SyncKingdomRequest);
-  server.UnregisterHandler(Type::SyncDoublesRequest);
-  server.UnregisterHandler(Type::SeatToken);
+  AddHandler(Type::RegisterPlayerRequest, [this](NetworkMessage& m) { OnRecievedRegisterRequest(m); });
+  AddHandler(Type::ChooseCardRequest, [this](NetworkMessage& m) { OnRecievedChooseCardRequest(m); });
+  AddHandler(Type::RejoinRequest, [this](NetworkMessage& m) { OnRecievedRejoinRequest(m); });
+  AddHandler(Type::SyncKingdomRequest, [this](NetworkMessage& m) { OnRecievedSyncKingdomRequest(m); });
+  AddHandler(Type::SyncDoublesRequest, [this](NetworkMessage& m) { OnRecievedSyncDoublesRequest(m); });
+  AddHandler(Type::SeatToken, [this](NetworkMessage& m) { OnRecievedSeatToken(m); });
 }
 
 const std::optional<MatchPlayer>& ServerTrixAddon::SeatRecord(int seat) const {

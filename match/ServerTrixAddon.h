@@ -59,7 +59,6 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   void SetMainLoop(engine::MainLoop* loop) { _loop = loop; }
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
   virtual void OnRecievedRegisterRequest(Corvane::NetworkMessage& message);

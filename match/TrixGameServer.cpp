@@ -2,10 +2,11 @@
 
 namespace trix {
 
-TrixGameServer::TrixGameServer(engine::MainLoop& mainLoop, Corvane::GameServerSettings settings,
+TrixGameServer::TrixGameServer(engine::MainLoop& mainLoop, Corvane::GameServerSettings gameSettings,
                                Corvane::ServerAddonFactories defaultAddons, MatchAddonFactory matchAddon,
                                Corvane::NetworkLoop& loop)
-    : GameServer(mainLoop, std::move(settings), std::move(defaultAddons), loop), _matchAddon(std::move(matchAddon)) {}
+    : GameServer(mainLoop, std::move(gameSettings), std::move(defaultAddons), loop),
+      _matchAddon(std::move(matchAddon)) {}
 
 void TrixGameServer::SetupDefaultAddons() {
   GameServer::SetupDefaultAddons();

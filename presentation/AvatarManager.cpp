@@ -2,9 +2,9 @@
 #include "presentation/AvatarManager.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "presentation/AvatarNames.h"
 
 namespace trix {

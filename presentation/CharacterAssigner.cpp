@@ -2,7 +2,7 @@
 #include "presentation/CharacterAssigner.h"
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Picture.h"
 #include "rules/GameConstatnts.h"
 

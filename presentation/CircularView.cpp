@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "engine/core/MainLoop.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"

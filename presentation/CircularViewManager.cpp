@@ -1,8 +1,8 @@
 // The circular chooser's selection and confirmation.
 #include "presentation/CircularViewManager.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

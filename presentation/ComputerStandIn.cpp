@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"

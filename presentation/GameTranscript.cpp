@@ -96,7 +96,7 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
   for (const auto& [seat, card] : _trickCards) {
     // Padded to three columns by characters, not bytes, so suit symbols line up too.
     std::size_t width = 0;
-    for (unsigned char c : card) width += (c & 0xC0) != 0x80;
+    for (char c : card) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     out << ' ' << seat << ':' << std::string(width < 3 ? 3 - width : 0, ' ') << card;
   }
   _trickCards.clear();

@@ -9,7 +9,7 @@
 // since time would not move otherwise, but end early at a timer due within that frame, so
 // every timer fires at its own time.
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "presentation/TableScene.h"
 
 namespace trix {

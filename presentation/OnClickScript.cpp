@@ -1,8 +1,8 @@
 #include "presentation/OnClickScript.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "table/GameManager.h"
 
 namespace trix {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix {

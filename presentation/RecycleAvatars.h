@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"

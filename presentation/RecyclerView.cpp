@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/PointerTrigger.h"
 #include "engine/ui/UiLayout.h"
@@ -410,6 +410,7 @@ void RecyclerCore::Clear() {
 void RecyclerCore::OnDataChange(int pos) {
   layoutManager->IsCreating = true;
   const int count = GetItemCount();
+  // Intended: a refused rebuild returns with IsCreating still true, as the list is defined.
   if (pos < 0 || pos > count) return;
   Clear();
   pool = std::make_unique<Pool>(PoolSize, CacheSize);

@@ -25,9 +25,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Ref.h"
 #include "engine/core/Sequence.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollArea.h"
 
@@ -71,7 +71,7 @@ class ViewHolder : public IViewHolderInfo {
 
 class Pool {
  public:
-  Pool(int poolSize, int cacheSize) : poolSize(poolSize), cacheSize(cacheSize) {}
+  Pool(int pool, int cache) : poolSize(pool), cacheSize(cache) {}
   int poolSize;
   int cacheSize;
   std::deque<std::unique_ptr<ViewHolder>> Scrap;
@@ -84,7 +84,8 @@ class RecyclerCore;
 
 class LayoutManager {
  public:
-  explicit LayoutManager(RecyclerCore& list, Orientation orientation) : orientation(orientation), recyclerView(&list) {}
+  explicit LayoutManager(RecyclerCore& list, Orientation listOrientation)
+      : orientation(listOrientation), recyclerView(&list) {}
 
   Orientation orientation;
   glm::vec2 RowDimension{0.0f};

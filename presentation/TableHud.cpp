@@ -247,11 +247,11 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
     const glm::vec2 size{kLeft + 4 * kColumn + 16, 60 + 7 * kRow};
     Rect(*results).Place({1, 0.5f}, {1, 0.5f}, {-16, 40}, size);
     results->AddComponent<engine::Picture>("panel").SetColor(ui::kPanelColor);
-    auto cell = [&](engine::SceneObject& object, int column, int row, float size, bool bold) {
+    auto cell = [&](engine::SceneObject& object, int column, int row, float textSize, bool bold) {
       Rect(object).Place({0, 1}, {0, 1},
                          {kLeft + kColumn * static_cast<float>(column), -14 - kRow * static_cast<float>(row)},
                          {kColumn, kRow});
-      Style(object, size, TextAlign::Center, bold);
+      Style(object, textSize, TextAlign::Center, bold);
     };
     std::array<engine::SceneObject*, 4> highlights{};
     for (int seat = 0; seat < 4; ++seat) {

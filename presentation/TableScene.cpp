@@ -85,7 +85,8 @@ engine::Button& ButtonNode(engine::Scene& scene, std::string name, engine::Scene
 void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, TableSceneReferences& refs) {
   for (int i = 0; i < kCardsPerSeat; ++i) {
     const glm::vec3 position =
-        seat == 0 ? glm::vec3((i - 6) * kHandSpacing, 0.0f, -0.001f * i) : glm::vec3(0.0f, 0.002f * i, 0.0f);
+        seat == 0 ? glm::vec3(static_cast<float>(i - 6) * kHandSpacing, 0.0f, -0.001f * static_cast<float>(i))
+                  : glm::vec3(0.0f, 0.002f * static_cast<float>(i), 0.0f);
     engine::SceneObject& card = Node(scene, Joined(Numbered("Card_", seat), Numbered("_", i)), &parent, position);
     auto& face = Node(scene, "Face", &card).AddComponent<engine::SpriteRenderer>();
     auto& tableCard = card.AddComponent<Card>(seat, &face);

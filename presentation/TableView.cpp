@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/media/Animator.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"
 #include "rules/CardData.h"
@@ -30,7 +30,7 @@ void HandView::OnFrame() {
   const auto& cards = _table->Cards();
   engine::Input* input = GetWorld().GetService<engine::Input>();
   const engine::SceneObject* hovered = nullptr;
-  if (input && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
+  if (input && input->HasPointer() && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
   const auto& playable = _table->HighLightedCards();
   const bool localTurn = _table->IsLocalTurn();
   const bool trix = _table->CardLogic() && _table->CardLogic()->KingdomType == KingdomType::Trix;

@@ -14,7 +14,7 @@ namespace trix {
 class XXHash final : public HashFunction {
  public:
   // The signed seed is taken bit for bit as the unsigned XXH32 seed.
-  explicit XXHash(std::int32_t seed) : seed(static_cast<std::uint32_t>(seed)) {}
+  explicit XXHash(std::int32_t seedValue) : seed(static_cast<std::uint32_t>(seedValue)) {}
 
   std::uint32_t GetHash(std::span<const std::int32_t> buf) const override;
   // Inline: the deal draws through it 51 times.

@@ -1,10 +1,9 @@
 #include "table/GameInitialization.h"
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
-#include "match/ClientTrixAddon.h"
-#include "match/TrixClientAPI.h"
+#include "engine/scene/World.h"
+#include "match/NetworkInterfaces.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 
@@ -15,25 +14,22 @@ void GameInitialization::OnStart() {
   Invoke("Wire", kWireDelaySeconds, [this] { Wire(); });
 }
 
-ClientTrixAddon* GameInitialization::FindAddon() const {
-  auto* api = GetWorld().GetService<TrixClientAPI>();
-  return api ? api->GetGameClientAddon<ClientTrixAddon>() : nullptr;
-}
+IMatchSession* GameInitialization::Session() const { return GetWorld().GetService<IMatchSession>(); }
 
 void GameInitialization::Wire() {
   engine::SceneObject* object = GetScenes().FindWithTag(GameManager::kTag);
   _table = object ? object->GetComponent<GameManager>() : nullptr;
-  ClientTrixAddon* addon = FindAddon();
-  if (!_table || !addon) {
+  IMatchSession* session = Session();
+  INetworkRequest* requests = _table && session ? session->ConnectMatch(_table) : nullptr;
+  if (!requests) {
     engine::Debug::LogError("GameInitialization: no table or no match connection");
     return;
   }
-  addon->SetNetworkHandler(_table);
-  _table->SetNetworkHandler(addon);
+  _table->SetNetworkHandler(requests);
   // A table that takes its seat back stands where the game is instead of registering.
-  if (std::optional<PendingRejoin> rejoin = addon->TakePendingRejoin()) {
+  if (std::optional<PendingRejoin> rejoin = session->TakePendingRejoin()) {
     _table->Rejoin(*rejoin);
-    addon->DeliverHeldMessages();
+    session->DeliverHeldMessages();
     return;
   }
   _table->CallGameServer();
@@ -42,8 +38,7 @@ void GameInitialization::Wire() {
 void GameInitialization::OnDestroy() {
   if (!_table) return;
   // The table may be gone already (it clears its own link): only compared, never touched.
-  if (ClientTrixAddon* addon = FindAddon(); addon && addon->NetworkHandler() == _table)
-    addon->SetNetworkHandler(nullptr);
+  if (IMatchSession* session = Session()) session->DisconnectMatch(_table);
   _table = nullptr;
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// Wires the networked table to the match client addon of the current game server
-// connection: 0.2 s after the table scene starts (online only), each becomes the other's
+// Wires the networked table to the match of the current game server connection (the
+// world's IMatchSession): 0.2 s after the table scene starts (online only), each becomes the other's
 // handler and the table registers for a seat. Undone when this component goes.
 
 #include "engine/scene/Component.h"
 
 namespace trix {
 
-class ClientTrixAddon;
 class GameManager;
+class IMatchSession;
 
 class GameInitialization final : public engine::Component {
  public:
@@ -20,7 +20,7 @@ class GameInitialization final : public engine::Component {
 
  private:
   void Wire();
-  ClientTrixAddon* FindAddon() const;
+  IMatchSession* Session() const;
 
   GameManager* _table = nullptr;
 };

@@ -5,11 +5,11 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/media/Animator.h"
 #include "engine/media/Localization.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 #include "table/Player.h"

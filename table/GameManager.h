@@ -19,7 +19,6 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/Ease.h"
 #include "engine/scene/Component.h"
-#include "match/ClientTrixAddon.h"
 #include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"

@@ -62,7 +62,8 @@ engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int
       for (engine::SpriteRenderer* renderer : card->GetComponentsInChildren<engine::SpriteRenderer>(true)) {
         renderer->SetSortingOrder(-10 * rank + 5 * layer++);
       }
-      const glm::vec3 position = anchor->GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f) * (0.05f * rank);
+      const glm::vec3 position =
+          anchor->GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f) * (0.05f * static_cast<float>(rank));
       FlyTo(*card, *anchor, position, flight, engine::Ease::InOutCubic);
     }
   } else {

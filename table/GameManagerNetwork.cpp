@@ -7,10 +7,10 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/media/Animator.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Label.h"
-#include "match/TrixClientAPI.h"
+#include "match/NetworkInterfaces.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
@@ -47,7 +47,7 @@ void GameManager::CallGameServer() {
     _networkSender->RegisterPlayer(GameConstatnts::AvatarDebugName, std::to_string(GameConstatnts::AvatarDebugIndex),
                                    GameOrder->PreviousIndex);
   }
-  Debug::LogError("CallGameServer called");
+  Debug::LogError("CallGameServer called"); // intended: this line is logged at error level
 }
 
 void GameManager::OnPlayerRegistered(const MatchPlayer& currentPlayer) {
@@ -293,9 +293,7 @@ void GameManager::OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, 
 }
 
 void GameManager::DisconnectGameServer() {
-  if (auto* api = GetWorld().GetService<TrixClientAPI>()) {
-    if (Corvane::GameClient* game = api->GetGameClient(); game && game->client) game->client->Disconnect();
-  }
+  if (auto* session = GetWorld().GetService<IMatchSession>()) session->LeaveGameServer();
 }
 
 } // namespace trix

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "match/MatchMessages.h"
+#include "match/MatchRecords.h"
 #include "rules/CardAction.h"
 #include "rules/KingdomType.h"
 

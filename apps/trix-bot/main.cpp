@@ -19,12 +19,13 @@
 #include "apps/trix-bot/BotReport.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/RejoinSession.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
+#include "match/TrixMatchSession.h"
 #include "net/core/PlayerAdmission.h"
 #include "net/transport/NetworkLoop.h"
 #include "presentation/AvatarNames.h"
@@ -463,6 +464,7 @@ int main(int argc, char** argv) {
   world.GetLoop().AddPoller(&Corvane::NetworkLoop::Default());
 
   auto& api = world.AddService(std::make_unique<trix::TrixClientAPI>());
+  world.AddService<trix::IMatchSession>(std::make_unique<trix::TrixMatchSession>(api));
   api.SetPreferences(&world.GetPreferences());
   api.Start();
 

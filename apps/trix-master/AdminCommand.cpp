@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "apps/trix-master/AccountStore.h"
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 #include "services/admin/AccountAdmin.h"
 #include "services/admin/PostgresAccountAdmin.h"
 #include "services/database/PgConnection.h"

@@ -25,7 +25,7 @@
 #include "apps/trix-sim/CommandLine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "presentation/OfflineGame.h"
 #include "rules/HeuristicPlayer.h"
 #include "rules/KingdomType.h"

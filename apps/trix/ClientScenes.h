@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace trix {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Png.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 
 namespace trix {

@@ -11,7 +11,7 @@
 #include "apps/trix/SceneCapture.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 #include "frontend/OnlineClient.h"
 #include "presentation/art/GameArt.h"

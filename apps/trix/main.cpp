@@ -13,7 +13,7 @@
 #include "apps/trix/WindowedClient.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "presentation/GameTranscript.h"
 #include "presentation/OfflineGame.h"
 #include "presentation/TerminalSeat.h"

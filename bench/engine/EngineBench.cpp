@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/ui/UiLayout.h"
 #include "frontend/ClientScenes.h"
 

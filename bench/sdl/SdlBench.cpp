@@ -14,9 +14,9 @@
 #include "apps/trix/Screenshots.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 #include "presentation/art/GameArt.h"
 

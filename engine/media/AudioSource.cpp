@@ -1,7 +1,7 @@
 #include "engine/media/AudioSource.h"
 
-#include "engine/core/World.h"
 #include "engine/media/AudioOutput.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // The world's graphics quality settings.
 #include "engine/media/Quality.h"
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // Keeps the list of renderers that can be seen.
 #include "engine/media/SpriteRenderer.h"
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

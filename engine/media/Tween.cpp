@@ -85,7 +85,8 @@ void Tweener::ShakePosition(const ShakeSettings& settings) {
   if (IsTweening(TweenProperty::Shake)) Apply(TweenProperty::Shake, _tracks[Slot(TweenProperty::Shake)], 1.0f);
   Track& track = Begin(TweenProperty::Shake, settings.duration, Ease::Linear);
   track.fromVector = GetTransform().LocalPosition();
-  const int count = std::max(2, static_cast<int>(std::lround(settings.vibrato * settings.duration)));
+  const int count =
+      std::max(2, static_cast<int>(std::lround(static_cast<float>(settings.vibrato) * settings.duration)));
   _shakePoints.clear();
   glm::vec3 direction = RandomUnitVector();
   for (int i = 0; i < count - 1; ++i) {

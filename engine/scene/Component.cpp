@@ -4,9 +4,9 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/DelayedCalls.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/core/DelayedCalls.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 
@@ -345,6 +345,7 @@ void SceneManager::RefreshHierarchy(SceneObject& root) {
 
 void SceneManager::MarkDestroyed(Component& component) {
   component._destroyed = true;
+  component.GetObject().ForgetLookups();
   RemoveFromHookLists(component);
   _world.GetLoop().GetSequences().StopAll(&component);
   _world.GetLoop().GetDelayedCalls().CancelAll(&component);
@@ -409,6 +410,7 @@ void SceneManager::FlushDestroyed() {
       if (object.IsDestroyed()) continue;
       RemoveFromTypeIndex(*component);
       std::erase_if(object._components, [&](const auto& owned) { return owned.get() == component; });
+      object.ForgetLookups();
     }
     for (SceneObject* root : objects) {
       if (std::find(_destroyedObjects.begin(), _destroyedObjects.end(), root) != _destroyedObjects.end()) continue;

@@ -49,6 +49,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
@@ -191,6 +192,12 @@ class SceneManager final : public LoopListener {
   // Keyed by address: a type seen under two addresses just gets two buckets, which is still right.
   std::unordered_map<const std::type_info*, unsigned> _typeBucketOf;
   std::vector<std::vector<Component*>> _typeBuckets;
+  // Per bucket, which asked-for types its exact type is (or is not): a finder casts once.
+  mutable std::vector<std::vector<std::pair<const void*, bool>>> _bucketIs;
+  template <class T>
+  static constexpr char kBucketKey = 0;
+  template <class T>
+  bool BucketIs(std::size_t index) const;
   std::unique_ptr<Scene> _kept;
   std::vector<std::unique_ptr<Scene>> _scenes;
   std::vector<std::unique_ptr<Scene>> _dying;
@@ -230,9 +237,9 @@ void SceneManager::VisitObjects(F&& visit, bool includeInactive) const {
 template <class T>
 std::vector<Component*> SceneManager::IndexedOfType(bool includeInactive) const {
   std::vector<Component*> hits;
-  for (const std::vector<Component*>& bucket : _typeBuckets) {
-    // One exact type per bucket: the first member answers for all.
-    if (bucket.empty() || !dynamic_cast<T*>(bucket.front())) continue;
+  for (std::size_t index = 0; index < _typeBuckets.size(); ++index) {
+    const std::vector<Component*>& bucket = _typeBuckets[index];
+    if (bucket.empty() || !BucketIs<T>(index)) continue;
     for (Component* component : bucket) {
       const SceneObject& object = *component->_object;
       if (component->_destroyed || object._destroyed || !object._scene->_valid) continue;
@@ -242,6 +249,19 @@ std::vector<Component*> SceneManager::IndexedOfType(bool includeInactive) const 
   }
   std::sort(hits.begin(), hits.end(), [](const Component* a, const Component* b) { return Before(*a, *b); });
   return hits;
+}
+
+template <class T>
+bool SceneManager::BucketIs(std::size_t index) const {
+  if (_bucketIs.size() < _typeBuckets.size()) _bucketIs.resize(_typeBuckets.size());
+  auto& answers = _bucketIs[index];
+  const void* key = &kBucketKey<T>;
+  for (const auto& [asked, is] : answers)
+    if (asked == key) return is;
+  // One exact type per bucket: the first member answers for all (the bucket is not empty).
+  const bool is = dynamic_cast<T*>(_typeBuckets[index].front()) != nullptr;
+  answers.emplace_back(key, is);
+  return is;
 }
 
 template <class T>

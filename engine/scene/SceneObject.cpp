@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 
@@ -122,6 +122,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component) {
   // Objects mostly carry a few components: skip the first regrowths.
   if (_components.capacity() == 0) _components.reserve(4);
   _components.push_back(std::move(component));
+  ForgetLookups();
   if (_destroyed) {
     attached._destroyed = true;
   } else {

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -114,6 +115,12 @@ class SceneObject {
   std::vector<SceneObject*> _children;
   Transform _transform{*this};
   std::vector<std::unique_ptr<Component>> _components;
+  // GetComponent's answers by type (null included), so the frame's many lookups cast
+  // once: forgotten whenever a component joins or is destroyed.
+  mutable std::vector<std::pair<const void*, void*>> _lookups;
+  void ForgetLookups() const { _lookups.clear(); }
+  template <class T>
+  static constexpr char kLookupKey = 0;
   // Made on first use: most objects are never linked by a Ref.
   mutable std::shared_ptr<const int> _lifetime;
 };
@@ -129,16 +136,22 @@ T& SceneObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* SceneObject::GetComponent() const {
+  const void* key = &kLookupKey<T>;
+  for (const auto& [known, found] : _lookups)
+    if (known == key) return static_cast<T*>(found);
+  T* typed = nullptr;
   for (const auto& component : _components) {
     if (component->_destroyed) continue;
-    if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+    if ((typed = dynamic_cast<T*>(component.get()))) break;
   }
-  return nullptr;
+  _lookups.emplace_back(key, typed);
+  return typed;
 }
 
 template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> found;
+  if (!GetComponent<T>()) return found; // remembered: most objects have none
   for (const auto& component : _components) {
     if (component->_destroyed) continue;
     if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Preferences.h"
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/World.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
@@ -326,7 +326,7 @@ void Drawer::AddLabel(const SceneObject& object, const std::string& text, const 
   const TextRun* run =
       text.empty() ? nullptr : &_textures.Text(text, pixelSize, bold, wrap ? static_cast<int>(rect.w) : 0);
   // A line longer than its box is set smaller rather than cut.
-  if (run && run->texture && !wrap && run->width > rect.w && rect.w > 8.0f) {
+  if (run && run->texture && !wrap && static_cast<float>(run->width) > rect.w && rect.w > 8.0f) {
     pixelSize = std::max(6, static_cast<int>(static_cast<float>(pixelSize) * rect.w / static_cast<float>(run->width)));
     run = &_textures.Text(text, pixelSize, bold, 0);
   }
@@ -371,7 +371,7 @@ void Drawer::AddSliced(const Sprite& sprite, SDL_FRect r, SDL_Color colour, floa
     AddScreenQuad(sprite.texture, r, colour);
     return;
   }
-  const float border = std::min({sprite.sliceBorder * scale, r.w * 0.5f, r.h * 0.5f});
+  const float border = std::min({static_cast<float>(sprite.sliceBorder) * scale, r.w * 0.5f, r.h * 0.5f});
   const float bu = static_cast<float>(sprite.sliceBorder) / static_cast<float>(sprite.width);
   const float bv = static_cast<float>(sprite.sliceBorder) / static_cast<float>(sprite.height);
   const float xs[4] = {r.x, r.x + border, r.x + r.w - border, r.x + r.w};

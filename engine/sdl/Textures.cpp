@@ -71,8 +71,8 @@ void Textures::SetText(Fonts& fonts, const ArtImage& image, SDL_Surface* target)
       SDL_FreeSurface(source);
       continue;
     }
-    SDL_Rect at{static_cast<int>(std::lround(text.x - glyphs->w * 0.5f)),
-                static_cast<int>(std::lround(text.y - glyphs->h * 0.5f)), glyphs->w, glyphs->h};
+    SDL_Rect at{static_cast<int>(std::lround(text.x - static_cast<float>(glyphs->w) * 0.5f)),
+                static_cast<int>(std::lround(text.y - static_cast<float>(glyphs->h) * 0.5f)), glyphs->w, glyphs->h};
     SDL_BlitSurface(glyphs, nullptr, target, &at);
     SDL_FreeSurface(glyphs);
   }

@@ -1,8 +1,8 @@
 // Button presses by the pointer and by code.
 #include "engine/ui/Button.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/RectTransform.h"
 

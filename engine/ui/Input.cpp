@@ -4,9 +4,9 @@
 #include <array>
 #include <limits>
 
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
 
@@ -148,6 +148,7 @@ void Input::OnInput() {
     switch (event.kind) {
       case Event::Kind::Press:
         _position = event.position;
+        _pointerSeen = true;
         _held = true;
         _pressedThisFrame = true;
         SetPressed(HitTest(_position));
@@ -155,6 +156,7 @@ void Input::OnInput() {
         break;
       case Event::Kind::Move:
         _position = event.position;
+        _pointerSeen = true;
         break;
       case Event::Kind::Release:
         if (!_held) break;

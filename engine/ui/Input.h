@@ -100,6 +100,9 @@ class Input final : public LoopListener {
   void HandOverPress(SceneObject& to);
 
   glm::vec2 PointerPosition() const { return _position; }
+  // A pointer has pressed or moved since the start: until then nothing lies under it (a
+  // headless run never has one, and skips the hover hit test of every frame).
+  bool HasPointer() const { return _pointerSeen; }
   bool IsPointerHeld() const { return _held; }
   bool GetBackKeyDown() const { return _backKeyDown; }
   bool GetSubmitDown() const { return _submitDown; }
@@ -137,6 +140,7 @@ class Input final : public LoopListener {
   World& _world;
   std::deque<Event> _pending;
   glm::vec2 _position{0.0f};
+  bool _pointerSeen = false;
   bool _held = false;
   bool _pressedThisFrame = false;
   bool _backKeyDown = false;

@@ -1,7 +1,7 @@
 // Pointer events to actions.
 #include "engine/ui/PointerTrigger.h"
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 

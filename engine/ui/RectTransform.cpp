@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 
 namespace engine {

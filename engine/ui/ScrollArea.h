@@ -20,8 +20,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"

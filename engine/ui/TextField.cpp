@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "engine/core/World.h"
 #include "engine/media/RightToLeftText.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -28,8 +28,8 @@ std::size_t ByteOf(const std::string& text, int index) {
 
 int CountChars(const std::string& text) {
   int count = 0;
-  for (unsigned char byte : text) {
-    if (!IsContinuation(byte)) ++count;
+  for (char c : text) {
+    if (!IsContinuation(static_cast<unsigned char>(c))) ++count;
   }
   return count;
 }
@@ -55,7 +55,9 @@ void TextField::SetLabels(Label* text, Label* placeholder) {
   Refresh();
 }
 
-std::string TextField::DisplayText() const { return Password ? std::string(Length(), '*') : _text; }
+std::string TextField::DisplayText() const {
+  return Password ? std::string(static_cast<std::size_t>(Length()), '*') : _text;
+}
 
 void TextField::Refresh() {
   // Labels show display order: typed Arabic is joined and turned round for them.

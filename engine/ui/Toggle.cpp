@@ -1,8 +1,8 @@
 // The on/off control.
 #include "engine/ui/Toggle.h"
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/RectTransform.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Input.h"
 
 namespace engine {

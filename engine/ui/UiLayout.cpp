@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"
@@ -73,6 +73,8 @@ const std::vector<UiElement>& UiLayout::Update() {
 namespace {
 
 bool HasHandler(const SceneObject& object) {
+  // The remembered lookup answers most objects, which have no handler at all.
+  if (!object.GetComponent<PointerHandler>()) return false;
   for (const auto& component : object.GetAllComponents()) {
     if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
     if (dynamic_cast<const PointerHandler*>(component.get())) return true;

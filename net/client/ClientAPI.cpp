@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/roles/NetworkSettings.h"
+#include "net/transport/NetworkSettings.h"
 
 namespace Corvane {
 

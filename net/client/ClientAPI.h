@@ -117,7 +117,7 @@ class ClientAPI : public ClientAddonHost {
   // Where the player information reads "AvatarName" and "AvatarIndex" (not owned; null:
   // both missing, so "Guest" and a random index).
   void SetPreferences(const engine::Preferences* preferences) { _preferences = preferences; }
-  const engine::Preferences* GetPreferences() const { return _preferences; }
+  const engine::Preferences* GetPreferences() const override { return _preferences; }
 
   // ClientAddonHost
   BaseNetworkClient* MasterServerConnection() override { return _masterServerClient.get(); }

@@ -7,7 +7,7 @@
 
 namespace Corvane {
 
-Logger::Logger(LogLevel level, std::string path) : level(level), path(std::move(path)) {
+Logger::Logger(LogLevel logLevel, std::string logPath) : level(logLevel), path(std::move(logPath)) {
   const std::filesystem::path parent = std::filesystem::path(this->path).parent_path();
   if (!parent.empty()) {
     std::error_code ignored;

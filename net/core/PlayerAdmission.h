@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxRosterEntryBytes = kMaxPlayerNameBytes + kMaxAv
 // Characters of a UTF-8 text (bytes that do not continue a sequence).
 inline int Utf8Characters(std::string_view text) {
   int count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return count;
 }
 

@@ -15,4 +15,8 @@ void ServerAddon::SetEnabled(bool enabled) {
 
 NetworkServer& ServerAddon::Server() const { return baseServer->Server(); }
 
+void ServerAddon::AddHandler(std::uint16_t msgType, NetworkMessageHandler handler) {
+  _handlers.Add(Server(), msgType, std::move(handler));
+}
+
 } // namespace Corvane

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/NetworkSettings.h"
 #include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
+#include "net/transport/NetworkSettings.h"
 
 namespace Corvane {
 

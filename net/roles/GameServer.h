@@ -23,10 +23,10 @@
 #include <string>
 
 #include "net/core/PlayerAdmission.h"
-#include "net/roles/GameServerSettings.h"
 #include "net/roles/RoleServer.h"
 #include "net/rooms/GameRoomsMessages.h"
 #include "net/rooms/PeerAddressFilter.h"
+#include "net/settings/GameServerSettings.h"
 #include "net/transport/NetworkClient.h"
 
 namespace Corvane {

@@ -1,6 +1,6 @@
 #include "net/roles/MasterServer.h"
 
-#include "net/roles/NetworkSettings.h"
+#include "net/transport/NetworkSettings.h"
 
 namespace Corvane {
 

@@ -3,8 +3,8 @@
 // addons. Listens on (ip, port) twice: ENet over UDP and WebSocket over TCP.
 // It takes no player information: its players come from logins only.
 
-#include "net/roles/MasterServerSettings.h"
 #include "net/roles/RoleServer.h"
+#include "net/settings/MasterServerSettings.h"
 
 namespace Corvane {
 

@@ -18,10 +18,10 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/MainLoop.h"
-#include "net/roles/ConfigFile.h"
-#include "net/roles/LogSettings.h"
 #include "net/roles/RoleServer.h"
 #include "net/roles/ServerStartOptions.h"
+#include "net/settings/ConfigFile.h"
+#include "net/settings/LogSettings.h"
 
 namespace Corvane {
 

@@ -29,7 +29,8 @@ ServerStartOptions ServerStartOptions::Read(const Arguments& arguments, const Ro
     const bool isValue = i > 1 && isValued(arguments[i - 1]);
     if (!known && !isValue) options.errors.push_back("unknown argument '" + argument + "'");
   }
-  if (auto it = std::find(arguments.begin() + std::min<std::size_t>(1, arguments.size()), arguments.end(), "--config");
+  if (auto it = std::find(arguments.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(1, arguments.size())),
+                          arguments.end(), "--config");
       it != arguments.end()) {
     if (it + 1 == arguments.end()) {
       options.errors.push_back("--config needs a file name");

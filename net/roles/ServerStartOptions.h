@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "net/roles/CommandLineUtils.h"
+#include "net/settings/CommandLineUtils.h"
 
 namespace Corvane {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/NetworkSettings.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
+#include "net/transport/NetworkSettings.h"
 
 extern char** environ;
 

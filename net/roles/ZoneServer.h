@@ -25,13 +25,14 @@
 #include <vector>
 
 #include "net/roles/RoleServer.h"
-#include "net/roles/ZoneServerSettings.h"
+#include "net/rooms/GameServerPool.h"
 #include "net/rooms/SpawnedGame.h"
+#include "net/settings/ZoneServerSettings.h"
 #include "net/transport/NetworkClient.h"
 
 namespace Corvane {
 
-class ZoneServer : public RoleServer {
+class ZoneServer : public RoleServer, public GameServerPool {
  public:
   // How often the zone tries to reach a game server that is still starting.
   static constexpr double kGameServerConnectRetrySeconds = 0.01;
@@ -50,24 +51,16 @@ class ZoneServer : public RoleServer {
   std::unique_ptr<NetworkClient> zoneToMaster;
   // Free game server ports, first in first out.
   std::deque<int> availablePorts;
-  // Game servers started with the zone itself (not on request).
-  std::vector<SpawnedGame> preSpawnedGames;
-  // Called with the port and process of every game server that has ended.
-  std::function<void(int port, pid_t process)> onGameServerExited;
-  // Called once per game server started with a room: true when it accepted the room,
-  // false when it ended, refused or never answered first.
-  std::function<void(int port, bool handedOver)> onRoomHandedOver;
 
   void Start() override;
   void Update() override;
 
-  // Absent when the pool is empty or the process cannot be started (the port then goes
-  // back to the pool).
-  virtual std::optional<SpawnedGame> SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
-                                                     const std::string& password,
-                                                     const std::vector<Property>& properties);
-  // Returns the port to the end of the pool (once: a port already there stays single).
-  virtual void DestroyGameServer(int port);
+  // GameServerPool (preSpawnedGames, onGameServerExited and onRoomHandedOver are its fields).
+  std::optional<SpawnedGame> SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
+                                             const std::string& password,
+                                             const std::vector<Property>& properties) override;
+  void DestroyGameServer(int port) override;
+  const std::vector<Property>& RoomProperties() const override { return settings.properties; }
 
   // The command line of a game server on port, program first.
   std::vector<std::string> GameServerArguments(int port) const;

@@ -2,7 +2,6 @@
 
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
-#include "net/client/ClientAPI.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/rooms/GameRoomsMessages.h"
@@ -25,30 +24,20 @@ void CallOnce(Callback& stored, Args&&... args) {
 } // namespace
 
 template <class R>
-void GameRoomsClientAddon::Send(std::uint16_t type, const R& record) {
-  if (networkClient && networkClient->client) networkClient->client->Send(type, record);
+void GameRoomsClientAddon::Send(std::uint16_t msgType, const R& record) {
+  if (networkClient && networkClient->client) networkClient->client->Send(msgType, record);
 }
 
-void GameRoomsClientAddon::Send(std::uint16_t type) {
-  if (networkClient && networkClient->client) networkClient->client->Send(type);
+void GameRoomsClientAddon::Send(std::uint16_t msgType) {
+  if (networkClient && networkClient->client) networkClient->client->Send(msgType);
 }
 
 void GameRoomsClientAddon::RegisterNetworkHandlers() {
   if (!networkClient || !networkClient->client) return;
-  NetworkClient& client = *networkClient->client;
-  client.RegisterHandler(P::ResponsePing, [this](NetworkMessage& m) { OnResponsePing(m); });
-  client.RegisterHandler(P::ResponseFindGameRooms, [this](NetworkMessage& m) { OnListGamesReceived(m); });
-  client.RegisterHandler(P::ResponseCreateGameRoom, [this](NetworkMessage& m) { OnResponseCreateRoom(m); });
-  client.RegisterHandler(P::ResponseJoinGameRoom, [this](NetworkMessage& m) { OnResponseJoinRoom(m); });
-}
-
-void GameRoomsClientAddon::UnregisterNetworkHandlers() {
-  if (!networkClient || !networkClient->client) return;
-  NetworkClient& client = *networkClient->client;
-  client.UnregisterHandler(P::ResponseJoinGameRoom);
-  client.UnregisterHandler(P::ResponseCreateGameRoom);
-  client.UnregisterHandler(P::ResponseFindGameRooms);
-  client.UnregisterHandler(P::ResponsePing);
+  AddHandler(P::ResponsePing, [this](NetworkMessage& m) { OnResponsePing(m); });
+  AddHandler(P::ResponseFindGameRooms, [this](NetworkMessage& m) { OnListGamesReceived(m); });
+  AddHandler(P::ResponseCreateGameRoom, [this](NetworkMessage& m) { OnResponseCreateRoom(m); });
+  AddHandler(P::ResponseJoinGameRoom, [this](NetworkMessage& m) { OnResponseJoinRoom(m); });
 }
 
 void GameRoomsClientAddon::Ping(PingCallback callback) {
@@ -98,7 +87,7 @@ void GameRoomsClientAddon::JoinGameRoom(int id, const std::string& password, Add
                                         JoinErrorCallback errorCallback) {
   joinGameRoomSuccessCallback = std::move(successCallback);
   joinGameRoomErrorCallback = std::move(errorCallback);
-  const engine::Preferences* preferences = clientApi ? clientApi->GetPreferences() : nullptr;
+  const engine::Preferences* preferences = _host ? _host->GetPreferences() : nullptr;
   RequestJoinGameRoomMessage request;
   request.id = id;
   request.password = password;

@@ -33,7 +33,6 @@ class GameRoomsClientAddon : public ClientAddon {
   JoinErrorCallback joinGameRoomErrorCallback;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void Ping(PingCallback callback);
   virtual void OnResponsePing(NetworkMessage& message);

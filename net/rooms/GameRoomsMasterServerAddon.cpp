@@ -6,9 +6,9 @@
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/core/PlayerAdmission.h"
-#include "net/roles/NetworkSettings.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
+#include "net/transport/NetworkSettings.h"
 #include "net/wire/MessageFrame.h"
 
 namespace Corvane {
@@ -76,27 +76,17 @@ void GameRoomsMasterServerAddon::Log(LogLevel level, const std::string& text) {
 }
 
 void GameRoomsMasterServerAddon::RegisterNetworkHandlers() {
-  NetworkServer& server = Server();
-  server.RegisterHandler(P::RequestPing, [this](NetworkMessage& m) { OnPingRequested(m); });
-  server.RegisterHandler(P::RequestFindGameRooms, [this](NetworkMessage& m) { OnFindGameRoomsRequested(m); });
-  server.RegisterHandler(P::RequestCreateGameRoom, [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
-  server.RegisterHandler(P::RequestJoinGameRoom, [this](NetworkMessage& m) { OnJoinGameRoomRequested(m); });
-  server.RegisterHandler(P::RequestPlayNow, [this](NetworkMessage& m) { OnPlayNowRequested(m); });
-  server.RegisterHandler(P::RegisterZoneServer, [this](NetworkMessage& m) { OnZoneServerRegistered(m); });
-  server.RegisterHandler(P::RegisterGameServer, [this](NetworkMessage& m) { OnGameServerRegistered(m); });
-  server.RegisterHandler(P::UnregisterGameServer, [this](NetworkMessage& m) { OnGameServerUnregistered(m); });
-  server.RegisterHandler(P::UpdateGameServerState, [this](NetworkMessage& m) { OnGameServerStateUpdated(m); });
-  server.RegisterHandler(P::NotifyGameServerReady, [this](NetworkMessage& m) { OnNotifiedGameServerReady(m); });
-  server.RegisterHandler(P::UpdateGameServerStatus, [this](NetworkMessage& m) { OnGameServerStatusUpdated(m); });
-}
-
-void GameRoomsMasterServerAddon::UnregisterNetworkHandlers() {
-  NetworkServer& server = Server();
-  for (auto type : {P::UpdateGameServerStatus, P::NotifyGameServerReady, P::UpdateGameServerState,
-                    P::UnregisterGameServer, P::RegisterGameServer, P::RegisterZoneServer, P::RequestPlayNow,
-                    P::RequestJoinGameRoom, P::RequestCreateGameRoom, P::RequestFindGameRooms, P::RequestPing}) {
-    server.UnregisterHandler(type);
-  }
+  AddHandler(P::RequestPing, [this](NetworkMessage& m) { OnPingRequested(m); });
+  AddHandler(P::RequestFindGameRooms, [this](NetworkMessage& m) { OnFindGameRoomsRequested(m); });
+  AddHandler(P::RequestCreateGameRoom, [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
+  AddHandler(P::RequestJoinGameRoom, [this](NetworkMessage& m) { OnJoinGameRoomRequested(m); });
+  AddHandler(P::RequestPlayNow, [this](NetworkMessage& m) { OnPlayNowRequested(m); });
+  AddHandler(P::RegisterZoneServer, [this](NetworkMessage& m) { OnZoneServerRegistered(m); });
+  AddHandler(P::RegisterGameServer, [this](NetworkMessage& m) { OnGameServerRegistered(m); });
+  AddHandler(P::UnregisterGameServer, [this](NetworkMessage& m) { OnGameServerUnregistered(m); });
+  AddHandler(P::UpdateGameServerState, [this](NetworkMessage& m) { OnGameServerStateUpdated(m); });
+  AddHandler(P::NotifyGameServerReady, [this](NetworkMessage& m) { OnNotifiedGameServerReady(m); });
+  AddHandler(P::UpdateGameServerStatus, [this](NetworkMessage& m) { OnGameServerStatusUpdated(m); });
 }
 
 void GameRoomsMasterServerAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connection) {
@@ -183,7 +173,7 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
     // never arrives leaves no name behind.
     Reserve(*it, 1);
     answer.success = true;
-    answer.error = JoinGameRoomError::GameFull; // 0
+    answer.error = JoinGameRoomError::GameFull; // intended: a success carries GameFull, which is 0
     answer.ip = it->ip;
     answer.port = it->port;
   }
@@ -312,29 +302,29 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
   ConnectToZoneServer(zone.ip, zone.port)
       ->Then(
           [this, weak](NetworkClient* zoneClient) {
-            auto creation = weak.lock();
-            if (!creation || creation->answered) return;
-            if (!creation->awaiting) {
-              creation->awaiting = true;
-              awaitingPlayerConnections.push_back({creation->player, creation->id});
+            auto live = weak.lock();
+            if (!live || live->answered) return;
+            if (!live->awaiting) {
+              live->awaiting = true;
+              awaitingPlayerConnections.push_back({live->player, live->id});
             }
-            creation->request.playerConnectionId = creation->player->ConnectionId();
-            RequestCreateGameRoom(*zoneClient, creation->request)
+            live->request.playerConnectionId = live->player->ConnectionId();
+            RequestCreateGameRoom(*zoneClient, live->request)
                 ->Then(
                     [this, weak](ResponseSpawnGameServerMessage response) {
-                      auto creation = weak.lock();
+                      auto waiting = weak.lock();
                       // Started: the answer waits for the game server's ready notification.
-                      if (!creation || response.success) return;
-                      TryNextZone(creation);
+                      if (!waiting || response.success) return;
+                      TryNextZone(waiting);
                     },
                     [this, weak](const std::string& failure) {
                       Log(LogLevel::Error, "Error creating game room: " + failure);
-                      if (auto creation = weak.lock()) TryNextZone(creation);
+                      if (auto waiting = weak.lock()) TryNextZone(waiting);
                     });
           },
           [this, weak](const std::string& failure) {
             Log(LogLevel::Error, "Error creating game room: " + failure);
-            if (auto creation = weak.lock()) TryNextZone(creation);
+            if (auto live = weak.lock()) TryNextZone(live);
           });
 }
 

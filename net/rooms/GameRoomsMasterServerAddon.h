@@ -26,12 +26,12 @@
 #include "engine/core/MainLoop.h"
 #include "net/core/LogLevel.h"
 #include "net/core/ServerAddon.h"
-#include "net/roles/MasterServerSettings.h"
 #include "net/rooms/Completion.h"
 #include "net/rooms/GameRoomsMessages.h"
 #include "net/rooms/PeerAddressFilter.h"
 #include "net/rooms/RegisteredServers.h"
 #include "net/rooms/ZoneMessages.h"
+#include "net/settings/MasterServerSettings.h"
 #include "net/transport/NetworkClient.h"
 #include "net/transport/NetworkMessage.h"
 
@@ -67,7 +67,6 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   int gameServerId = 0;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const ConnectionPtr& connection) override;
 
   virtual void OnPingRequested(NetworkMessage& message);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
+#include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/ZoneServer.h"
 #include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/GameServerPool.h"
 #include "net/rooms/ZoneMessages.h"
+#include "net/settings/ZoneServerSettings.h"
 
 namespace Corvane {
 
@@ -22,22 +24,17 @@ GameRoomsZoneServerAddon::Settings GameRoomsZoneServerAddon::Settings::From(cons
 
 void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
   ServerAddon::OnCreate(server);
-  _zone = dynamic_cast<ZoneServer*>(&server);
+  _zone = dynamic_cast<GameServerPool*>(&server);
   assert(_zone != nullptr && "GameRoomsZoneServerAddon belongs on a zone server");
   _zone->onGameServerExited = [this](int port, pid_t process) { OnGameServerExited(port, process); };
   _zone->onRoomHandedOver = [this](int port, bool handedOver) { OnRoomHandedOver(port, handedOver); };
 }
 
 void GameRoomsZoneServerAddon::RegisterNetworkHandlers() {
-  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom,
-                           [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
-  Server().RegisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
-                           [this](NetworkMessage& m) { OnDestroyGameRoomRequested(m); });
-}
-
-void GameRoomsZoneServerAddon::UnregisterNetworkHandlers() {
-  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom);
-  Server().UnregisterHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom);
+  AddHandler(GameRoomsNetworkProtocol::RequestCreateGameRoom,
+             [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
+  AddHandler(GameRoomsNetworkProtocol::RequestDestroyGameRoom,
+             [this](NetworkMessage& m) { OnDestroyGameRoomRequested(m); });
 }
 
 bool GameRoomsZoneServerAddon::Allowed(const PeerAddressFilter& filter, const NetworkMessage& message,
@@ -52,7 +49,7 @@ void GameRoomsZoneServerAddon::OnCreateGameRoomRequested(NetworkMessage& message
   RequestCreateGameRoomMessage request;
   if (!message.Read(request)) return;
   if (!Allowed(_settings.masterAddresses, message, "room creation request (not in allowedMasterAddresses)")) return;
-  std::vector<Property> properties = _zone->settings.properties;
+  std::vector<Property> properties = _zone->RoomProperties();
   properties.insert(properties.end(), request.properties.begin(), request.properties.end());
   auto game = _zone->SpawnGameServer(request.playerConnectionId, request.name, request.maxPlayers, request.password,
                                      properties);

@@ -19,7 +19,7 @@
 
 namespace Corvane {
 
-class ZoneServer;
+class GameServerPool;
 struct ZoneServerSettings;
 
 class GameRoomsZoneServerAddon : public ServerAddon {
@@ -39,10 +39,9 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   // port free to listen on again.
   std::vector<SpawnedGame> closingRooms;
 
-  // The server must be a ZoneServer.
+  // The server must be a GameServerPool (the zone server role).
   void OnCreate(BaseServer& server) override;
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnCreateGameRoomRequested(NetworkMessage& message);
   virtual void OnDestroyGameRoomRequested(NetworkMessage& message);
@@ -61,7 +60,7 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   std::map<int, PendingAnswer> _pending;
 
   Settings _settings;
-  ZoneServer* _zone = nullptr;
+  GameServerPool* _zone = nullptr;
 };
 
 } // namespace Corvane

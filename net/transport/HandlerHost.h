@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "net/transport/HandlerRegistry.h"
 #include "net/transport/NetworkMessage.h"
@@ -20,6 +21,8 @@ class HandlerHost {
   }
   void UnregisterHandler(std::uint16_t msgType) { _registry->Unregister(msgType); }
   bool HasHandler(std::uint16_t msgType) const { return _registry->Has(msgType); }
+  // The types with a handler, in increasing order.
+  std::vector<std::uint16_t> HandledTypes() const { return _registry->Types(); }
   // Runs the handler of msgType as if the message had come from connection (local
   // delivery and tests); false when no handler is registered.
   bool Dispatch(std::uint16_t msgType, const ConnectionPtr& connection, std::span<const std::uint8_t> payload = {}) {
@@ -34,6 +37,7 @@ class HandlerHost {
   HandlerHost& operator=(const HandlerHost&) = delete;
 
  private:
+  friend class HandlerSet; // remembers the registry weakly, to unregister after the host is gone
   std::shared_ptr<HandlerRegistry> _registry;
 };
 

@@ -1,5 +1,7 @@
 #include "net/transport/HandlerRegistry.h"
 
+#include <algorithm>
+
 namespace Corvane {
 
 void HandlerRegistry::Register(std::uint16_t msgType, NetworkMessageHandler handler) {
@@ -11,6 +13,14 @@ void HandlerRegistry::Register(std::uint16_t msgType, NetworkMessageHandler hand
 }
 
 void HandlerRegistry::Unregister(std::uint16_t msgType) { _handlers.erase(msgType); }
+
+std::vector<std::uint16_t> HandlerRegistry::Types() const {
+  std::vector<std::uint16_t> types;
+  types.reserve(_handlers.size());
+  for (const auto& [type, handler] : _handlers) types.push_back(type);
+  std::sort(types.begin(), types.end());
+  return types;
+}
 
 bool HandlerRegistry::Dispatch(std::uint16_t msgType, const ConnectionPtr& connection,
                                std::span<const std::uint8_t> payload) const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "net/transport/NetworkMessage.h"
 
@@ -17,6 +18,7 @@ class HandlerRegistry {
   void Register(std::uint16_t msgType, NetworkMessageHandler handler);
   void Unregister(std::uint16_t msgType);
   bool Has(std::uint16_t msgType) const { return _handlers.count(msgType) != 0; }
+  std::vector<std::uint16_t> Types() const; // in increasing order
   void Clear() { _handlers.clear(); }
 
   // Calls the handler of msgType with a reader over payload; false when there is none.

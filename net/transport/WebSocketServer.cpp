@@ -294,7 +294,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     // Handshakes still running hold a descriptor each; beyond the cap a new one is closed.
     // Nor may WebSocket sockets take the descriptors the rest of the process needs (the
     // account database, the log file): a reserve below the process's limit stays free.
-    const bool overReserve = static_cast<long long>(_handshaking + _connections.size()) >= SocketBudget();
+    const bool overReserve =
+        static_cast<long long>(static_cast<std::size_t>(_handshaking) + _connections.size()) >= SocketBudget();
     if (_handshaking >= MaxPendingHandshakes || overReserve) {
       if (overReserve && !_reportedBudget) {
         _reportedBudget = true;

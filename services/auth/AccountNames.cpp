@@ -1,6 +1,6 @@
 #include "services/auth/AccountNames.h"
 
-#include "net/roles/StringUtils.h"
+#include "net/wire/StringUtils.h"
 #include "net/wire/Utf8.h"
 
 namespace trix {

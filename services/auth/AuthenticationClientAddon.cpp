@@ -13,16 +13,10 @@ using Corvane::NetworkMessage;
 
 void AuthenticationClientAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->RegisterHandler(AuthenticationNetworkProtocol::ResponsePlayerLogin,
-                                         [this](NetworkMessage& m) { OnResponsePlayerLogin(m); });
-  networkClient->client->RegisterHandler(AuthenticationNetworkProtocol::ResponsePlayerRegistration,
-                                         [this](NetworkMessage& m) { OnResponsePlayerRegistration(m); });
-}
-
-void AuthenticationClientAddon::UnregisterNetworkHandlers() {
-  if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->UnregisterHandler(AuthenticationNetworkProtocol::ResponsePlayerRegistration);
-  networkClient->client->UnregisterHandler(AuthenticationNetworkProtocol::ResponsePlayerLogin);
+  AddHandler(AuthenticationNetworkProtocol::ResponsePlayerLogin,
+             [this](NetworkMessage& m) { OnResponsePlayerLogin(m); });
+  AddHandler(AuthenticationNetworkProtocol::ResponsePlayerRegistration,
+             [this](NetworkMessage& m) { OnResponsePlayerRegistration(m); });
 }
 
 void AuthenticationClientAddon::SendLogin(bool isAnonymous, const std::string& username, const std::string& password) {

@@ -20,7 +20,6 @@ class AuthenticationClientAddon : public Corvane::ClientAddon, public Corvane::A
                 SuccessCallback onSuccess, RegistrationErrorCallback onError) override;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnResponsePlayerLogin(Corvane::NetworkMessage& message);
   virtual void OnResponsePlayerRegistration(Corvane::NetworkMessage& message);

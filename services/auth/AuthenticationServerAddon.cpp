@@ -51,15 +51,10 @@ PasswordHashPool& AuthenticationServerAddon::Pool() {
 }
 
 void AuthenticationServerAddon::RegisterNetworkHandlers() {
-  Server().RegisterHandler(AuthenticationNetworkProtocol::RequestPlayerLogin,
-                           [this](NetworkMessage& m) { OnPlayerLoginRequested(m); });
-  Server().RegisterHandler(AuthenticationNetworkProtocol::RequestPlayerRegistration,
-                           [this](NetworkMessage& m) { OnPlayerRegistrationRequested(m); });
-}
-
-void AuthenticationServerAddon::UnregisterNetworkHandlers() {
-  Server().UnregisterHandler(AuthenticationNetworkProtocol::RequestPlayerRegistration);
-  Server().UnregisterHandler(AuthenticationNetworkProtocol::RequestPlayerLogin);
+  AddHandler(AuthenticationNetworkProtocol::RequestPlayerLogin,
+             [this](NetworkMessage& m) { OnPlayerLoginRequested(m); });
+  AddHandler(AuthenticationNetworkProtocol::RequestPlayerRegistration,
+             [this](NetworkMessage& m) { OnPlayerRegistrationRequested(m); });
 }
 
 void AuthenticationServerAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connection) {

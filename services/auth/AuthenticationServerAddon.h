@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "net/core/ServerAddon.h"
-#include "net/roles/MasterServerSettings.h"
+#include "net/settings/MasterServerSettings.h"
 #include "net/transport/NetworkMessage.h"
 #include "services/auth/AddressRateLimit.h"
 #include "services/auth/AuthenticationMessages.h"
@@ -45,13 +45,12 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   };
 
   AuthenticationServerAddon() = default;
-  explicit AuthenticationServerAddon(Settings settings) : settings(std::move(settings)) {}
+  explicit AuthenticationServerAddon(Settings addonSettings) : settings(std::move(addonSettings)) {}
   ~AuthenticationServerAddon() override;
 
   Settings settings;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
   virtual void OnPlayerLoginRequested(Corvane::NetworkMessage& message);

@@ -9,16 +9,8 @@ using Corvane::NetworkMessage;
 
 void ChatClientAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->RegisterHandler(PublicChatTextType,
-                                         [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
-  networkClient->client->RegisterHandler(PrivateChatTextType,
-                                         [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
-}
-
-void ChatClientAddon::UnregisterNetworkHandlers() {
-  if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->UnregisterHandler(PrivateChatTextType);
-  networkClient->client->UnregisterHandler(PublicChatTextType);
+  AddHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
+  AddHandler(PrivateChatTextType, [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
 }
 
 void ChatClientAddon::SendPublicChatMessage(const std::string& channel, const std::string& text) {

@@ -25,7 +25,6 @@ class ChatClientAddon : public Corvane::ClientAddon {
                                       const std::string& text);
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnReceivedPublicChatText(Corvane::NetworkMessage& message);
   virtual void OnReceivedPrivateChatText(Corvane::NetworkMessage& message);

@@ -26,13 +26,8 @@ bool Relayable(const OutgoingFrame& frame, const ConnectionPtr& from) {
 } // namespace
 
 void ChatServerAddon::RegisterNetworkHandlers() {
-  Server().RegisterHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
-  Server().RegisterHandler(PrivateChatTextType, [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
-}
-
-void ChatServerAddon::UnregisterNetworkHandlers() {
-  Server().UnregisterHandler(PrivateChatTextType);
-  Server().UnregisterHandler(PublicChatTextType);
+  AddHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
+  AddHandler(PrivateChatTextType, [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
 }
 
 void ChatServerAddon::OnReceivedPublicChatText(NetworkMessage& message) {

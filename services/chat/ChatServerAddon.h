@@ -11,7 +11,6 @@ namespace trix {
 class ChatServerAddon : public Corvane::ServerAddon {
  public:
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnReceivedPublicChatText(Corvane::NetworkMessage& message);
   virtual void OnReceivedPrivateChatText(Corvane::NetworkMessage& message);

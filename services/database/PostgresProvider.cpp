@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/core/Debug.h"
-#include "net/roles/StringUtils.h"
+#include "net/wire/StringUtils.h"
 #include "services/crypto/CryptoUtils.h"
 #include "services/database/PgConnection.h"
 

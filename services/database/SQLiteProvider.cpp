@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "engine/core/Debug.h"
-#include "net/roles/StringUtils.h"
+#include "net/wire/StringUtils.h"
 #include "services/crypto/CryptoUtils.h"
 #include "services/database/SqliteConnection.h"
 

@@ -13,16 +13,9 @@ using Corvane::NetworkMessage;
 
 void DatabaseClientAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->RegisterHandler(DatabaseNetworkProtocol::ResponseIntProperty,
-                                         [this](NetworkMessage& m) { OnResponseIntProperty(m); });
-  networkClient->client->RegisterHandler(DatabaseNetworkProtocol::ResponseStringProperty,
-                                         [this](NetworkMessage& m) { OnResponseStringProperty(m); });
-}
-
-void DatabaseClientAddon::UnregisterNetworkHandlers() {
-  if (networkClient == nullptr || !networkClient->client) return;
-  networkClient->client->UnregisterHandler(DatabaseNetworkProtocol::ResponseStringProperty);
-  networkClient->client->UnregisterHandler(DatabaseNetworkProtocol::ResponseIntProperty);
+  AddHandler(DatabaseNetworkProtocol::ResponseIntProperty, [this](NetworkMessage& m) { OnResponseIntProperty(m); });
+  AddHandler(DatabaseNetworkProtocol::ResponseStringProperty,
+             [this](NetworkMessage& m) { OnResponseStringProperty(m); });
 }
 
 void DatabaseClientAddon::GetIntProperty(const std::string& name, int defaultValue, IntCallback onSuccess) {

@@ -14,7 +14,6 @@ class DatabaseClientAddon : public Corvane::ClientAddon, public Corvane::Propert
   void GetStringProperty(const std::string& name, const std::string& defaultValue, StringCallback onSuccess) override;
 
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnResponseIntProperty(Corvane::NetworkMessage& message);
   virtual void OnResponseStringProperty(Corvane::NetworkMessage& message);

@@ -13,15 +13,8 @@ using Corvane::DatabaseNetworkProtocol;
 using Corvane::NetworkMessage;
 
 void DatabaseMasterServerAddon::RegisterNetworkHandlers() {
-  Server().RegisterHandler(DatabaseNetworkProtocol::RequestIntProperty,
-                           [this](NetworkMessage& m) { OnRequestIntProperty(m); });
-  Server().RegisterHandler(DatabaseNetworkProtocol::RequestStringProperty,
-                           [this](NetworkMessage& m) { OnRequestStringProperty(m); });
-}
-
-void DatabaseMasterServerAddon::UnregisterNetworkHandlers() {
-  Server().UnregisterHandler(DatabaseNetworkProtocol::RequestStringProperty);
-  Server().UnregisterHandler(DatabaseNetworkProtocol::RequestIntProperty);
+  AddHandler(DatabaseNetworkProtocol::RequestIntProperty, [this](NetworkMessage& m) { OnRequestIntProperty(m); });
+  AddHandler(DatabaseNetworkProtocol::RequestStringProperty, [this](NetworkMessage& m) { OnRequestStringProperty(m); });
 }
 
 bool DatabaseMasterServerAddon::IsGuest(const ConnectionPtr& connection) const {

@@ -11,7 +11,6 @@ namespace trix {
 class DatabaseMasterServerAddon : public Corvane::ServerAddon {
  public:
   void RegisterNetworkHandlers() override;
-  void UnregisterNetworkHandlers() override;
 
   virtual void OnRequestIntProperty(Corvane::NetworkMessage& message);
   virtual void OnRequestStringProperty(Corvane::NetworkMessage& message);

@@ -9,7 +9,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "presentation/OfflineGame.h"
 #include "rules/HeuristicPlayer.h"
 #include "table/TableObserver.h"

@@ -12,7 +12,7 @@
 #include "ai/StrongPlayer.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "presentation/OfflineGame.h"
 #include "rules/CardManager.h"
 #include "rules/HeuristicPlayer.h"

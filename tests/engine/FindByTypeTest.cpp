@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 namespace {

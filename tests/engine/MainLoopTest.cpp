@@ -144,7 +144,7 @@ TEST_F(LoopTest, CancellingByNameOrOwnerLeavesTheRest) {
   EXPECT_EQ(calls().CancelAll(&owner), 2);
   EXPECT_EQ(calls().CancelAll(&owner), 0);
   loop.StepFrame(5.0);
-  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(log, (Log{"score", "other turn"})); // neither "end" nor "whiten"
 }
 
 TEST_F(LoopTest, ACallMayCancelOthersDueInTheSameFrame) {
@@ -188,7 +188,7 @@ TEST_F(LoopTest, JumpToNextDueLandsOnTheTimerAndRespectsTheTimeScale) {
   EXPECT_TRUE(std::isinf(loop.SecondsUntilNextDue()));
   EXPECT_FALSE(loop.JumpToNextDue());
   ASSERT_TRUE(loop.JumpToNextDue(0.0, 10.0)); // bounded: time passes, the scaled call does not
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(log, (Log{"x"}));
 }
 
 TEST_F(LoopTest, RunPacesClientFramesOnTheClock) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Input.h"

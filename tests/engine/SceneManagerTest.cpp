@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/Ref.h"
-#include "engine/core/World.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 namespace {

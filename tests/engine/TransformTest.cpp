@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
 #include "engine/media/RightToLeftText.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"

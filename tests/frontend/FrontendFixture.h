@@ -12,8 +12,8 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "frontend/ClientScenes.h"

@@ -87,7 +87,9 @@ TEST_F(ScreensTest, MenuAvatarPictureFollowsTheIndexUnlessItIsOutsideThePictures
     int index;
     std::string sprite;
   };
-  const Case cases[] = {{3, "avatar_3"}, {9, "avatar_9"}, {10, "avatar_0"}, {-1, "avatar_0"}};
+  // Outside the pictures the scene's own picture ("avatar_0") stays: a wrapped index would
+  // show avatar_1 for 11 and avatar_9 for -1.
+  const Case cases[] = {{3, "avatar_3"}, {9, "avatar_9"}, {10, "avatar_0"}, {11, "avatar_0"}, {-1, "avatar_0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     GameConstatnts::AvatarDebugIndex = c.index;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
 #include "net/core/BaseServer.h"

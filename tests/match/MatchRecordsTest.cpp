@@ -81,21 +81,7 @@ struct BadField {
   std::function<bool()> reads; // true when the bad bytes were read
 };
 
-template <class R>
-std::function<bool()> ReadsWith(std::function<void(R&)> spoil) {
-  return [spoil] {
-    R record;
-    spoil(record);
-    Corvane::NetworkWriter writer;
-    // Written field by field without the bounds, as a hostile peer would.
-    writer.Record(record);
-    if (!writer.Ok()) return false; // our own writer refuses it too
-    R back;
-    return Reads(writer.Data(), back);
-  };
-}
-
-// Raw bytes, for values our writer would never produce.
+// Raw bytes, for values our writer would never produce: they must reach the reader.
 std::function<bool()> ReadsBytes(std::vector<std::uint8_t> bytes, std::function<bool(Corvane::NetworkReader&)> read) {
   return [bytes, read] {
     Corvane::NetworkReader reader(bytes.data(), bytes.size());
@@ -115,6 +101,24 @@ TEST(MatchRecords, EveryIndexOutOfRangeFailsTheRead) {
   auto choose = [](std::vector<std::uint8_t> bytes) {
     return ReadsBytes(bytes, [](Corvane::NetworkReader& r) {
       ChooseCardMessage m;
+      return r.Record(m);
+    });
+  };
+  // A player: no image, no name, the seat, connection 1, no memento entries.
+  auto player = [](std::vector<std::uint8_t> bytes) {
+    return ReadsBytes(bytes, [](Corvane::NetworkReader& r) {
+      MatchPlayer p;
+      return r.Record(p);
+    });
+  };
+  // A match of n such players, seats 0, 1, 2, 3, 0, ...
+  auto match = [](std::uint8_t n) {
+    std::vector<std::uint8_t> bytes = {0, n, 0};
+    for (std::uint8_t i = 0; i < n; ++i)
+      bytes.insert(bytes.end(), {0, 0, 0, 0, static_cast<std::uint8_t>(i % 4), 1, 0, 0});
+    bytes.insert(bytes.end(), {0, 0});
+    return ReadsBytes(bytes, [](Corvane::NetworkReader& r) {
+      GameMatch m;
       return r.Record(m);
     });
   };
@@ -148,7 +152,7 @@ TEST(MatchRecords, EveryIndexOutOfRangeFailsTheRead) {
       {"card holder 4", card({0, 2, 0, 4, 0, 1, 0})},
       {"card hand position 13", card({0, 2, 0, 0, 13, 1, 0})},
       {"rank and suit that are not the number", card({0, 3, 0, 0, 0, 1, 0})},
-      {"match player seat 4", ReadsWith<MatchPlayer>([](MatchPlayer& p) { p.PlayerIndex = 4; })},
+      {"match player seat 4", player({0, 0, 0, 0, 4, 1, 0, 0})},
       {"memento entry 13", ReadsBytes({0, 0, 0, 0, 0, 1, 1, 0, 13},
                                       [](Corvane::NetworkReader& r) {
                                         MatchPlayer p;
@@ -159,11 +163,13 @@ TEST(MatchRecords, EveryIndexOutOfRangeFailsTheRead) {
                                              MatchPlayer p;
                                              return r.Record(p);
                                            })},
-      {"five players in a match", ReadsWith<GameMatch>([](GameMatch& m) { m.Players.resize(5); })},
+      {"five players in a match", match(5)},
   };
   for (const BadField& bad : cases) EXPECT_FALSE(bad.reads()) << bad.what;
 
-  // The edges themselves are fine.
+  // The edges themselves are fine, so the bytes above fail on the field they name.
+  EXPECT_TRUE(player({0, 0, 0, 0, 3, 1, 0, 0})());
+  EXPECT_TRUE(match(4)());
   ChooseCardMessage last{3, 12, false}, pass{0, kPassCard, true};
   ChooseCardMessage back;
   EXPECT_TRUE(Reads(Bytes(last), back));

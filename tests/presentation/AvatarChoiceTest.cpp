@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/Random.h"
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "presentation/AvatarManager.h"
 #include "presentation/CharacterAssigner.h"

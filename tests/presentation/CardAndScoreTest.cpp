@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/World.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Label.h"
 #include "presentation/Card.h"
 #include "rules/CardData.h"

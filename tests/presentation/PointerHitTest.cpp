@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 
 namespace trix::testing {

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"

@@ -5,8 +5,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Label.h"
 #include "presentation/FollowTarget.h"
 #include "presentation/Movement.h"

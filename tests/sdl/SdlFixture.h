@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/World.h"
 #include "engine/media/Art.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 
 namespace trix::testing {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Preferences.h"
-#include "engine/core/World.h"
 #include "engine/media/AudioSource.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 #include "tests/sdl/SdlFixture.h"
 

@@ -15,7 +15,7 @@
 
 #include "apps/trix/WindowedClient.h"
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
 #include "engine/ui/Button.h"
 #include "rules/CardData.h"

@@ -16,7 +16,7 @@
 
 #include "../../net/roles/processes/ChildProcess.h"
 #include "engine/core/Debug.h"
-#include "engine/core/World.h"
+#include "engine/scene/World.h"
 #include "match/TrixClientAPI.h"
 
 namespace trix::test {

@@ -1,6 +1,6 @@
 // Command-line helpers: finding an option's value, parsing numbers, setters that keep their
 // value without a usable option.
-#include "net/roles/CommandLineUtils.h"
+#include "net/settings/CommandLineUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Role configuration files: present keys read, missing ones defaulted, bad values and
 // unreadable files refused with what and where.
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "RolesTestSupport.h"
 
-#include "net/roles/GameServerSettings.h"
-#include "net/roles/MasterServerSettings.h"
-#include "net/roles/ZoneServerSettings.h"
+#include "net/settings/GameServerSettings.h"
+#include "net/settings/MasterServerSettings.h"
+#include "net/settings/ZoneServerSettings.h"
 
 namespace Corvane {
 namespace {

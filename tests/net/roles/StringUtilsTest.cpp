@@ -1,5 +1,5 @@
 // String helpers of the roles.
-#include "net/roles/StringUtils.h"
+#include "net/wire/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -82,14 +82,16 @@ class MasterRooms : public ::testing::Test {
     return peer;
   }
 
-  // A game server that registers a room; returns its connection to the master.
+  // A game server that registers a room, which must then be in the registry; returns its
+  // connection to the master.
   std::unique_ptr<Peer> RegisterRoom(RegisterGameServerMessage room, int readyFor = -1) {
     auto peer = Connected();
     if (room.registrationId.empty()) room.registrationId = "secret";
     peer->client->Send(P::RegisterGameServer, room);
     peer->client->Send(P::NotifyGameServerReady, NotifyGameServerReadyMessage{readyFor, room.ip, room.port});
     const std::size_t before = rooms->registeredGameServers.size();
-    f.RunUntil([&] { return rooms->registeredGameServers.size() > before; }, 3);
+    EXPECT_TRUE(f.RunUntil([&] { return rooms->registeredGameServers.size() > before; }, 3))
+        << "room " << room.name << " was not registered";
     return peer;
   }
 
@@ -152,7 +154,10 @@ TEST_F(MasterRooms, RoomIdsGrowAndAreNeverReused) {
 TEST_F(MasterRooms, WrongRegistrationIdIsLoggedAndItsReportsIgnored) {
   RegisterGameServerMessage room = Room("intruder");
   room.registrationId = "guess";
-  auto intruder = RegisterRoom(room);
+  auto intruder = Connected();
+  intruder->client->Send(P::RegisterGameServer, room);
+  ASSERT_TRUE(f.RunUntil(
+      [&] { return master->Count("A game server tried to register without a valid registration ID") == 1; }, 3));
   intruder->client->Send(P::UpdateGameServerState, UpdateGameServerStateMessage{3});
   auto honest = RegisterRoom(Room("honest"));
   ASSERT_EQ(rooms->registeredGameServers.size(), 1u);

@@ -10,11 +10,11 @@
 #include "../roles/RolesTestSupport.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainLoop.h"
-#include "net/roles/NetworkSettings.h"
 #include "net/transport/NetworkClient.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/transport/NetworkServer.h"
+#include "net/transport/NetworkSettings.h"
 
 namespace Corvane::testing {
 

@@ -1,4 +1,4 @@
-#include "net/roles/LogSettings.h"
+#include "net/settings/LogSettings.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/roles/CommandLineUtils.h"
+#include "net/settings/CommandLineUtils.h"
 
 #include <charconv>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "net/core/LogLevel.h"
 #include "net/core/Logger.h"
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 
 namespace Corvane {
 

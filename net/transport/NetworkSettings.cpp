@@ -1,4 +1,4 @@
-#include "net/roles/NetworkSettings.h"
+#include "net/transport/NetworkSettings.h"
 
 namespace Corvane {
 

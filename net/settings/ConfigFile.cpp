@@ -1,4 +1,4 @@
-#include "net/roles/ConfigFile.h"
+#include "net/settings/ConfigFile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "net/roles/MasterServerSettings.h"
+#include "net/settings/MasterServerSettings.h"
 
 namespace Corvane {
 

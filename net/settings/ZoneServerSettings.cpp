@@ -1,4 +1,4 @@
-#include "net/roles/ZoneServerSettings.h"
+#include "net/settings/ZoneServerSettings.h"
 
 namespace Corvane {
 

@@ -1,4 +1,4 @@
-#include "net/roles/GameServerSettings.h"
+#include "net/settings/GameServerSettings.h"
 
 namespace Corvane {
 

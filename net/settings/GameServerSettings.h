@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "net/core/Property.h"
-#include "net/roles/CommandLineUtils.h"
-#include "net/roles/ConfigFile.h"
-#include "net/roles/LogSettings.h"
+#include "net/settings/CommandLineUtils.h"
+#include "net/settings/ConfigFile.h"
+#include "net/settings/LogSettings.h"
 
 namespace Corvane {
 

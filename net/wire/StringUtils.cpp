@@ -1,4 +1,4 @@
-#include "net/roles/StringUtils.h"
+#include "net/wire/StringUtils.h"
 
 namespace Corvane {
 
