@@ -25,6 +25,35 @@ ServerTrixAddon::SeedSource ClockSeeded() {
 
 ServerTrixAddon::ServerTrixAddon(SeedSource seeds) : _seeds(seeds ? std::move(seeds) : ClockSeeded()) {}
 
+void ServerTrixAddon::OnCreate(Corvane::BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  server.Health().AddDrainWork([this] { return IsContractInPlay(); });
+  Corvane::MetricsRegistry& metrics = server.Metrics();
+  if (!metrics.Enabled()) return;
+  const char* finished = "Matches ended: completed after the last contract was dealt, or abandoned.";
+  const char* relayed = "Moves relayed to the other seats, by kind.";
+  _counters.matchesStarted = &metrics.AddCounter("trix_matches_started_total", "Matches whose first deal was dealt.");
+  _counters.matchesCompleted = &metrics.AddCounter("trix_matches_finished_total", finished, {{"outcome", "completed"}});
+  _counters.matchesAbandoned = &metrics.AddCounter("trix_matches_finished_total", finished, {{"outcome", "abandoned"}});
+  _counters.cardsRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "card"}});
+  _counters.kingdomsRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "contract"}});
+  _counters.doublesRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "doubles"}});
+  _counters.movesDropped = &metrics.AddCounter("trix_moves_dropped_total", "Moves refused by the server's checks.");
+  _counters.relaySeconds = &metrics.AddHistogram(
+      "trix_relay_seconds", "Time from a move's arrival to its relay to the other seats being queued.",
+      Corvane::LatencyBuckets());
+}
+
+bool ServerTrixAddon::IsContractInPlay() const {
+  if (!_match.IsMatchStarted || _match.IsMatchEnded || RegisteredThisRound() != 0) return false;
+  return std::any_of(_connections.begin(), _connections.end(),
+                     [](const ConnectionPtr& c) { return c && c->IsConnected(); });
+}
+
+void ServerTrixAddon::CountDroppedMove() {
+  if (_counters.movesDropped) _counters.movesDropped->Inc();
+}
+
 void ServerTrixAddon::RegisterNetworkHandlers() {
   Corvane::NetworkServer& server = Server();
   server.RegisterHandler(Type::RegisterPlayerRequest, [this](NetworkMessage& m) { OnRecievedRegisterRequest(m); });
@@ -121,6 +150,8 @@ GameMatch ServerTrixAddon::MatchRecord() const {
 
 void ServerTrixAddon::SendMatchReadyMessage() {
   _takenThisRound.fill(false);
+  if (!_match.IsMatchStarted && _counters.matchesStarted) _counters.matchesStarted->Inc();
+  ++_dealsStarted;
   _match.IsMatchStarted = true;
   _match.RandomSeed = _seeds();
   const MatchReady ready{MatchRecord()};
@@ -152,29 +183,36 @@ void ServerTrixAddon::RelayToOthers(int senderSeat, std::uint16_t type, const R&
 }
 
 void ServerTrixAddon::OnRecievedChooseCardRequest(NetworkMessage& message) {
+  const auto arrived = _counters.relaySeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   ChooseCardRequestMessage request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
   // A move for another seat than the sender's is dropped; whose turn it is, the tables decide.
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   _seats[static_cast<std::size_t>(seat)]->Add(request.ChoosenCard);
   RelayToOthers(seat, Type::ChooseCardResponse, ChooseCardResponse{request});
+  if (_counters.cardsRelayed) _counters.cardsRelayed->Inc();
+  if (_counters.relaySeconds) {
+    _counters.relaySeconds->Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
+  }
 }
 
 void ServerTrixAddon::OnRecievedSyncKingdomRequest(NetworkMessage& message) {
   SyncKingdomRequest request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   RelayToOthers(seat, Type::SyncKingdomResponse, SyncKingdomResponse{request});
+  if (_counters.kingdomsRelayed) _counters.kingdomsRelayed->Inc();
 }
 
 void ServerTrixAddon::OnRecievedSyncDoublesRequest(NetworkMessage& message) {
   SyncDoublesRequest request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   RelayToOthers(seat, Type::SyncDoublesResponse, SyncDoublesResponse{request});
+  if (_counters.doublesRelayed) _counters.doublesRelayed->Inc();
 }
 
 void ServerTrixAddon::OnRecievedRejoinRequest(NetworkMessage& message) {
@@ -195,6 +233,11 @@ void ServerTrixAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connecti
   }
   if (seat < 0) return; // somebody without a seat: the match goes on
   // One departure ends the match for all four.
+  if (!_match.IsMatchEnded) {
+    // The players leave once the last contract is over; before it, the match was cut short.
+    Corvane::Counter* ended = _dealsStarted >= kMatchContracts ? _counters.matchesCompleted : _counters.matchesAbandoned;
+    if (ended) ended->Inc();
+  }
   _match.IsMatchEnded = true;
   for (ConnectionPtr& seatConnection : _connections) {
     if (seatConnection && seatConnection->IsConnected()) seatConnection->Disconnect();

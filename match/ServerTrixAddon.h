@@ -18,6 +18,7 @@
 
 #include "match/MatchMessages.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
 #include "net/transport/NetworkMessage.h"
 
 namespace trix {
@@ -32,6 +33,8 @@ class ServerTrixAddon : public Corvane::ServerAddon {
 
   static constexpr int _PlayersCountPerMatch = kMatchSeats;
 
+  // Adds the match counters and the drain work: a contract in play is let finish.
+  void OnCreate(Corvane::BaseServer& server) override;
   void RegisterNetworkHandlers() override;
   void UnregisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
@@ -48,6 +51,12 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   const std::optional<MatchPlayer>& SeatRecord(int seat) const;
   std::int16_t RandomSeed() const { return _match.RandomSeed; }
   int RegisteredThisRound() const;
+  // Between a deal's MatchReady and the first seat asking for the next one.
+  bool IsContractInPlay() const;
+
+ protected:
+  // A move refused by a check of the server (the wrong seat, a move it cannot accept).
+  void CountDroppedMove();
 
  private:
   void SendMatchReadyMessage();
@@ -62,6 +71,19 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   void RelayToOthers(int senderSeat, std::uint16_t type, const R& record);
   void Log(const std::string& text) const;
 
+  struct Counters {
+    Corvane::Counter* matchesStarted = nullptr;
+    Corvane::Counter* matchesCompleted = nullptr;
+    Corvane::Counter* matchesAbandoned = nullptr;
+    Corvane::Counter* cardsRelayed = nullptr;
+    Corvane::Counter* kingdomsRelayed = nullptr;
+    Corvane::Counter* doublesRelayed = nullptr;
+    Corvane::Counter* movesDropped = nullptr;
+    Corvane::Histogram* relaySeconds = nullptr;
+  };
+
+  Counters _counters;
+  int _dealsStarted = 0;
   GameMatch _match;
   std::array<std::optional<MatchPlayer>, kMatchSeats> _seats;
   std::array<Corvane::ConnectionPtr, kMatchSeats> _connections;

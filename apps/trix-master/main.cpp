@@ -1,5 +1,7 @@
 // trix-master: the master server (accounts, rooms, lobby chat, properties).
 #include <cstring>
+#include <map>
+#include <string_view>
 #include <iostream>
 
 #include "apps/trix-master/AdminCommand.h"
@@ -42,6 +44,22 @@ Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings&
   };
 }
 
+// The account database's latency per operation, and its readiness.
+void AddDatabaseOperations(Corvane::MasterServer& server) {
+  Corvane::MetricsRegistry& metrics = server.Metrics();
+  std::map<std::string, Corvane::Histogram*, std::less<>> latency;
+  for (const char* operation : {"initialize", "register", "login", "read_property", "find_password", "check_account",
+                                "insert_account", "probe"}) {
+    latency[operation] = &metrics.AddHistogram("trix_account_db_seconds", "Account database operations, by operation.",
+                                               Corvane::LatencyBuckets(), {{"operation", operation}});
+  }
+  trix::DatabaseService::SetTiming([latency](const char* operation, double seconds) {
+    const auto it = latency.find(std::string_view(operation));
+    if (it != latency.end()) it->second->Observe(seconds);
+  });
+  server.Health().AddReadinessCheck([] { return trix::DatabaseService::Check(); });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,5 +81,6 @@ int main(int argc, char** argv) {
   }
 
   Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings, process.GetMainLoop()));
+  AddDatabaseOperations(server);
   return process.Run(server, settings.log, "Master server stopped");
 }

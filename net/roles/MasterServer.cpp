@@ -15,6 +15,7 @@ void MasterServer::Start() {
   Server().Listen(settings.ip, settings.port);
   Log(LogLevel::Verbose,
       "Master server started at IP address " + settings.ip + " and port " + std::to_string(settings.port));
+  StartOperations(settings.operations, settings.ip, settings.port, &webGLServer);
   StartFrameSteps();
 }
 

@@ -11,6 +11,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("guestName", guestName);
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
+  operations.Read(file);
   file.ReadPath("databasePath", databasePath);
   file.Read("hashWorkers", hashWorkers, 0, 64);
   file.Read("authRequestsPerMinute", authRequestsPerMinute, 0, 60000000);

@@ -7,6 +7,7 @@
 #include "net/roles/CommandLineUtils.h"
 #include "net/roles/ConfigFile.h"
 #include "net/roles/LogSettings.h"
+#include "net/roles/OperationsSettings.h"
 
 namespace Corvane {
 
@@ -28,6 +29,7 @@ struct MasterServerSettings {
   // Who may register as a zone server; empty: loopback and ip.
   std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
+  OperationsSettings operations;
 
   void Read(ConfigFile& file);
   // "-ip" and "-port" (the port only when numeric).

@@ -1,6 +1,7 @@
 #include "net/roles/ZoneServer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,8 @@ void ZoneServer::Start() {
     _masterRetry = settings.masterRetrySeconds;
     zoneToMaster->Send(GameRoomsNetworkProtocol::RegisterZoneServer,
                        RegisterZoneServerMessage{settings.zoneServerIp, settings.zoneServerPort});
+    // A master met again while draining must not send rooms here either.
+    if (IsDraining()) SendDrainingNotice();
   });
   // A restarted master knows no zone: register again once it is back.
   zoneToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) {
@@ -109,10 +112,55 @@ void ZoneServer::Start() {
       preSpawnedGames.push_back(std::move(*game));
     }
   }
+  MetricsRegistry& metrics = Metrics();
+  _started = &metrics.AddCounter("trix_game_servers_started_total", "Game server processes started.");
+  metrics.AddGaugeReading("trix_game_servers", "Game server processes running.",
+                          [this] { return static_cast<double>(_children.size()); });
+  metrics.AddGaugeReading("trix_free_ports", "Game server ports free for new rooms.",
+                          [this] { return static_cast<double>(availablePorts.size()); });
+  metrics.AddGaugeReading("trix_draining", "1 while this server is draining.", [this] { return IsDraining() ? 1 : 0; });
+  Health().AddReadinessCheck([this]() -> std::optional<std::string> {
+    if (!zoneToMaster->IsConnected()) return "the master server connection is down";
+    if (availablePorts.empty()) return "no free game server port";
+    return std::nullopt;
+  });
+  StartOperations(settings.operations, settings.zoneServerIp, settings.zoneServerPort, nullptr);
   StartFrameSteps();
 }
 
 void ZoneServer::Update() { ReapChildren(); }
+
+void ZoneServer::SendDrainingNotice() {
+  if (!zoneToMaster->IsConnected()) return;
+  const double left = std::max(0.0, DrainDeadline() - GetMainLoop().GetClock().Now());
+  zoneToMaster->Send(ZoneServerNetworkProtocol::NotifyZoneServerDraining,
+                     NotifyZoneServerDrainingMessage{static_cast<std::int32_t>(std::min(left, 86400.0))});
+}
+
+void ZoneServer::BeginDrain() {
+  if (IsDraining()) return;
+  RoleServer::BeginDrain();
+  SendDrainingNotice();
+}
+
+bool ZoneServer::DrainFinished() {
+  if (!IsDraining()) return false;
+  ReapChildren();
+  if (_children.empty()) return true;
+  const double now = GetMainLoop().GetClock().Now();
+  if (now < DrainDeadline()) return false;
+  // Time is up: the game servers end at once (SIGINT skips their own drain), and the
+  // zone waits a little for them so none is left without its parent.
+  if (_endingSince == 0) {
+    _endingSince = now;
+    Log(LogLevel::Warning, "Drain time is up: ending " + std::to_string(_children.size()) + " game server(s)");
+    for (const auto& [pid, port] : _children) ::kill(pid, SIGINT);
+  } else if (now - _endingSince > 5.0) {
+    for (const auto& [pid, port] : _children) ::kill(pid, SIGKILL);
+    return true;
+  }
+  return false;
+}
 
 std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
   std::vector<std::string> arguments{settings.gameServerBinaryPath,
@@ -131,7 +179,7 @@ std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
 std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
                                                        const std::string& password,
                                                        const std::vector<Property>& properties) {
-  if (availablePorts.empty()) return std::nullopt;
+  if (availablePorts.empty() || IsDraining()) return std::nullopt;
   const int port = availablePorts.front();
   availablePorts.pop_front();
   const pid_t pid = settings.gameServerBinaryPath.empty()
@@ -143,6 +191,7 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
     return std::nullopt;
   }
   _children[pid] = port;
+  if (_started) _started->Inc();
   SpawnedGame game{settings.zoneServerIp, port, name, maxPlayers, password, properties, pid};
   HandRoomOver(game, playerConnectionId);
   return game;
@@ -214,6 +263,14 @@ void ZoneServer::ReapChildren() {
     if (it == _children.end()) continue;
     const int port = it->second;
     _children.erase(it);
+    // Bounded labels: an exit code 0..255 or a signal number.
+    const std::string ended = WIFEXITED(status)
+                                  ? "exit_" + std::to_string(WEXITSTATUS(status))
+                                  : "signal_" + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    Metrics()
+        .AddCounter("trix_game_servers_reaped_total", "Game server processes ended, by exit status.",
+                    {{"status", ended}})
+        .Inc();
     if (onGameServerExited) onGameServerExited(port, pid);
   }
 }

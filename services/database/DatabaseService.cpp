@@ -1,6 +1,7 @@
 #include "services/database/DatabaseService.h"
 
 #include "services/database/SQLiteProvider.h"
+#include "services/database/TimedDatabaseProvider.h"
 
 namespace trix {
 
@@ -8,6 +9,7 @@ struct DatabaseService::State {
   std::unique_ptr<IDatabaseProvider> database;
   bool initialized = false;
   std::string file;
+  TimedDatabaseProvider::Observer timing;
 };
 
 DatabaseService::State& DatabaseService::Instance() {
@@ -25,7 +27,25 @@ void DatabaseService::SetDatabaseFile(std::string path) {
 void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider) {
   State& state = Instance();
   state.database = std::move(provider);
+  if (state.database && state.timing) {
+    state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
+  }
   state.initialized = false;
+}
+
+void DatabaseService::SetTiming(std::function<void(const char* operation, double seconds)> observer) {
+  State& state = Instance();
+  state.timing = std::move(observer);
+  if (state.database && state.timing) {
+    state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
+  }
+}
+
+std::optional<std::string> DatabaseService::Check() {
+  IDatabaseProvider* database = Database();
+  if (!database) return "the account database cannot be opened";
+  if (auto problem = database->Probe()) return "the account database cannot be used: " + *problem;
+  return std::nullopt;
 }
 
 IDatabaseProvider* DatabaseService::Database() {
@@ -33,6 +53,7 @@ IDatabaseProvider* DatabaseService::Database() {
   if (!state.database) {
     state.database =
         state.file.empty() ? std::make_unique<SQLiteProvider>() : std::make_unique<SQLiteProvider>(state.file);
+    if (state.timing) state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
   }
   if (!state.initialized) state.initialized = state.database->InitializeDatabase();
   return state.initialized ? state.database.get() : nullptr;

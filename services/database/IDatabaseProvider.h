@@ -61,6 +61,10 @@ class IDatabaseProvider {
   // the first step gives AlreadyExistingEmailAddress or AlreadyExistingUsername.
   virtual std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
                                                          const std::string& stored) = 0;
+
+  // For readiness checks: why the store cannot be used right now, or nothing when it can.
+  // A store that cannot tell says nothing.
+  virtual std::optional<std::string> Probe() { return std::nullopt; }
 };
 
 } // namespace trix

@@ -40,6 +40,8 @@ class SQLiteProvider : public IDatabaseProvider {
                                                    const std::string& password) override;
   std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
                                                  const std::string& stored) override;
+  // Opens the file and reads the accounts table.
+  std::optional<std::string> Probe() override;
 
   // The statements, exactly as issued.
   static const char* const kCreateUserTable;

@@ -47,6 +47,7 @@ TEST(MessageTypeNumbers, EveryNamedTypeKeepsItsWireNumber) {
       {"NotifyGameServerReady", GameRoomsNetworkProtocol::NotifyGameServerReady, 126},
       {"RequestSpawnGameServer", ZoneServerNetworkProtocol::RequestSpawnGameServer, 130},
       {"ResponseSpawnGameServer", ZoneServerNetworkProtocol::ResponseSpawnGameServer, 131},
+      {"NotifyZoneServerDraining", ZoneServerNetworkProtocol::NotifyZoneServerDraining, 132},
       {"RequestGameServerRegistration", GameServerNetworkProtocol::RequestGameServerRegistration, 140},
       {"ResponseGameServerRegistration", GameServerNetworkProtocol::ResponseGameServerRegistration, 141},
       {"SendPlayerData", BaseServerNetworkProtocol::SendPlayerData, 150},
