@@ -24,11 +24,16 @@ namespace {
 constexpr const char* kConfigVariable = "TRIX_CONFIG";
 
 // The zone's environment without its own TRIX_CONFIG, plus the game servers' file if any.
+// Nor the service manager's socket: only the zone itself tells systemd it is ready.
 std::vector<std::string> ChildEnvironment(const std::string& gameServerConfig) {
   std::vector<std::string> entries;
   const std::string prefix = std::string(kConfigVariable) + "=";
+  const std::string notify = "NOTIFY_SOCKET=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
+    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0 &&
+        std::strncmp(*entry, notify.c_str(), notify.size()) != 0) {
+      entries.emplace_back(*entry);
+    }
   }
   if (!gameServerConfig.empty()) entries.push_back(prefix + gameServerConfig);
   return entries;
