@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -108,18 +108,18 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     _ws.read_message_max(MaxFrameBytes);
     _ws.binary(true);
     auto self = shared_from_this();
-    _ws.async_accept(_request->release(), [self, onOpen = std::move(onOpen),
-                                           onSettled = std::move(onSettled)](beast::error_code ec) {
-      onSettled();
-      if (self->_dropped) return;
-      if (ec) {
-        self->Drop();
-        return;
-      }
-      self->_open = true;
-      onOpen(self);
-      self->ReadNext();
-    });
+    _ws.async_accept(_request->release(),
+                     [self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
+                       onSettled();
+                       if (self->_dropped) return;
+                       if (ec) {
+                         self->Drop();
+                         return;
+                       }
+                       self->_open = true;
+                       onOpen(self);
+                       self->ReadNext();
+                     });
   }
 
   // A plain request (metrics, health, files): one answer, then the socket closes.
@@ -127,13 +127,10 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     const auto& request = _request->get();
     HttpRequest asked{std::string(request.method_string()), std::string(request.target()), _address};
     HttpResponse answer = _http ? _http(asked) : HttpResponse::Text(404, "not found");
-    // A request with a body is not one this server serves.
-    if (request.has_content_length() && request.payload_size().value_or(0) > 0) {
-      answer = HttpResponse::Text(400, "bad request: a request body is not accepted");
-    }
     WriteHttp(std::move(answer), request.method() == http::verb::head, std::move(onSettled));
   }
 
+  // The parser takes no body: a request with one is refused like any malformed request.
   void RefuseHttp(const beast::error_code& ec, std::function<void()> onSettled) {
     if (ec == http::error::header_limit) {
       return WriteHttp(HttpResponse::Text(431, "request header fields too large"), false, std::move(onSettled));
@@ -164,13 +161,13 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     auto self = shared_from_this();
     auto& stream = beast::get_lowest_layer(_ws);
     stream.expires_after(std::chrono::seconds(5));
-    http::async_write(stream, *response, [self, response, onSettled = std::move(onSettled)](beast::error_code,
-                                                                                           std::size_t) {
-      onSettled();
-      boost::system::error_code ignored;
-      beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
-      self->Drop();
-    });
+    http::async_write(stream, *response,
+                      [self, response, onSettled = std::move(onSettled)](beast::error_code, std::size_t) {
+                        onSettled();
+                        boost::system::error_code ignored;
+                        beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        self->Drop();
+                      });
   }
 
   bool SendFrame(std::vector<std::uint8_t> frame) override {
