@@ -2,7 +2,8 @@
 // other seats hold their ChooseCardResponse, through the match addon on a loopback game
 // server; against the floor measured in the same run: bare ENet hosts relaying a packet of
 // the same size from one peer to three. Everything runs in this thread, hosts serviced in
-// turn, so only the messaging layer and the addon differ. Prints median and 99th percentile.
+// turn, so only the messaging layer and the addon differ. Prints median and 99th percentile,
+// with the addon's metrics off and on.
 //
 //   match_relay_bench [MOVES]   (default 10000)
 #include <enet/enet.h>
@@ -37,9 +38,11 @@ Figures Summarise(std::vector<double> micros) {
   return {micros[micros.size() / 2], micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
 }
 
-std::vector<double> ThroughTheAddon(int moves) {
+// metrics: the addon counts every relay and times it into its histogram, as deployed.
+std::vector<double> ThroughTheAddon(int moves, bool metrics) {
   Corvane::NetworkLoop loop;
   Corvane::BaseServer server(loop);
+  server.Metrics().SetEnabled(metrics);
   server.AddAddon(std::make_unique<trix::ServerTrixAddon>());
   server.Start();
   server.Server().Listen("127.0.0.1", 0);
@@ -144,11 +147,21 @@ int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
   enet_initialize();
   const Figures floor = Summarise(BareEnet(moves));
-  const Figures relay = Summarise(ThroughTheAddon(moves));
+  // Off and on in turn, several times, so a passing load on the machine hits both alike.
+  std::vector<double> off, on;
+  for (int round = 0; round < 4; ++round) {
+    for (double v : ThroughTheAddon(moves / 4, false)) off.push_back(v);
+    for (double v : ThroughTheAddon(moves / 4, true)) on.push_back(v);
+  }
+  const Figures bare = Summarise(off);
+  const Figures relay = Summarise(on);
   std::printf("moves %d\n", moves);
-  std::printf("bare ENet relay   median %.1f us  p99 %.1f us\n", floor.median, floor.p99);
-  std::printf("match addon relay median %.1f us  p99 %.1f us  (p99 %.2fx the floor)\n", relay.median, relay.p99,
-              relay.p99 / floor.p99);
+  std::printf("bare ENet relay             median %.1f us  p99 %.1f us\n", floor.median, floor.p99);
+  std::printf("match addon, metrics off    median %.1f us  p99 %.1f us\n", bare.median, bare.p99);
+  std::printf(
+      "match addon, metrics on     median %.1f us  p99 %.1f us  (p99 %.2fx the floor; median %+.1f %% "
+      "against metrics off)\n",
+      relay.median, relay.p99, relay.p99 / floor.p99, 100.0 * (relay.median / bare.median - 1.0));
   enet_deinitialize();
   return 0;
 }

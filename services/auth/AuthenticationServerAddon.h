@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "net/core/ServerAddon.h"
 #include "net/roles/MasterServerSettings.h"
@@ -20,6 +21,8 @@
 #include "net/http/Metrics.h"
 #include "services/auth/AuthenticationMessages.h"
 #include "services/crypto/PasswordHashPool.h"
+#include "services/database/IDatabaseProvider.h"
+#include "services/database/LifeToken.h"
 
 namespace trix {
 
@@ -80,8 +83,17 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   // A DatabaseConnectionError fromDatabase is also logged.
   void AnswerRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error,
                           bool fromDatabase = true);
+  void RefuseStoredPassword(const Corvane::ConnectionPtr& connection, LoginError error);
+  void OnStoredPassword(const Corvane::ConnectionPtr& connection, const RequestPlayerLoginMessage& request,
+                        IDatabaseProvider::StoredPassword found);
   void FinishLogin(const std::shared_ptr<LoginJob>& job);
   void FinishRegistration(const std::shared_ptr<RegistrationJob>& job);
+  void EndRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error);
+
+  template <class F>
+  auto Guarded(F f) const {
+    return _life.Guard(std::move(f));
+  }
 
   void CountLogin(const ResponsePlayerLoginMessage& response, bool guest);
   void CountRegistration(std::optional<RegistrationError> error);
@@ -91,6 +103,7 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   std::set<Corvane::ConnectionPtr> _loginsInFlight;
   std::set<Corvane::ConnectionPtr> _registrationsInFlight;
   AddressRateLimit _rateLimit{settings.rateLimit};
+  LifeToken _life;
   // Last: destroyed first, so no completion runs on a half-destroyed addon.
   std::unique_ptr<PasswordHashPool> _pool;
 };

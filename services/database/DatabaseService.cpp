@@ -24,13 +24,13 @@ void DatabaseService::SetDatabaseFile(std::string path) {
   state.initialized = false;
 }
 
-void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider) {
+void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider, bool initialized) {
   State& state = Instance();
   state.database = std::move(provider);
   if (state.database && state.timing) {
     state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
   }
-  state.initialized = false;
+  state.initialized = initialized && state.database != nullptr;
 }
 
 void DatabaseService::SetTiming(std::function<void(const char* operation, double seconds)> observer) {

@@ -1,70 +1,62 @@
 #include "services/database/TimedDatabaseProvider.h"
 
-#include <chrono>
-#include <type_traits>
-
 namespace trix {
 
-template <class Fn>
-auto TimedDatabaseProvider::Timed(const char* operation, Fn&& fn) {
-  const auto start = std::chrono::steady_clock::now();
-  const auto report = [&] {
-    if (_observer) _observer(operation, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  };
-  if constexpr (std::is_void_v<decltype(fn())>) {
-    fn();
-    report();
-  } else {
-    auto result = fn();
-    report();
-    return result;
-  }
+double TimedDatabaseProvider::Since(std::chrono::steady_clock::time_point start) const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool TimedDatabaseProvider::InitializeDatabase() {
-  return Timed("initialize", [&] { return _inner->InitializeDatabase(); });
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = _inner->InitializeDatabase();
+  if (_observer) _observer("initialize", Since(start));
+  return ok;
+}
+
+std::optional<std::string> TimedDatabaseProvider::Probe() {
+  const auto start = std::chrono::steady_clock::now();
+  auto problem = _inner->Probe();
+  if (_observer) _observer("probe", Since(start));
+  return problem;
 }
 
 void TimedDatabaseProvider::Register(const std::string& email, const std::string& username,
                                      const std::string& password, NameCallback onSuccess,
                                      RegistrationErrorCallback onError) {
-  Timed("register", [&] { _inner->Register(email, username, password, std::move(onSuccess), std::move(onError)); });
+  _inner->Register(email, username, password, Timed("register", std::move(onSuccess)),
+                   Timed("register", std::move(onError)));
 }
 
 void TimedDatabaseProvider::Login(const std::string& username, const std::string& password, NameCallback onSuccess,
                                   LoginErrorCallback onError) {
-  Timed("login", [&] { _inner->Login(username, password, std::move(onSuccess), std::move(onError)); });
+  _inner->Login(username, password, Timed("login", std::move(onSuccess)), Timed("login", std::move(onError)));
 }
 
 void TimedDatabaseProvider::GetIntProperty(const std::string& username, const std::string& key,
                                            IntCallback onSuccess, MessageCallback onError) {
-  Timed("read_property", [&] { _inner->GetIntProperty(username, key, std::move(onSuccess), std::move(onError)); });
+  _inner->GetIntProperty(username, key, Timed("read_property", std::move(onSuccess)),
+                         Timed("read_property", std::move(onError)));
 }
 
 void TimedDatabaseProvider::GetStringProperty(const std::string& username, const std::string& key,
                                               StringCallback onSuccess, MessageCallback onError) {
-  Timed("read_property", [&] { _inner->GetStringProperty(username, key, std::move(onSuccess), std::move(onError)); });
+  _inner->GetStringProperty(username, key, Timed("read_property", std::move(onSuccess)),
+                            Timed("read_property", std::move(onError)));
 }
 
-IDatabaseProvider::StoredPassword TimedDatabaseProvider::FindStoredPassword(const std::string& username,
-                                                                            const std::string& password) {
-  return Timed("find_password", [&] { return _inner->FindStoredPassword(username, password); });
+void TimedDatabaseProvider::FindStoredPassword(const std::string& username, const std::string& password,
+                                               StoredPasswordCallback done) {
+  _inner->FindStoredPassword(username, password, Timed("find_password", std::move(done)));
 }
 
-std::optional<RegistrationError> TimedDatabaseProvider::CheckNewAccount(const std::string& email,
-                                                                        const std::string& username,
-                                                                        const std::string& password) {
-  return Timed("check_account", [&] { return _inner->CheckNewAccount(email, username, password); });
+void TimedDatabaseProvider::CheckNewAccount(const std::string& email, const std::string& username,
+                                            const std::string& password, CheckCallback done) {
+  _inner->CheckNewAccount(email, username, password, Timed("check_account", std::move(done)));
 }
 
-std::optional<RegistrationError> TimedDatabaseProvider::InsertAccount(const std::string& email,
-                                                                      const std::string& username,
-                                                                      const std::string& stored) {
-  return Timed("insert_account", [&] { return _inner->InsertAccount(email, username, stored); });
-}
-
-std::optional<std::string> TimedDatabaseProvider::Probe() {
-  return Timed("probe", [&] { return _inner->Probe(); });
+void TimedDatabaseProvider::InsertAccount(const std::string& email, const std::string& username,
+                                          const std::string& stored, CheckCallback done) {
+  _inner->InsertAccount(email, username, stored, Timed("insert_account", std::move(done)));
 }
 
 } // namespace trix

@@ -1,7 +1,9 @@
 #pragma once
-// Wraps any account store and reports how long each of its operations took, so the
-// latency of the database is measured the same way whatever the store.
+// Wraps any account store and reports how long each of its operations took, from the
+// call to its answer (inside the call for a local file, at a later poll for a database
+// server), so the latency of the database is measured the same way whatever the store.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,8 +15,8 @@ namespace trix {
 
 class TimedDatabaseProvider final : public IDatabaseProvider {
  public:
-  // operation: a fixed word ("login", "find_password", "check_account", "insert_account",
-  // "register", "read_property", "initialize", "probe").
+  // operation: a fixed word ("initialize", "register", "login", "read_property",
+  // "find_password", "check_account", "insert_account", "probe").
   using Observer = std::function<void(const char* operation, double seconds)>;
 
   TimedDatabaseProvider(std::unique_ptr<IDatabaseProvider> inner, Observer observer)
@@ -29,16 +31,25 @@ class TimedDatabaseProvider final : public IDatabaseProvider {
                       MessageCallback onError) override;
   void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                          MessageCallback onError) override;
-  StoredPassword FindStoredPassword(const std::string& username, const std::string& password) override;
-  std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
-                                                   const std::string& password) override;
-  std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
-                                                 const std::string& stored) override;
+  void FindStoredPassword(const std::string& username, const std::string& password,
+                          StoredPasswordCallback done) override;
+  void CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
+                       CheckCallback done) override;
+  void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
+                     CheckCallback done) override;
   std::optional<std::string> Probe() override;
 
  private:
-  template <class Fn>
-  auto Timed(const char* operation, Fn&& fn);
+  // The callback, reporting the time since now before it runs.
+  template <class... Args>
+  std::function<void(Args...)> Timed(const char* operation, std::function<void(Args...)> callback) {
+    const auto start = std::chrono::steady_clock::now();
+    return [observer = _observer, operation, start, callback = std::move(callback)](Args... args) {
+      if (observer) observer(operation, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (callback) callback(std::forward<Args>(args)...);
+    };
+  }
+  double Since(std::chrono::steady_clock::time_point start) const;
 
   std::unique_ptr<IDatabaseProvider> _inner;
   Observer _observer;
