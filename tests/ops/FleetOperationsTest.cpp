@@ -191,5 +191,43 @@ TEST(FleetOperations, ADrainedZoneLetsItsMatchFinishTakesNoNewRoomAndExitsZero) 
   EXPECT_EQ(fleet.master->Output().find("Registered game server (id = 1)"), std::string::npos);
 }
 
+// The cards relayed so far, from the game server's own page.
+double CardsRelayed(int port) {
+  const std::string page = HttpGet(port, "/metrics").body;
+  const std::string series = "trix_moves_relayed_total{kind=\"card\"} ";
+  const auto at = page.find(series);
+  return at == std::string::npos ? -1 : std::stod(page.substr(at + series.size()));
+}
+
+TEST(FleetOperations, ADrainedGameServerFinishesTheContractInPlayThenEnds) {
+  const int port = FreePort();
+  ChildProcess game({TRIX_GAME_EXE, "-ip", "127.0.0.1", "-port", std::to_string(port), "-master-ip", "127.0.0.1",
+                     "-master-port", std::to_string(FreePort())});
+  ASSERT_TRUE(game.WaitForOutput("Game server started")) << game.Errors();
+  std::vector<std::unique_ptr<ChildProcess>> bots;
+  for (int i = 0; i < 4; ++i) {
+    bots.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{
+        TRIX_BOT_EXE, "--name", "Bot" + std::to_string(i), "--speed", "5", "--think", "0.1", "--format=jsonl", "--seed",
+        std::to_string(30 + i), "--game", "127.0.0.1:" + std::to_string(port)}));
+  }
+  ASSERT_TRUE(bots[0]->WaitForOutput("\"contract\":1,", 120.0)) << bots[0]->Errors();
+  // The second contract is under way once a card of it has been relayed.
+  const double afterFirst = CardsRelayed(port);
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (CardsRelayed(port) <= afterFirst && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(CardsRelayed(port), afterFirst);
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.WaitForExit(120.0), 0) << game.Errors();
+  EXPECT_NE(game.Output().find("Draining: "), std::string::npos) << game.Output();
+  // Every seat saw the second contract to its end, and none began a third.
+  for (auto& bot : bots) {
+    bot->WaitForExit(30.0);
+    EXPECT_NE(bot->Output().find("\"contract\":2,"), std::string::npos) << bot->Output() << bot->Errors();
+    EXPECT_EQ(bot->Output().find("\"contract\":3,"), std::string::npos) << bot->Output();
+  }
+}
+
 } // namespace
 } // namespace Corvane::testing
