@@ -205,7 +205,8 @@ void ServerTrixAddon::RelayToOthers(int senderSeat, std::uint16_t type, const R&
 }
 
 void ServerTrixAddon::OnRecievedChooseCardRequest(NetworkMessage& message) {
-  const auto arrived = _counters.relaySeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const auto arrived =
+      _counters.relaySeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   ChooseCardRequestMessage request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
@@ -257,7 +258,8 @@ void ServerTrixAddon::OnDisconnectedFromBaseServer(const ConnectionPtr& connecti
   // One departure ends the match for all four.
   if (!_match.IsMatchEnded) {
     // The players leave once the last contract is over; before it, the match was cut short.
-    Corvane::Counter* ended = _dealsStarted >= kMatchContracts ? _counters.matchesCompleted : _counters.matchesAbandoned;
+    Corvane::Counter* ended =
+        _dealsStarted >= kMatchContracts ? _counters.matchesCompleted : _counters.matchesAbandoned;
     if (ended) ended->Inc();
   }
   _match.IsMatchEnded = true;

@@ -1,11 +1,11 @@
 // trix-master: the master server (accounts, rooms, lobby chat, properties).
 #include <cstring>
-#include <map>
-#include <string_view>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "apps/trix-master/AccountStore.h"
 #include "apps/trix-master/AdminCommand.h"

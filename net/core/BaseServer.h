@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "net/core/LogLevel.h"
-#include "net/http/Metrics.h"
-#include "net/http/ServerHealth.h"
 #include "net/core/Logger.h"
 #include "net/core/Player.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
+#include "net/http/ServerHealth.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
 #include "net/transport/NetworkServer.h"

@@ -103,8 +103,7 @@ class MetricsRegistry {
     std::string help;
     std::deque<Series> series;
   };
-  Series& Find(const std::string& name, const std::string& help, Kind kind, const MetricLabels& labels,
-               bool& created);
+  Series& Find(const std::string& name, const std::string& help, Kind kind, const MetricLabels& labels, bool& created);
   static void RenderFamily(std::string& out, const std::string& name, const Family& family);
 
   std::map<std::string, Family> _families;

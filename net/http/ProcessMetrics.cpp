@@ -57,8 +57,7 @@ double MaxDescriptors() {
 } // namespace
 
 void AddProcessMetrics(MetricsRegistry& registry) {
-  const double started =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double started = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   registry.AddGaugeReading("process_resident_memory_bytes", "Resident memory size in bytes.", ResidentBytes);
   registry.AddCounterReading("process_cpu_seconds_total", "User and system CPU time spent in seconds.", CpuSeconds);
   registry.AddGaugeReading("process_open_fds", "Number of open file descriptors.", OpenDescriptors);

@@ -53,12 +53,12 @@ void RoleServer::StartOperations(const OperationsSettings& operations, const std
   MetricsRegistry& metrics = Metrics();
   AddProcessMetrics(metrics);
   const TransportStats& stats = Loop().Stats();
-  metrics.AddCounterReading(
-      "trix_frames_refused_total", "Frames refused because they are over one packet.",
-      [&stats] { return static_cast<double>(stats.framesRefusedOutgoing); }, {{"direction", "out"}});
-  metrics.AddCounterReading(
-      "trix_frames_refused_total", "Frames refused because they are over one packet.",
-      [&stats] { return static_cast<double>(stats.framesRefusedIncoming); }, {{"direction", "in"}});
+  metrics.AddCounterReading("trix_frames_refused_total", "Frames refused because they are over one packet.",
+                            [&stats] { return static_cast<double>(stats.framesRefusedOutgoing); },
+                            {{"direction", "out"}});
+  metrics.AddCounterReading("trix_frames_refused_total", "Frames refused because they are over one packet.",
+                            [&stats] { return static_cast<double>(stats.framesRefusedIncoming); },
+                            {{"direction", "in"}});
   metrics.AddCounterReading("trix_send_queue_closed_total",
                             "Connections closed because their peer left the send queue full.",
                             [&stats] { return static_cast<double>(stats.closedForSendQueue); });

@@ -90,8 +90,8 @@ void GameRoomsMasterServerAddon::AddMetrics() {
   MetricsRegistry& metrics = baseServer->Metrics();
   const auto rooms = [this](int state) {
     return [this, state] {
-      return static_cast<double>(
-          std::count_if(registeredGameServers.begin(), registeredGameServers.end(), [state](const RegisteredGameServer& s) {
+      return static_cast<double>(std::count_if(
+          registeredGameServers.begin(), registeredGameServers.end(), [state](const RegisteredGameServer& s) {
             const bool full = s.numPlayers >= s.maxPlayers;
             return state == 0 ? (!full && !s.IsPrivate()) : state == 1 ? (!full && s.IsPrivate()) : full;
           }));
@@ -101,16 +101,16 @@ void GameRoomsMasterServerAddon::AddMetrics() {
   metrics.AddGaugeReading("trix_rooms", "Rooms registered at the master, by state.", rooms(1), {{"state", "private"}});
   metrics.AddGaugeReading("trix_rooms", "Rooms registered at the master, by state.", rooms(2), {{"state", "full"}});
   for (const bool draining : {false, true}) {
-    metrics.AddGaugeReading(
-        "trix_zones", "Zone servers registered at the master.",
-        [this, draining] {
-          return static_cast<double>(std::count_if(registeredZoneServers.begin(), registeredZoneServers.end(),
-                                                   [draining](const RegisteredZoneServer& z) { return z.draining == draining; }));
-        },
-        {{"state", draining ? "draining" : "taking_rooms"}});
+    metrics.AddGaugeReading("trix_zones", "Zone servers registered at the master.",
+                            [this, draining] {
+                              return static_cast<double>(std::count_if(
+                                  registeredZoneServers.begin(), registeredZoneServers.end(),
+                                  [draining](const RegisteredZoneServer& z) { return z.draining == draining; }));
+                            },
+                            {{"state", draining ? "draining" : "taking_rooms"}});
   }
-  _creationSeconds = &metrics.AddHistogram("trix_room_creation_seconds",
-                                           "Time from a room request to its game server being ready.", LatencyBuckets());
+  _creationSeconds = &metrics.AddHistogram(
+      "trix_room_creation_seconds", "Time from a room request to its game server being ready.", LatencyBuckets());
   for (const char* outcome : {"created", "failed"}) {
     metrics.AddCounter("trix_room_creations_total", "Room creations asked of the zones, by outcome.",
                        {{"outcome", outcome}});

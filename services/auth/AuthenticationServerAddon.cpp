@@ -176,8 +176,8 @@ void AuthenticationServerAddon::Admit(const ConnectionPtr& connection, const std
     _guests.erase(connection);
 }
 
-bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection,
-                                            const ResponsePlayerLoginMessage& response, bool guest) {
+bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection, const ResponsePlayerLoginMessage& response,
+                                            bool guest) {
   const auto frame = Corvane::OutgoingFrame::Of(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
   if (!frame.Sendable() && response.success) {
     // Only a name stored before names were limited can be too long for its answer; the

@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
 #include "net/roles/MasterServerSettings.h"
 #include "net/transport/NetworkMessage.h"
 #include "services/auth/AddressRateLimit.h"
-#include "net/http/Metrics.h"
 #include "services/auth/AuthenticationMessages.h"
 #include "services/crypto/PasswordHashPool.h"
 #include "services/database/IDatabaseProvider.h"

@@ -20,9 +20,8 @@ std::optional<std::string> TimedDatabaseProvider::Probe() {
   return problem;
 }
 
-void TimedDatabaseProvider::Register(const std::string& email, const std::string& username,
-                                     const std::string& password, NameCallback onSuccess,
-                                     RegistrationErrorCallback onError) {
+void TimedDatabaseProvider::Register(const std::string& email, const std::string& username, const std::string& password,
+                                     NameCallback onSuccess, RegistrationErrorCallback onError) {
   _inner->Register(email, username, password, Timed("register", std::move(onSuccess)),
                    Timed("register", std::move(onError)));
 }
@@ -32,8 +31,8 @@ void TimedDatabaseProvider::Login(const std::string& username, const std::string
   _inner->Login(username, password, Timed("login", std::move(onSuccess)), Timed("login", std::move(onError)));
 }
 
-void TimedDatabaseProvider::GetIntProperty(const std::string& username, const std::string& key,
-                                           IntCallback onSuccess, MessageCallback onError) {
+void TimedDatabaseProvider::GetIntProperty(const std::string& username, const std::string& key, IntCallback onSuccess,
+                                           MessageCallback onError) {
   _inner->GetIntProperty(username, key, Timed("read_property", std::move(onSuccess)),
                          Timed("read_property", std::move(onError)));
 }

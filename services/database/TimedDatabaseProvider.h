@@ -45,7 +45,8 @@ class TimedDatabaseProvider final : public IDatabaseProvider {
   std::function<void(Args...)> Timed(const char* operation, std::function<void(Args...)> callback) {
     const auto start = std::chrono::steady_clock::now();
     return [observer = _observer, operation, start, callback = std::move(callback)](Args... args) {
-      if (observer) observer(operation, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      if (observer)
+        observer(operation, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       if (callback) callback(std::forward<Args>(args)...);
     };
   }
