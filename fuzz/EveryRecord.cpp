@@ -59,6 +59,7 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<NotifyGameServerReadyMessage>(payload);
   FuzzRecord<ResponseSpawnGameServerMessage>(payload);
   FuzzRecord<RequestDestroyGameRoomMessage>(payload);
+  FuzzRecord<NotifyZoneServerDrainingMessage>(payload);
   FuzzRecord<RequestGameServerRegistrationMessage>(payload);
   // Authentication.
   FuzzRecord<trix::RequestPlayerLoginMessage>(payload);

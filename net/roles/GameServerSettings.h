@@ -8,6 +8,7 @@
 #include "net/roles/CommandLineUtils.h"
 #include "net/roles/ConfigFile.h"
 #include "net/roles/LogSettings.h"
+#include "net/roles/OperationsSettings.h"
 
 namespace Corvane {
 
@@ -36,6 +37,7 @@ struct GameServerSettings {
   // Who may hand this server its room; empty: loopback and gameServerIp.
   std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
+  OperationsSettings operations;
 
   // Refuses useNetworkManager = true: only the plain listener mode is built.
   void Read(ConfigFile& file);

@@ -25,6 +25,13 @@ bool Relayable(const OutgoingFrame& frame, const ConnectionPtr& from) {
 
 } // namespace
 
+void ChatServerAddon::OnCreate(Corvane::BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  const char* help = "Chat lines passed on, by kind.";
+  _publicLines = &server.Metrics().AddCounter("trix_chat_lines_total", help, {{"kind", "public"}});
+  _privateLines = &server.Metrics().AddCounter("trix_chat_lines_total", help, {{"kind", "private"}});
+}
+
 void ChatServerAddon::RegisterNetworkHandlers() {
   Server().RegisterHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
   Server().RegisterHandler(PrivateChatTextType, [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
@@ -43,6 +50,7 @@ void ChatServerAddon::OnReceivedPublicChatText(NetworkMessage& message) {
   chat.sender = sender->name;
   const auto frame = OutgoingFrame::Of(PublicChatTextType, chat);
   if (!Relayable(frame, message.connection)) return;
+  if (_publicLines) _publicLines->Inc();
   for (const auto& player : baseServer->players) player.connection->Send(frame);
 }
 
@@ -61,6 +69,7 @@ void ChatServerAddon::OnReceivedPrivateChatText(NetworkMessage& message) {
   }
   const auto frame = OutgoingFrame::Of(PrivateChatTextType, chat);
   if (!Relayable(frame, message.connection)) return;
+  if (_privateLines) _privateLines->Inc();
   for (const auto& connection : addressees) connection->Send(frame);
 }
 

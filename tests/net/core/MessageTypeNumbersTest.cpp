@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "match/MatchMessages.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/transport/NetworkMessageType.h"
 
@@ -48,6 +49,7 @@ TEST(MessageTypeNumbers, EveryNamedTypeKeepsItsWireNumber) {
       {"UpdateGameServerStatus", GameRoomsNetworkProtocol::UpdateGameServerStatus, 127},
       {"RequestSpawnGameServer", ZoneServerNetworkProtocol::RequestSpawnGameServer, 130},
       {"ResponseSpawnGameServer", ZoneServerNetworkProtocol::ResponseSpawnGameServer, 131},
+      {"NotifyZoneServerDraining", ZoneServerNetworkProtocol::NotifyZoneServerDraining, 132},
       {"RequestGameServerRegistration", GameServerNetworkProtocol::RequestGameServerRegistration, 140},
       {"ResponseGameServerRegistration", GameServerNetworkProtocol::ResponseGameServerRegistration, 141},
       {"NotifyPlayerRefused", GameServerNetworkProtocol::NotifyPlayerRefused, 142},
@@ -56,8 +58,27 @@ TEST(MessageTypeNumbers, EveryNamedTypeKeepsItsWireNumber) {
       {"RequestStringProperty", DatabaseNetworkProtocol::RequestStringProperty, 171},
       {"ResponseIntProperty", DatabaseNetworkProtocol::ResponseIntProperty, 172},
       {"ResponseStringProperty", DatabaseNetworkProtocol::ResponseStringProperty, 173},
+      {"RegisterPlayerRequest", trix::MatchMessageType::RegisterPlayerRequest, 30700},
+      {"RegisterPlayerResponse", trix::MatchMessageType::RegisterPlayerResponse, 30720},
+      {"MatchReady", trix::MatchMessageType::MatchReady, 30730},
+      {"ChooseCardRequest", trix::MatchMessageType::ChooseCardRequest, 30740},
+      {"ChooseCardResponse", trix::MatchMessageType::ChooseCardResponse, 30760},
+      {"RejoinRequest", trix::MatchMessageType::RejoinRequest, 30780},
+      {"RejoinResponse", trix::MatchMessageType::RejoinResponse, 30800},
+      {"SyncKingdomRequest", trix::MatchMessageType::SyncKingdomRequest, 30820},
+      {"SyncKingdomResponse", trix::MatchMessageType::SyncKingdomResponse, 30840},
+      {"SyncDoublesRequest", trix::MatchMessageType::SyncDoublesRequest, 30860},
+      {"SyncDoublesResponse", trix::MatchMessageType::SyncDoublesResponse, 30880},
+      {"SeatToken", trix::MatchMessageType::SeatToken, 30900},
+      {"MatchHistory", trix::MatchMessageType::MatchHistory, 30920},
+      {"SeatAway", trix::MatchMessageType::SeatAway, 30940},
   };
-  for (const auto& row : rows) EXPECT_EQ(row.constant, row.number) << row.name;
+  // Branches that each add a message can pick the same free number.
+  std::set<std::uint16_t> seen;
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.constant, row.number) << row.name;
+    EXPECT_TRUE(seen.insert(row.constant).second) << row.name << " shares its number";
+  }
 }
 
 // Only connection events are the layer's own; a scene change comes from the peer.
