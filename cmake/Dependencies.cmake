@@ -16,6 +16,8 @@ pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 if(TRIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The ops tests read the JSON answers of a Prometheus server.
+  find_package(nlohmann_json REQUIRED)
 endif()
 if(TRIX_BUILD_BENCH)
   find_package(benchmark REQUIRED)

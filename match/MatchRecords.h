@@ -15,6 +15,8 @@ namespace trix {
 
 inline constexpr int kMatchSeats = 4;
 inline constexpr int kHandCards = 13;
+// Contracts of a whole match: four rounds of five.
+inline constexpr int kMatchContracts = 20;
 // The hand position a pass travels with.
 inline constexpr std::int32_t kPassCard = -10;
 

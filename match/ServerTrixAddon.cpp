@@ -46,6 +46,31 @@ ServerTrixAddon::~ServerTrixAddon() {
 void ServerTrixAddon::OnCreate(Corvane::BaseServer& server) {
   ServerAddon::OnCreate(server);
   if (auto* role = dynamic_cast<Corvane::RoleServer*>(&server)) _loop = &role->GetMainLoop();
+  server.Health().AddDrainWork([this] { return IsContractInPlay(); });
+  Corvane::MetricsRegistry& metrics = server.Metrics();
+  if (!metrics.Enabled()) return;
+  const char* finished = "Matches ended: completed after the last contract was dealt, or abandoned.";
+  const char* relayed = "Moves relayed to the other seats, by kind.";
+  _counters.matchesStarted = &metrics.AddCounter("trix_matches_started_total", "Matches whose first deal was dealt.");
+  _counters.matchesCompleted = &metrics.AddCounter("trix_matches_finished_total", finished, {{"outcome", "completed"}});
+  _counters.matchesAbandoned = &metrics.AddCounter("trix_matches_finished_total", finished, {{"outcome", "abandoned"}});
+  _counters.cardsRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "card"}});
+  _counters.kingdomsRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "contract"}});
+  _counters.doublesRelayed = &metrics.AddCounter("trix_moves_relayed_total", relayed, {{"kind", "doubles"}});
+  _counters.movesDropped = &metrics.AddCounter("trix_moves_dropped_total", "Moves refused by the server's checks.");
+  _counters.relaySeconds = &metrics.AddHistogram(
+      "trix_relay_seconds", "Time from a move's arrival to its relay to the other seats being queued.",
+      Corvane::LatencyBuckets());
+}
+
+bool ServerTrixAddon::IsContractInPlay() const {
+  if (!_match.IsMatchStarted || _match.IsMatchEnded || RegisteredThisRound() != 0) return false;
+  return std::any_of(_connections.begin(), _connections.end(),
+                     [](const ConnectionPtr& c) { return c && c->IsConnected(); });
+}
+
+void ServerTrixAddon::CountDroppedMove() {
+  if (_counters.movesDropped) _counters.movesDropped->Inc();
 }
 
 void ServerTrixAddon::RegisterNetworkHandlers() {
@@ -160,7 +185,9 @@ void ServerTrixAddon::SendMatchReadyMessage() {
   if (!_match.IsMatchStarted) {
     if (auto* game = dynamic_cast<Corvane::GameServer*>(baseServer)) game->SetAcceptsPlayers(false);
     if (baseServer) baseServer->Log(Corvane::LogLevel::Verbose, "Match started with 4 players");
+    if (_counters.matchesStarted) _counters.matchesStarted->Inc();
   }
+  ++_dealsStarted;
   _match.IsMatchStarted = true;
   _match.RandomSeed = _seeds();
   if (!_lost) _game.Deal(_match.RandomSeed);
@@ -197,6 +224,7 @@ bool ServerTrixAddon::Passes(int seat, const char* what, const std::optional<std
   if (!refused) return true;
   if (_settings.validateMoves) {
     Log("Dropped " + std::string(what) + " of " + SeatText(seat) + ": " + *refused);
+    CountDroppedMove();
     return false;
   }
   _lost = true;
@@ -206,13 +234,16 @@ bool ServerTrixAddon::Passes(int seat, const char* what, const std::optional<std
 }
 
 void ServerTrixAddon::OnRecievedChooseCardRequest(NetworkMessage& message) {
+  const auto arrived =
+      _counters.relaySeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   ChooseCardRequestMessage request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
   // A move for another seat than the sender's is dropped.
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   // A table with no card left passes once more while it scores the last trick of a Trix
   // contract: no move of the game, dropped when moves are checked and relayed as before.
+  // Every client does it, so it is not counted as a refused move.
   const bool latePass = request.IsPass && _game.IsContractOver();
   if (latePass && _settings.validateMoves) return;
   if (!_lost && !latePass &&
@@ -220,6 +251,10 @@ void ServerTrixAddon::OnRecievedChooseCardRequest(NetworkMessage& message) {
     return;
   _seats[static_cast<std::size_t>(seat)]->Add(request.ChoosenCard);
   RelayToOthers(seat, Type::ChooseCardResponse, ChooseCardResponse{request});
+  if (_counters.cardsRelayed) _counters.cardsRelayed->Inc();
+  if (_counters.relaySeconds) {
+    _counters.relaySeconds->Observe(std::chrono::duration<double>(std::chrono::steady_clock::now() - arrived).count());
+  }
   AfterMove();
 }
 
@@ -227,9 +262,10 @@ void ServerTrixAddon::OnRecievedSyncKingdomRequest(NetworkMessage& message) {
   SyncKingdomRequest request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   if (!_lost && !Passes(seat, "a contract", _game.ChooseKingdom(seat, request.KingdomType))) return;
   RelayToOthers(seat, Type::SyncKingdomResponse, SyncKingdomResponse{request});
+  if (_counters.kingdomsRelayed) _counters.kingdomsRelayed->Inc();
   AfterMove();
 }
 
@@ -237,9 +273,10 @@ void ServerTrixAddon::OnRecievedSyncDoublesRequest(NetworkMessage& message) {
   SyncDoublesRequest request;
   if (!message.Read(request)) return;
   const int seat = SeatOf(message.connection->ConnectionId());
-  if (seat < 0 || seat != request.PlayerIndex) return;
+  if (seat < 0 || seat != request.PlayerIndex) return CountDroppedMove();
   if (!_lost && !Passes(seat, "doubles", _game.Double(seat, request.Doubles))) return;
   RelayToOthers(seat, Type::SyncDoublesResponse, SyncDoublesResponse{request});
+  if (_counters.doublesRelayed) _counters.doublesRelayed->Inc();
   AfterMove();
 }
 
@@ -316,6 +353,12 @@ void ServerTrixAddon::OnRecievedRejoinRequest(NetworkMessage& message) {
 bool ServerTrixAddon::HoldsSeats() const { return _settings.reconnectSeconds > 0 && _loop != nullptr; }
 
 void ServerTrixAddon::EndMatchForAll() {
+  if (!_match.IsMatchEnded) {
+    // The players leave once the last contract is over; before it, the match was cut short.
+    const bool completed = _game.IsGameOver() || _dealsStarted >= kMatchContracts;
+    Corvane::Counter* ended = completed ? _counters.matchesCompleted : _counters.matchesAbandoned;
+    if (ended) ended->Inc();
+  }
   _match.IsMatchEnded = true;
   if (_loop) _loop->GetDelayedCalls().CancelAll(this);
   for (ConnectionPtr& seatConnection : _connections) {

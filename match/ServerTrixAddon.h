@@ -33,6 +33,7 @@
 #include "match/MatchSettings.h"
 #include "net/core/PlayerAdmission.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
 #include "net/transport/NetworkMessage.h"
 #include "rules/ComputerPlayer.h"
 
@@ -53,11 +54,11 @@ class ServerTrixAddon : public Corvane::ServerAddon {
 
   static constexpr int _PlayersCountPerMatch = kMatchSeats;
 
-  // Takes the main loop of a role server, whose timers pace the computer seats.
+  // Takes the main loop of a role server, whose timers pace the computer seats; adds the
+  // match counters and the drain work: a contract in play is let finish.
   void OnCreate(Corvane::BaseServer& server) override;
   // The loop for a server that is no role (tests); not owned.
   void SetMainLoop(engine::MainLoop* loop) { _loop = loop; }
-
   void RegisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
@@ -80,6 +81,12 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   bool IsSeatAbandoned(int seat) const { return _abandoned.at(static_cast<std::size_t>(seat)); }
   // The history a rejoined table would get now.
   MatchHistoryMessage History() const;
+  // Between a deal's MatchReady and the first seat asking for the next one.
+  bool IsContractInPlay() const;
+
+ protected:
+  // A move refused by a check of the server (the wrong seat, a move it cannot accept).
+  void CountDroppedMove();
 
  private:
   void SendMatchReadyMessage();
@@ -110,6 +117,19 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   ComputerPlayer& SeatPlayer(int seat);
   bool HoldsSeats() const;
 
+  struct Counters {
+    Corvane::Counter* matchesStarted = nullptr;
+    Corvane::Counter* matchesCompleted = nullptr;
+    Corvane::Counter* matchesAbandoned = nullptr;
+    Corvane::Counter* cardsRelayed = nullptr;
+    Corvane::Counter* kingdomsRelayed = nullptr;
+    Corvane::Counter* doublesRelayed = nullptr;
+    Corvane::Counter* movesDropped = nullptr;
+    Corvane::Histogram* relaySeconds = nullptr;
+  };
+
+  Counters _counters;
+  int _dealsStarted = 0;
   GameMatch _match;
   std::array<std::optional<MatchPlayer>, kMatchSeats> _seats;
   std::array<Corvane::ConnectionPtr, kMatchSeats> _connections;

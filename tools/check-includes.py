@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 ENGINE = ["engine/core", "engine/scene", "engine/media", "engine/ui"]
-NET_BELOW_ROOMS = ["net/wire", "net/transport", "net/core", "net/settings"]
+NET_BELOW_ROOMS = ["net/wire", "net/http", "net/transport", "net/core", "net/settings"]
 
 # Who may include whom. Keep the graph acyclic: the check fails on any cycle.
 ALLOWED = {
@@ -35,9 +35,10 @@ ALLOWED = {
     "ai": ["rules", "engine/core"],
     # The framework: bytes, transport, core, settings, rooms, then the facade and the roles.
     "net/wire": ["engine/core"],
-    "net/transport": ["net/wire", "engine/core"],
-    "net/core": ["net/transport", "net/wire", "engine/core"],
-    "net/settings": ["net/core", "net/transport", "net/wire", "engine/core"],
+    "net/http": ["engine/core"],
+    "net/transport": ["net/wire", "net/http", "engine/core"],
+    "net/core": ["net/transport", "net/http", "net/wire", "engine/core"],
+    "net/settings": ["net/core", "net/transport", "net/http", "net/wire", "engine/core"],
     "net/rooms": NET_BELOW_ROOMS + ["engine/core"],
     "net/client": NET_BELOW_ROOMS + ["net/rooms", "engine/core"],
     "net/roles": NET_BELOW_ROOMS + ["net/rooms", "engine/core"],

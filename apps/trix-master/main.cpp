@@ -1,9 +1,11 @@
 // trix-master: the master server (accounts, rooms, lobby chat, properties).
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "apps/trix-master/AccountStore.h"
 #include "apps/trix-master/AdminCommand.h"
@@ -53,6 +55,22 @@ Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings&
       [] { return std::make_unique<trix::ChatServerAddon>(); },
       [] { return std::make_unique<trix::DatabaseMasterServerAddon>(); },
   };
+}
+
+// The account database's latency per operation, and its readiness.
+void AddDatabaseOperations(Corvane::MasterServer& server) {
+  Corvane::MetricsRegistry& metrics = server.Metrics();
+  std::map<std::string, Corvane::Histogram*, std::less<>> latency;
+  for (const char* operation : {"initialize", "register", "login", "read_property", "find_password", "check_account",
+                                "insert_account", "probe"}) {
+    latency[operation] = &metrics.AddHistogram("trix_account_db_seconds", "Account database operations, by operation.",
+                                               Corvane::LatencyBuckets(), {{"operation", operation}});
+  }
+  trix::DatabaseService::SetTiming([latency](const char* operation, double seconds) {
+    const auto it = latency.find(std::string_view(operation));
+    if (it != latency.end()) it->second->Observe(seconds);
+  });
+  server.Health().AddReadinessCheck([] { return trix::DatabaseService::Check(); });
 }
 
 // With databaseUrl the accounts are in PostgreSQL; a store that cannot be reached at
@@ -118,6 +136,7 @@ int main(int argc, char** argv) {
   trix::DatabaseService::SetHealthLog([&server](bool error, const std::string& line) {
     server.Log(error ? Corvane::LogLevel::Error : Corvane::LogLevel::Verbose, line);
   });
+  AddDatabaseOperations(server);
   const int status = process.Run(server, settings.log, "Master server stopped");
   trix::DatabaseService::SetHealthLog({});
   // Joins the database workers while the loop they answer to still exists.

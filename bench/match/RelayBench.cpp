@@ -2,7 +2,8 @@
 // other seats hold their ChooseCardResponse, through the match addon on a loopback game
 // server; against the floor measured in the same run: bare ENet hosts relaying a packet of
 // the same size from one peer to three. Everything runs in this thread, hosts serviced in
-// turn, so only the messaging layer and the addon differ. Prints median and 99th percentile.
+// turn, so only the messaging layer and the addon differ. Prints median and 99th percentile,
+// with the addon's metrics off and on.
 // Then the cost of following the game: whole games of legal moves, each card sent by the seat
 // whose turn it is, through an addon that checks every move against its copy of the game
 // (validateMoves), against the same addon relaying moves it does not follow.
@@ -116,9 +117,11 @@ std::vector<double> FollowingAGame(int moves, bool follow) {
   return micros;
 }
 
-std::vector<double> ThroughTheAddon(int moves) {
+// metrics: the addon counts every relay and times it into its histogram, as deployed.
+std::vector<double> ThroughTheAddon(int moves, bool metrics) {
   Corvane::NetworkLoop loop;
   Corvane::BaseServer server(loop);
+  server.Metrics().SetEnabled(metrics);
   server.AddAddon(std::make_unique<trix::ServerTrixAddon>());
   server.Start();
   server.Server().Listen("127.0.0.1", 0);
@@ -223,11 +226,21 @@ int main(int argc, char** argv) {
   const int moves = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
   enet_initialize();
   const Figures floor = Summarise(BareEnet(moves));
-  const Figures relay = Summarise(ThroughTheAddon(moves));
+  // Off and on in turn, several times, so a passing load on the machine hits both alike.
+  std::vector<double> off, on;
+  for (int round = 0; round < 4; ++round) {
+    for (double v : ThroughTheAddon(moves / 4, false)) off.push_back(v);
+    for (double v : ThroughTheAddon(moves / 4, true)) on.push_back(v);
+  }
+  const Figures bare = Summarise(off);
+  const Figures relay = Summarise(on);
   std::printf("moves %d\n", moves);
-  std::printf("bare ENet relay   median %.1f us  p99 %.1f us\n", floor.median, floor.p99);
-  std::printf("match addon relay median %.1f us  p99 %.1f us  (p99 %.2fx the floor)\n", relay.median, relay.p99,
-              relay.p99 / floor.p99);
+  std::printf("bare ENet relay             median %.1f us  p99 %.1f us\n", floor.median, floor.p99);
+  std::printf("match addon, metrics off    median %.1f us  p99 %.1f us\n", bare.median, bare.p99);
+  std::printf(
+      "match addon, metrics on     median %.1f us  p99 %.1f us  (p99 %.2fx the floor; median %+.1f %% "
+      "against metrics off)\n",
+      relay.median, relay.p99, relay.p99 / floor.p99, 100.0 * (relay.median / bare.median - 1.0));
   const std::vector<double> followed = FollowingAGame(moves, true);
   const Figures plain = Summarise(FollowingAGame(moves, false));
   const Figures checked = Summarise(followed);

@@ -51,7 +51,9 @@ BENCHMARK(BM_Pbkdf2Floor)->Unit(benchmark::kMillisecond);
 // A master server with its authentication addon and N client connections, all on one loop.
 class Bench {
  public:
-  explicit Bench(int clients) {
+  // metrics: the master as deployed, every database operation timed into its histogram;
+  // without, the store is called bare.
+  explicit Bench(int clients, bool metrics = false) {
     char pattern[] = "/tmp/trix-login-bench-XXXXXX";
     folder = mkdtemp(pattern);
     DatabaseService::SetDatabaseFile(folder + "/database.s3db");
@@ -66,6 +68,12 @@ class Bench {
         mainLoop, settings,
         Corvane::ServerAddonFactories{[auth] { return std::make_unique<AuthenticationServerAddon>(auth); }}, loop);
     server->Start();
+    server->Metrics().SetEnabled(metrics);
+    if (metrics) {
+      Corvane::Histogram* latency = &server->Metrics().AddHistogram(
+          "trix_account_db_seconds", "Account database operations.", Corvane::LatencyBuckets(), {{"operation", "all"}});
+      DatabaseService::SetTiming([latency](const char*, double seconds) { latency->Observe(seconds); });
+    }
     for (int i = 0; i < clients; ++i) {
       auto c = std::make_unique<Client>(loop);
       c->connection.client->Connect("127.0.0.1", server->Server().Port());
@@ -74,6 +82,7 @@ class Bench {
     }
   }
   ~Bench() {
+    DatabaseService::SetTiming(nullptr);
     clients.clear();
     server.reset();
     DatabaseService::SetDatabaseFile("");
@@ -136,24 +145,28 @@ void BM_LoginDatabaseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginDatabaseOnly)->Unit(benchmark::kMillisecond);
 
-// One client: request, answer, next request (latency included).
+// One client: request, answer, next request (latency included); metrics off (0) and on (1).
 void BM_LoginRoundTrip(benchmark::State& state) {
-  Bench bench(1);
+  Bench bench(1, state.range(0) != 0);
   for (auto _ : state) {
     if (!bench.LoginAll()) state.SkipWithError("login failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LoginRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginRoundTrip)->ArgName("metrics")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Many clients with a login each in flight: the server's throughput.
 void BM_LoginPipelined(benchmark::State& state) {
-  Bench bench(static_cast<int>(state.range(0)));
+  Bench bench(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     if (!bench.LoginAll()) state.SkipWithError("login failed");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LoginPipelined)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginPipelined)
+    ->ArgNames({"clients", "metrics"})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

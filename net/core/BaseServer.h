@@ -18,6 +18,8 @@
 #include "net/core/Logger.h"
 #include "net/core/Player.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
+#include "net/http/ServerHealth.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/transport/NetworkMessage.h"
 #include "net/transport/NetworkServer.h"
@@ -67,6 +69,12 @@ class BaseServer {
   const NetworkServer& Server() const { return _server; }
   NetworkLoop& Loop() { return _loop; }
 
+  // The numbers this server exposes; the server and each addon add their own at start.
+  MetricsRegistry& Metrics() { return _metrics; }
+  // Readiness checks and drain work, added by the role and its addons.
+  ServerHealth& Health() { return _health; }
+  const ServerHealth& Health() const { return _health; }
+
   void SetLogger(std::unique_ptr<Logger> logger) { _logger = std::move(logger); }
   Logger* GetLogger() const { return _logger.get(); }
 
@@ -81,6 +89,9 @@ class BaseServer {
   // Declared before the addons: they unregister from it while being destroyed.
   NetworkServer _server;
   std::unique_ptr<Logger> _logger;
+  // Before the addons: the readings and checks they add refer to them, and go after them.
+  MetricsRegistry _metrics;
+  ServerHealth _health;
   std::vector<std::unique_ptr<ServerAddon>> _addons;
 };
 

@@ -44,6 +44,9 @@ class ZoneServerNetworkProtocol {
   // Reserved: never sent, no handler.
   static constexpr std::uint16_t RequestSpawnGameServer = 130;
   static constexpr std::uint16_t ResponseSpawnGameServer = 131;
+  // Ours, beyond the original vocabulary: a draining zone asks the master for no more
+  // rooms (zone -> master, NotifyZoneServerDrainingMessage).
+  static constexpr std::uint16_t NotifyZoneServerDraining = 132;
 };
 
 class GameServerNetworkProtocol {

@@ -67,7 +67,20 @@ void GameServer::StartListening() {
     });
   }
   if (settings.closeWhenEmpty) CloseWhenEmptyService();
+  Health().AddReadinessCheck([this]() -> std::optional<std::string> {
+    if (!_readySent) return "the room is not registered with the master server yet";
+    if (!gameToMaster || !gameToMaster->IsConnected()) return "the master server connection is down";
+    return std::nullopt;
+  });
+  StartOperations(settings.operations, settings.gameServerIp, settings.gameServerPort, &webGLServer);
   StartFrameSteps();
+}
+
+void GameServer::BeginDrain() {
+  if (IsDraining()) return;
+  RoleServer::BeginDrain();
+  // Out of the room list at once, so nobody new is sent here; the players in it stay.
+  if (gameToMaster && gameToMaster->IsConnected()) gameToMaster->Send(GameRoomsNetworkProtocol::UnregisterGameServer);
 }
 
 void GameServer::Update() {

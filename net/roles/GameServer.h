@@ -65,6 +65,9 @@ class GameServer : public RoleServer {
   virtual void CloseWhenEmpty();
   // Ends the process.
   virtual void Shutdown();
+  // Leaves the master's room list; the process ends once the match addon's work in
+  // hand (the contract in play) is done.
+  void BeginDrain() override;
 
   bool IsClosing() const { return _closing; }
 

@@ -17,6 +17,7 @@ void MasterServer::Start() {
   if (!ListenForClients(settings.ip, settings.port) || !ListenFailure().empty()) return;
   Log(LogLevel::Verbose,
       "Master server started at IP address " + settings.ip + " and port " + std::to_string(settings.port));
+  StartOperations(settings.operations, settings.ip, settings.port, &webGLServer);
   StartFrameSteps();
 }
 

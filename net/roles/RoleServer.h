@@ -1,8 +1,8 @@
 #pragma once
 // What the three server roles share on top of BaseServer: the main loop they run on,
 // their default addons (a list of factories given by the composition root, attached in
-// list order), the per-frame step, the browser listener and an optional echo of log
-// entries to the console.
+// list order), the per-frame step, the browser listener, an optional echo of log
+// entries to the console, the metrics and health pages, and the drain.
 
 #include <functional>
 #include <memory>
@@ -12,6 +12,8 @@
 #include "engine/core/MainLoop.h"
 #include "net/core/BaseServer.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/HttpEndpoints.h"
+#include "net/settings/OperationsSettings.h"
 #include "net/transport/WebSocketServer.h"
 
 namespace Corvane {
@@ -40,9 +42,24 @@ class RoleServer : public BaseServer {
   // Why the role could not listen (empty when it listens): the process then ends with
   // status 1 instead of running deaf.
   const std::string& ListenFailure() const { return _listenFailure; }
+  // What the main TCP listener answers to plain HTTP requests; other parts may add
+  // routes or a fallback (static files) before the role starts.
+  HttpEndpoints& HttpRoutes() { return _httpRoutes; }
+
+  // A stop that lets work in hand finish: the role stops taking new work; the process
+  // ends once DrainFinished() (at the latest drainSeconds later).
+  virtual void BeginDrain();
+  virtual bool DrainFinished();
+  bool IsDraining() const { return Health().IsDraining(); }
 
  protected:
   void StartFrameSteps();
+  // Serves /metrics, /healthz and /readyz: on metricsPort when set, else on the role's
+  // own TCP port, through mainListener or (without one) a plain HTTP listener of its own.
+  void StartOperations(const OperationsSettings& operations, const std::string& ip, int port,
+                       WebSocketServer* mainListener);
+  // When the drain's time is up (0 before a drain).
+  double DrainDeadline() const { return _drainDeadline; }
   // Opens the browser listener on (ip, port) and hands its connections to this server.
   // Returns the listener's host id.
   int ListenForBrowsers(WebSocketServer& listener, const std::string& ip, int port);
@@ -66,6 +83,11 @@ class RoleServer : public BaseServer {
   std::string _listenFailure;
   std::function<void(const std::string&)> _echo;
   LogLevel _echoLevel = LogLevel::None;
+  HttpEndpoints _httpRoutes;
+  HttpEndpoints _operationRoutes;
+  std::unique_ptr<WebSocketServer> _operationsListener;
+  OperationsSettings _operations;
+  double _drainDeadline = 0;
 };
 
 } // namespace Corvane

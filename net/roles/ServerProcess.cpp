@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "net/roles/ServiceNotify.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace Corvane {
@@ -14,19 +15,33 @@ namespace Corvane {
 namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_terminations = 0;
+volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+extern "C" void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+  if (signal == SIGTERM) g_terminations = g_terminations + 1;
+  if (signal == SIGINT) g_interrupted = 1;
+}
 
-// Quits the loop once a stop signal has arrived; the loop's poll never waits long.
+// The first SIGTERM drains the role (the work in hand finishes, nothing new is taken);
+// SIGINT, or a second SIGTERM, quits at once. The loop's poll never waits long.
 class QuitOnStopSignal final : public engine::LoopListener {
  public:
-  explicit QuitOnStopSignal(engine::MainLoop& loop) : _loop(loop) {}
+  QuitOnStopSignal(engine::MainLoop& loop, RoleServer& server) : _loop(loop), _server(server) {}
   void OnFrame() override {
-    if (g_stopSignal != 0 && !_loop.IsQuitRequested()) _loop.Quit(0);
+    if (_loop.IsQuitRequested() || g_stopSignal == 0) return;
+    if (g_interrupted != 0 || g_terminations > 1) return _loop.Quit(0);
+    if (!_server.IsDraining()) {
+      NotifyServiceManager("STOPPING=1");
+      _server.BeginDrain();
+    }
+    if (_server.DrainFinished()) _loop.Quit(0);
   }
 
  private:
   engine::MainLoop& _loop;
+  RoleServer& _server;
 };
 
 const char* SignalName(int signal) {
@@ -128,7 +143,7 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
   RaiseDescriptorLimit();
   NetworkLoop& network = server.Loop();
   _mainLoop.AddPoller(&network);
-  QuitOnStopSignal quitOnSignal(_mainLoop);
+  QuitOnStopSignal quitOnSignal(_mainLoop, server);
   _mainLoop.AddListener(&quitOnSignal);
   server.Start();
   // A server that cannot listen is not started, whatever a supervisor would think.
@@ -140,6 +155,8 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
     _mainLoop.RemovePoller(&network);
     return 1;
   }
+  // Under systemd (Type=notify) the start returns once the role listens.
+  NotifyServiceManager("READY=1");
   const int exitCode = _mainLoop.Run();
   _mainLoop.RemoveListener(&quitOnSignal);
   _mainLoop.RemovePoller(&network);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,11 +27,16 @@ namespace {
 constexpr const char* kConfigVariable = "TRIX_CONFIG";
 
 // The zone's environment without its own TRIX_CONFIG, plus the game servers' file if any.
+// Nor the service manager's socket: only the zone itself tells systemd it is ready.
 std::vector<std::string> ChildEnvironment(const std::string& gameServerConfig) {
   std::vector<std::string> entries;
   const std::string prefix = std::string(kConfigVariable) + "=";
+  const std::string notify = "NOTIFY_SOCKET=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
+    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0 &&
+        std::strncmp(*entry, notify.c_str(), notify.size()) != 0) {
+      entries.emplace_back(*entry);
+    }
   }
   if (!gameServerConfig.empty()) entries.push_back(prefix + gameServerConfig);
   return entries;
@@ -120,6 +126,8 @@ void ZoneServer::Start() {
     _masterUnreachable = false;
     zoneToMaster->Send(GameRoomsNetworkProtocol::RegisterZoneServer,
                        RegisterZoneServerMessage{settings.zoneServerIp, settings.zoneServerPort});
+    // A master met again while draining must not send rooms here either.
+    if (IsDraining()) SendDrainingNotice();
   });
   // A restarted master knows no zone: register again once it is back.
   zoneToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) {
@@ -141,6 +149,19 @@ void ZoneServer::Start() {
       preSpawnedGames.push_back(std::move(*game));
     }
   }
+  MetricsRegistry& metrics = Metrics();
+  _started = &metrics.AddCounter("trix_game_servers_started_total", "Game server processes started.");
+  metrics.AddGaugeReading("trix_game_servers", "Game server processes running.",
+                          [this] { return static_cast<double>(_children.size()); });
+  metrics.AddGaugeReading("trix_free_ports", "Game server ports free for new rooms.",
+                          [this] { return static_cast<double>(availablePorts.size()); });
+  metrics.AddGaugeReading("trix_draining", "1 while this server is draining.", [this] { return IsDraining() ? 1 : 0; });
+  Health().AddReadinessCheck([this]() -> std::optional<std::string> {
+    if (!zoneToMaster->IsConnected()) return "the master server connection is down";
+    if (availablePorts.empty()) return "no free game server port";
+    return std::nullopt;
+  });
+  StartOperations(settings.operations, settings.zoneServerIp, settings.zoneServerPort, nullptr);
   StartFrameSteps();
 }
 
@@ -152,6 +173,38 @@ void ZoneServer::WarnMasterUnreachable() {
   Log(LogLevel::Warning, "Cannot reach the master server at " + settings.masterServerIp + " port " +
                              std::to_string(settings.masterServerPort) +
                              "; no room can be created here until it can; trying again");
+}
+
+void ZoneServer::SendDrainingNotice() {
+  if (!zoneToMaster->IsConnected()) return;
+  const double left = std::max(0.0, DrainDeadline() - GetMainLoop().GetClock().Now());
+  zoneToMaster->Send(ZoneServerNetworkProtocol::NotifyZoneServerDraining,
+                     NotifyZoneServerDrainingMessage{static_cast<std::int32_t>(std::min(left, 86400.0))});
+}
+
+void ZoneServer::BeginDrain() {
+  if (IsDraining()) return;
+  RoleServer::BeginDrain();
+  SendDrainingNotice();
+}
+
+bool ZoneServer::DrainFinished() {
+  if (!IsDraining()) return false;
+  ReapChildren();
+  if (_children.empty()) return true;
+  const double now = GetMainLoop().GetClock().Now();
+  if (now < DrainDeadline()) return false;
+  // Time is up: the game servers end at once (SIGINT skips their own drain), and the
+  // zone waits a little for them so none is left without its parent.
+  if (_endingSince == 0) {
+    _endingSince = now;
+    Log(LogLevel::Warning, "Drain time is up: ending " + std::to_string(_children.size()) + " game server(s)");
+    for (const auto& [pid, port] : _children) ::kill(pid, SIGINT);
+  } else if (now - _endingSince > 5.0) {
+    for (const auto& [pid, port] : _children) ::kill(pid, SIGKILL);
+    return true;
+  }
+  return false;
 }
 
 std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
@@ -171,6 +224,8 @@ std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
 std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
                                                        const std::string& password,
                                                        const std::vector<Property>& properties) {
+  // A draining zone takes no new rooms.
+  if (IsDraining()) return std::nullopt;
   if (availablePorts.empty()) {
     Log(LogLevel::Warning,
         "No game server started: all " + std::to_string(settings.maxGameServers) + " ports of the pool are in use");
@@ -212,6 +267,7 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
   Log(LogLevel::Verbose,
       "Game server started on port " + std::to_string(port) + " (process " + std::to_string(pid) + ")");
   _children[pid] = port;
+  if (_started) _started->Inc();
   SpawnedGame game{settings.zoneServerIp, port, name, maxPlayers, password, properties, pid};
   HandRoomOver(game, playerConnectionId);
   return game;
@@ -320,6 +376,14 @@ void ZoneServer::ReapChildren() {
     _children.erase(it);
     Log(status == 0 ? LogLevel::Verbose : LogLevel::Warning,
         "Game server on port " + std::to_string(port) + " (process " + std::to_string(pid) + ") " + ExitText(status));
+    // Bounded labels: an exit code 0..255 or a signal number.
+    const std::string ended = WIFEXITED(status)
+                                  ? "exit_" + std::to_string(WEXITSTATUS(status))
+                                  : "signal_" + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    Metrics()
+        .AddCounter("trix_game_servers_reaped_total", "Game server processes ended, by exit status.",
+                    {{"status", ended}})
+        .Inc();
     if (onGameServerExited) onGameServerExited(port, pid);
   }
 }

@@ -54,6 +54,12 @@ class ZoneServer : public RoleServer, public GameServerPool {
 
   void Start() override;
   void Update() override;
+  // Tells the master to send no more rooms and refuses them; the zone ends once its game
+  // servers have ended, or at drainSeconds after ending those still running.
+  void BeginDrain() override;
+  bool DrainFinished() override;
+  // Game servers still running.
+  std::size_t RunningGameServers() const { return _children.size(); }
 
   // GameServerPool (preSpawnedGames, onGameServerExited and onRoomHandedOver are its fields).
   std::optional<SpawnedGame> SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
@@ -79,9 +85,14 @@ class ZoneServer : public RoleServer, public GameServerPool {
 
   std::vector<std::unique_ptr<Handover>> _handovers;
   std::vector<Handover*> _releasing;
+  void SendDrainingNotice();
+
   std::map<pid_t, int> _children;
   double _masterRetry = 1.0;
   bool _masterUnreachable = false;
+  // When the still running game servers were told to end (0: not yet).
+  double _endingSince = 0;
+  Counter* _started = nullptr;
 };
 
 } // namespace Corvane

@@ -22,6 +22,7 @@ struct GameRoomsMasterServerAddon::Creation {
   RequestCreateGameRoomMessage request;
   // Zones still to try, in the order to try them.
   std::vector<RegisteredZoneServer> zones;
+  double startedAt = 0;
   bool awaiting = false;
   bool answered = false;
   // Play now: the room is open to further play-now requests while it starts.
@@ -75,7 +76,51 @@ void GameRoomsMasterServerAddon::Log(LogLevel level, const std::string& text) {
   if (baseServer) baseServer->Log(level, text);
 }
 
+void GameRoomsMasterServerAddon::OnCreate(BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  AddMetrics();
+  server.Health().AddReadinessCheck([this]() -> std::optional<std::string> {
+    const bool any = std::any_of(registeredZoneServers.begin(), registeredZoneServers.end(),
+                                 [](const RegisteredZoneServer& z) { return !z.draining; });
+    if (!any) return "no zone server is registered";
+    return std::nullopt;
+  });
+}
+
+void GameRoomsMasterServerAddon::AddMetrics() {
+  MetricsRegistry& metrics = baseServer->Metrics();
+  const auto rooms = [this](int state) {
+    return [this, state] {
+      return static_cast<double>(std::count_if(
+          registeredGameServers.begin(), registeredGameServers.end(), [state](const RegisteredGameServer& s) {
+            const bool full = s.numPlayers >= s.maxPlayers;
+            return state == 0 ? (!full && !s.IsPrivate()) : state == 1 ? (!full && s.IsPrivate()) : full;
+          }));
+    };
+  };
+  metrics.AddGaugeReading("trix_rooms", "Rooms registered at the master, by state.", rooms(0), {{"state", "open"}});
+  metrics.AddGaugeReading("trix_rooms", "Rooms registered at the master, by state.", rooms(1), {{"state", "private"}});
+  metrics.AddGaugeReading("trix_rooms", "Rooms registered at the master, by state.", rooms(2), {{"state", "full"}});
+  for (const bool draining : {false, true}) {
+    metrics.AddGaugeReading("trix_zones", "Zone servers registered at the master.",
+                            [this, draining] {
+                              return static_cast<double>(std::count_if(
+                                  registeredZoneServers.begin(), registeredZoneServers.end(),
+                                  [draining](const RegisteredZoneServer& z) { return z.draining == draining; }));
+                            },
+                            {{"state", draining ? "draining" : "taking_rooms"}});
+  }
+  _creationSeconds = &metrics.AddHistogram(
+      "trix_room_creation_seconds", "Time from a room request to its game server being ready.", LatencyBuckets());
+  for (const char* outcome : {"created", "failed"}) {
+    metrics.AddCounter("trix_room_creations_total", "Room creations asked of the zones, by outcome.",
+                       {{"outcome", outcome}});
+  }
+}
+
 void GameRoomsMasterServerAddon::RegisterNetworkHandlers() {
+  AddHandler(ZoneServerNetworkProtocol::NotifyZoneServerDraining,
+             [this](NetworkMessage& m) { OnZoneServerDraining(m); });
   AddHandler(P::RequestPing, [this](NetworkMessage& m) { OnPingRequested(m); });
   AddHandler(P::RequestFindGameRooms, [this](NetworkMessage& m) { OnFindGameRoomsRequested(m); });
   AddHandler(P::RequestCreateGameRoom, [this](NetworkMessage& m) { OnCreateGameRoomRequested(m); });
@@ -239,9 +284,12 @@ void GameRoomsMasterServerAddon::DropExpiredReservations(RegisteredGameServer& s
 }
 
 const RegisteredZoneServer* GameRoomsMasterServerAddon::SelectZoneServer() const {
-  if (registeredZoneServers.empty()) return nullptr;
-  return &registeredZoneServers[static_cast<std::size_t>(
-      engine::Random::Range(0, static_cast<int>(registeredZoneServers.size())))];
+  std::vector<const RegisteredZoneServer*> taking;
+  for (const auto& zone : registeredZoneServers) {
+    if (!zone.draining) taking.push_back(&zone);
+  }
+  if (taking.empty()) return nullptr;
+  return taking[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(taking.size())))];
 }
 
 void GameRoomsMasterServerAddon::CreateGameRoom(const ConnectionPtr& playerConnection,
@@ -256,7 +304,8 @@ void GameRoomsMasterServerAddon::CreateGameRoom(const ConnectionPtr& playerConne
     playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
     return;
   }
-  const RegisteredZoneServer* first = SelectZoneServer();
+  // A draining master takes no new rooms.
+  const RegisteredZoneServer* first = baseServer->Health().IsDraining() ? nullptr : SelectZoneServer();
   if (first == nullptr) {
     playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
     return;
@@ -265,11 +314,12 @@ void GameRoomsMasterServerAddon::CreateGameRoom(const ConnectionPtr& playerConne
   creation->id = _nextCreation++;
   creation->player = playerConnection;
   creation->request = std::move(request);
+  creation->startedAt = _mainLoop.GetClock().Now();
   // The chosen zone first, then every other one in random order.
   creation->zones.push_back(*first);
   std::vector<RegisteredZoneServer> others;
   for (const auto& zone : registeredZoneServers) {
-    if (&zone != first) others.push_back(zone);
+    if (&zone != first && !zone.draining) others.push_back(zone);
   }
   for (std::size_t i = others.size(); i > 1; --i) {
     std::swap(others[i - 1], others[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(i)))]);
@@ -331,6 +381,13 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
 void GameRoomsMasterServerAddon::AnswerCreator(Creation& creation, const ResponseCreateGameRoomMessage& answer) {
   if (creation.answered) return;
   creation.answered = true;
+  if (baseServer) {
+    baseServer->Metrics()
+        .AddCounter("trix_room_creations_total", "Room creations asked of the zones, by outcome.",
+                    {{"outcome", answer.success ? "created" : "failed"}})
+        .Inc();
+  }
+  if (answer.success && _creationSeconds) _creationSeconds->Observe(_mainLoop.GetClock().Now() - creation.startedAt);
   const std::uint64_t id = creation.id;
   std::erase_if(awaitingPlayerConnections, [id](const AwaitingPlayer& a) { return a.creation == id; });
   _mainLoop.GetDelayedCalls().Cancel(this, kReadyTimer + std::to_string(id));
@@ -445,6 +502,17 @@ void GameRoomsMasterServerAddon::OnZoneServerRegistered(NetworkMessage& message)
     return;
   }
   RegisterZoneServer(message.connection, registration.ip, registration.port);
+}
+
+void GameRoomsMasterServerAddon::OnZoneServerDraining(NetworkMessage& message) {
+  NotifyZoneServerDrainingMessage notice;
+  if (!message.Read(notice)) return;
+  for (auto& zone : registeredZoneServers) {
+    if (zone.connection != message.connection || zone.draining) continue;
+    zone.draining = true;
+    Log(LogLevel::Verbose, "Zone server with IP address = " + zone.ip + " and port = " + std::to_string(zone.port) +
+                               " is draining: no new rooms go there");
+  }
 }
 
 void GameRoomsMasterServerAddon::RegisterZoneServer(const ConnectionPtr& connection, const std::string& ip, int port) {

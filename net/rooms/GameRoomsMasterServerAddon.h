@@ -26,6 +26,7 @@
 #include "engine/core/MainLoop.h"
 #include "net/core/LogLevel.h"
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
 #include "net/rooms/Completion.h"
 #include "net/rooms/GameRoomsMessages.h"
 #include "net/rooms/PeerAddressFilter.h"
@@ -66,6 +67,7 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   std::vector<AwaitingPlayer> awaitingPlayerConnections;
   int gameServerId = 0;
 
+  void OnCreate(BaseServer& server) override;
   void RegisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const ConnectionPtr& connection) override;
 
@@ -80,10 +82,12 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   virtual void OnJoinGameRoomRequested(NetworkMessage& message);
   virtual void OnPlayNowRequested(NetworkMessage& message);
   virtual void CreateGameRoom(const ConnectionPtr& playerConnection, RequestCreateGameRoomMessage request);
-  // A registered zone chosen uniformly at random; null when there is none.
+  // A registered zone that is not draining, chosen uniformly at random; null when there is none.
   virtual const RegisteredZoneServer* SelectZoneServer() const;
   virtual void OnZoneServerDisconnected(NetworkMessage& message);
   virtual void OnZoneServerRegistered(NetworkMessage& message);
+  // The zone takes no more rooms until it registers again.
+  virtual void OnZoneServerDraining(NetworkMessage& message);
   virtual void RegisterZoneServer(const ConnectionPtr& connection, const std::string& ip, int port);
   virtual void UnregisterZoneServer(const ConnectionPtr& connection);
   virtual void OnGameServerRegistered(NetworkMessage& message);
@@ -107,6 +111,7 @@ class GameRoomsMasterServerAddon : public ServerAddon {
  private:
   struct Creation;
   struct ZoneLink;
+  void AddMetrics();
   void TryNextZone(const std::shared_ptr<Creation>& creation);
   // A quick-match room on its way with a seat left for another play-now request.
   Creation* PendingQuickMatch(const RequestPlayNowMessage& request);
@@ -125,6 +130,7 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   std::vector<NetworkClient*> _releasing;
   std::map<std::uint64_t, std::shared_ptr<Creation>> _creations;
   std::uint64_t _nextCreation = 1;
+  Histogram* _creationSeconds = nullptr;
 };
 
 } // namespace Corvane

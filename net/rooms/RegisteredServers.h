@@ -14,6 +14,8 @@ struct RegisteredZoneServer {
   ConnectionPtr connection;
   std::string ip;
   int port = 0;
+  // It asked for no more rooms.
+  bool draining = false;
 };
 
 struct RegisteredGameServer {

@@ -42,6 +42,8 @@ inline constexpr auto kRoomsMessages = [] {
       Message<UpdateGameServerStatusMessage>(P::UpdateGameServerStatus, "UpdateGameServerStatus", {{Game, Master}}),
       ReservedMessage(Z::RequestSpawnGameServer, "RequestSpawnGameServer"),
       Message<ResponseSpawnGameServerMessage>(Z::ResponseSpawnGameServer, "ResponseSpawnGameServer", {{Zone, Master}}),
+      Message<NotifyZoneServerDrainingMessage>(Z::NotifyZoneServerDraining, "NotifyZoneServerDraining",
+                                               {{Zone, Master}}),
       Message<RequestGameServerRegistrationMessage>(G::RequestGameServerRegistration, "RequestGameServerRegistration",
                                                     {{Zone, Game}}),
       Message<EmptyMessage>(G::ResponseGameServerRegistration, "ResponseGameServerRegistration", {{Game, Zone}}),

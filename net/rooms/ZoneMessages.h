@@ -32,6 +32,17 @@ struct RequestDestroyGameRoomMessage {
   }
 };
 
+// From a draining zone to the master: send no more rooms; those running end within
+// drainSeconds.
+struct NotifyZoneServerDrainingMessage {
+  std::int32_t drainSeconds = 0;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(drainSeconds, 0, 86400);
+  }
+};
+
 // From a zone to the game server it started: the room it hosts.
 struct RequestGameServerRegistrationMessage {
   std::int32_t playerConnectionId = 0;

@@ -26,6 +26,7 @@ void GameServerSettings::Read(ConfigFile& file) {
   file.ReadSeconds("masterRetryMaxSeconds", masterRetryMaxSeconds, 0.01, 3600);
   file.Read("allowedZoneAddresses", allowedZoneAddresses);
   log.Read(file);
+  operations.Read(file);
 }
 
 void GameServerSettings::ApplyCommandLine(const Arguments& arguments) {

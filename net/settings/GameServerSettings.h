@@ -8,6 +8,7 @@
 #include "net/settings/CommandLineUtils.h"
 #include "net/settings/ConfigFile.h"
 #include "net/settings/LogSettings.h"
+#include "net/settings/OperationsSettings.h"
 
 namespace Corvane {
 
@@ -36,6 +37,7 @@ struct GameServerSettings {
   // Who may hand this server its room; empty: loopback and gameServerIp.
   std::vector<std::string> allowedZoneAddresses;
   LogSettings log;
+  OperationsSettings operations;
 
   // Refuses useNetworkManager = true: only the plain listener mode is built.
   void Read(ConfigFile& file);

@@ -11,6 +11,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("guestName", guestName);
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
+  operations.Read(file);
   file.ReadPath("databasePath", databasePath);
   file.Read("databaseUrl", databaseUrl);
   file.ReadPath("databasePasswordFile", databasePasswordFile);

@@ -7,6 +7,7 @@
 #include "net/settings/CommandLineUtils.h"
 #include "net/settings/ConfigFile.h"
 #include "net/settings/LogSettings.h"
+#include "net/settings/OperationsSettings.h"
 
 namespace Corvane {
 
@@ -36,6 +37,7 @@ struct MasterServerSettings {
   int webSocketSendQueueFrames = 1024;
   int webSocketSendQueueBytes = 256 * 1024;
   LogSettings log;
+  OperationsSettings operations;
 
   void Read(ConfigFile& file);
   // "-ip" and "-port" (the port only when numeric).

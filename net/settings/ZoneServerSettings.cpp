@@ -21,6 +21,7 @@ void ZoneServerSettings::Read(ConfigFile& file) {
   file.Read("allowedMasterAddresses", allowedMasterAddresses);
   file.Read("allowedGameServerAddresses", allowedGameServerAddresses);
   log.Read(file);
+  operations.Read(file);
 }
 
 void ZoneServerSettings::ApplyCommandLine(const Arguments& arguments) {

@@ -8,6 +8,7 @@
 #include "net/settings/CommandLineUtils.h"
 #include "net/settings/ConfigFile.h"
 #include "net/settings/LogSettings.h"
+#include "net/settings/OperationsSettings.h"
 
 namespace Corvane {
 
@@ -34,6 +35,7 @@ struct ZoneServerSettings {
   // Who may ask for a room's end; empty: loopback and zoneServerIp (where the game servers listen).
   std::vector<std::string> allowedGameServerAddresses;
   LogSettings log;
+  OperationsSettings operations;
 
   void Read(ConfigFile& file);
   // "-ip", "-port", "-master-ip", "-master-port" (the ports only when numeric).

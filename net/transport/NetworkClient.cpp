@@ -88,9 +88,12 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
  private:
   std::shared_ptr<EnetConnection> MakeConnection(ENetPeer* peer) {
     std::weak_ptr<ClientCore> weak = weak_from_this();
-    return std::make_shared<EnetConnection>(_loop->NextConnectionId(), _hostId, peer, [weak] {
-      if (auto core = weak.lock()) core->Close();
-    });
+    return std::make_shared<EnetConnection>(
+        _loop->NextConnectionId(), _hostId, peer,
+        [weak] {
+          if (auto core = weak.lock()) core->Close();
+        },
+        _loop->Stats());
   }
 
   // A failed start is reported on a later poll, never inside Connect.

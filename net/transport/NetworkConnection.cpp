@@ -10,6 +10,7 @@ OutgoingFrame::OutgoingFrame(std::uint16_t msgType, const NetworkWriter& payload
   if (!frame) {
     _problem = "its fields cannot be written";
   } else if (frame->size() > MaxFrameBytes) {
+    _tooLarge = true;
     _problem =
         "its frame of " + std::to_string(frame->size()) + " bytes exceeds " + std::to_string(MaxFrameBytes) + " bytes";
   } else {
@@ -25,6 +26,7 @@ bool NetworkConnection::Send(std::uint16_t msgType, const NetworkWriter& payload
 
 bool NetworkConnection::Send(const OutgoingFrame& frame) {
   if (!frame.Sendable()) {
+    if (_stats && frame.TooLarge()) ++_stats->framesRefusedOutgoing;
     engine::Debug::LogErrorFormat("Message {0} to connection {1} not sent: {2}", frame.MsgType(), ConnectionId(),
                                   frame.Problem());
     return false;

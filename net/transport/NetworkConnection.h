@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/transport/TransportStats.h"
 #include "net/wire/NetworkWriter.h"
 
 namespace Corvane {
@@ -41,6 +42,7 @@ class OutgoingFrame {
   bool Sendable() const { return _problem.empty(); }
   // Empty when sendable; else "its fields cannot be written" or "its frame of N bytes exceeds 1440 bytes".
   const std::string& Problem() const { return _problem; }
+  bool TooLarge() const { return _tooLarge; }
   std::uint16_t MsgType() const { return _msgType; }
   const std::vector<std::uint8_t>& Bytes() const { return _bytes; }
 
@@ -48,6 +50,7 @@ class OutgoingFrame {
   std::uint16_t _msgType;
   std::vector<std::uint8_t> _bytes;
   std::string _problem;
+  bool _tooLarge = false;
 };
 
 class NetworkConnection {
@@ -64,6 +67,8 @@ class NetworkConnection {
   virtual std::string Address() const = 0;
   // Ends the connection after what was already sent; the owner's Disconnected event follows.
   virtual void Disconnect() = 0;
+  // "enet" or "websocket", for counts per transport.
+  virtual const char* Transport() const { return "enet"; }
 
   bool Send(std::uint16_t msgType);
   bool Send(std::uint16_t msgType, const NetworkWriter& payload);
@@ -78,7 +83,9 @@ class NetworkConnection {
   }
 
  protected:
-  NetworkConnection(int connectionId, int hostId) : _connectionId(connectionId), _hostId(hostId) {}
+  NetworkConnection(int connectionId, int hostId, std::shared_ptr<TransportStats> stats = {})
+      : _connectionId(connectionId), _hostId(hostId), _stats(std::move(stats)) {}
+  TransportStats* Stats() const { return _stats.get(); }
   // Queues one whole frame on channel 0; only called with a frame that passed the checks.
   virtual bool SendFrame(std::vector<std::uint8_t> frame) = 0;
 
@@ -94,6 +101,7 @@ class NetworkConnection {
  private:
   int _connectionId;
   int _hostId;
+  std::shared_ptr<TransportStats> _stats;
   bool _faultReported = false;
 };
 

@@ -15,6 +15,8 @@ NetworkLoop& NetworkLoop::Default() {
   return loop;
 }
 
+const TransportStats& NetworkLoop::Stats() const { return *_core->Stats(); }
+
 void NetworkLoop::Poll(double maxWaitSeconds) { _core->Poll(maxWaitSeconds); }
 
 NetworkLoop::RemotePost NetworkLoop::MakeRemotePost() {

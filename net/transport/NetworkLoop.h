@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/core/MainLoop.h"
+#include "net/transport/TransportStats.h"
 
 namespace Corvane {
 
@@ -41,6 +42,9 @@ class NetworkLoop final : public engine::LoopPoller {
   // posts runs at a later poll, waking a poll that waits. Make it on the loop's thread.
   using RemotePost = std::function<void(std::function<void()>)>;
   RemotePost MakeRemotePost();
+
+  // What the transports of this loop counted (refused frames, full send queues).
+  const TransportStats& Stats() const;
 
   // Transport plumbing.
   const std::shared_ptr<detail::LoopCore>& Core() const { return _core; }

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
@@ -28,6 +31,7 @@ namespace {
 
 namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
+namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
 class WebSocketConnection final : public NetworkConnection, public std::enable_shared_from_this<WebSocketConnection> {
@@ -36,41 +40,47 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     std::size_t frames = 1024;
     std::size_t bytes = 256 * 1024;
   };
+  using HttpAnswer = std::function<HttpResponse(const HttpRequest&)>;
 
   WebSocketConnection(int connectionId, int hostId, tcp::socket socket, std::weak_ptr<ConnectionSink> listener,
-                      QueueLimit limit)
-      : NetworkConnection(connectionId, hostId), _ws(std::move(socket)), _listener(std::move(listener)), _limit(limit) {
+                      std::shared_ptr<TransportStats> stats, HttpAnswer http, bool acceptWebSockets, QueueLimit limit)
+      : NetworkConnection(connectionId, hostId, std::move(stats)),
+        _ws(std::move(socket)),
+        _listener(std::move(listener)),
+        _http(std::move(http)),
+        _acceptWebSockets(acceptWebSockets),
+        _limit(limit) {
     boost::system::error_code ec;
     const auto remote = beast::get_lowest_layer(_ws).socket().remote_endpoint(ec);
     if (!ec) _address = remote.address().to_string();
   }
 
-  // onOpen runs once the handshake is done; onSettled when it is done or has failed.
+  // onOpen runs once the handshake is done; onSettled when it is done or has failed, or
+  // once a plain HTTP request has been answered.
   void Start(double handshakeTimeoutSeconds, std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
              std::function<void()> onSettled) {
-    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.handshake_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(handshakeTimeoutSeconds));
-    _ws.set_option(timeouts);
-    // More than one frame in a message is refused by Beast, which ends the connection.
-    _ws.read_message_max(MaxFrameBytes);
-    _ws.binary(true);
+    // The request line and headers come first, under the same time limit as a handshake.
+    beast::get_lowest_layer(_ws).expires_after(timeout);
+    _request.emplace();
+    _request->header_limit(HttpEndpoints::kMaxHeaderBytes);
     auto self = shared_from_this();
-    _ws.async_accept([self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
-      onSettled();
-      if (self->_dropped) return;
-      if (ec) {
-        self->Drop();
-        return;
-      }
-      self->_open = true;
-      onOpen(self);
-      self->ReadNext();
-    });
+    http::async_read(beast::get_lowest_layer(_ws), _httpBuffer, *_request,
+                     [self, timeout, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](
+                         beast::error_code ec, std::size_t) mutable {
+                       if (self->_dropped) return onSettled();
+                       if (ec) return self->RefuseHttp(ec, std::move(onSettled));
+                       auto& request = self->_request->get();
+                       if (!websocket::is_upgrade(request) || !self->_acceptWebSockets) {
+                         return self->AnswerHttp(std::move(onSettled));
+                       }
+                       self->Upgrade(timeout, std::move(onOpen), std::move(onSettled));
+                     });
   }
-
   bool IsConnected() const override { return _open && !_closing && !_dropped; }
   std::string Address() const override { return _address; }
+  const char* Transport() const override { return "websocket"; }
 
   void Disconnect() override {
     if (!_open || _closing || _dropped) return;
@@ -91,11 +101,86 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
   }
 
  private:
+  void Upgrade(std::chrono::steady_clock::duration timeout,
+               std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
+               std::function<void()> onSettled) {
+    // From here the WebSocket stream keeps its own time limits.
+    beast::get_lowest_layer(_ws).expires_never();
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.handshake_timeout = timeout;
+    _ws.set_option(timeouts);
+    // More than one frame in a message is refused by Beast, which ends the connection.
+    _ws.read_message_max(MaxFrameBytes);
+    _ws.binary(true);
+    auto self = shared_from_this();
+    _ws.async_accept(_request->release(),
+                     [self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
+                       onSettled();
+                       if (self->_dropped) return;
+                       if (ec) {
+                         self->Drop();
+                         return;
+                       }
+                       self->_open = true;
+                       onOpen(self);
+                       self->ReadNext();
+                     });
+  }
+
+  // A plain request (metrics, health, files): one answer, then the socket closes.
+  void AnswerHttp(std::function<void()> onSettled) {
+    const auto& request = _request->get();
+    HttpRequest asked{std::string(request.method_string()), std::string(request.target()), _address};
+    HttpResponse answer = _http ? _http(asked) : HttpResponse::Text(404, "not found");
+    WriteHttp(std::move(answer), request.method() == http::verb::head, std::move(onSettled));
+  }
+
+  // The parser takes no body: a request with one is refused like any malformed request.
+  void RefuseHttp(const beast::error_code& ec, std::function<void()> onSettled) {
+    if (ec == http::error::header_limit) {
+      return WriteHttp(HttpResponse::Text(431, "request header fields too large"), false, std::move(onSettled));
+    }
+    if (ec == http::error::body_limit) {
+      return WriteHttp(HttpResponse::Text(413, "payload too large"), false, std::move(onSettled));
+    }
+    if (ec != beast::error::timeout && ec != http::error::end_of_stream && ec != boost::asio::error::eof &&
+        ec != boost::asio::error::operation_aborted && ec != boost::asio::error::connection_reset) {
+      return WriteHttp(HttpResponse::Text(400, "bad request"), false, std::move(onSettled));
+    }
+    onSettled();
+    Drop();
+  }
+
+  void WriteHttp(HttpResponse answer, bool headOnly, std::function<void()> onSettled) {
+    auto response = std::make_shared<http::response<http::string_body>>();
+    response->version(11);
+    response->result(static_cast<unsigned>(answer.status));
+    response->set(http::field::server, "trix");
+    response->set(http::field::content_type, answer.contentType);
+    response->set(http::field::connection, "close");
+    response->set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : answer.headers) response->set(name, value);
+    response->content_length(answer.body.size());
+    if (!headOnly) response->body() = std::move(answer.body);
+    response->keep_alive(false);
+    auto self = shared_from_this();
+    auto& stream = beast::get_lowest_layer(_ws);
+    stream.expires_after(std::chrono::seconds(5));
+    http::async_write(stream, *response,
+                      [self, response, onSettled = std::move(onSettled)](beast::error_code, std::size_t) {
+                        onSettled();
+                        boost::system::error_code ignored;
+                        beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        self->Drop();
+                      });
+  }
+
   bool SendFrame(std::vector<std::uint8_t> frame) override {
     if (_overflowed) return false;
     if (_outbox.size() + 1 > _limit.frames || _queuedBytes + frame.size() > _limit.bytes) {
       // A peer that reads nothing would grow this queue without end.
       _overflowed = true;
+      if (Stats()) ++Stats()->closedForSendQueue;
       engine::Debug::LogWarning("WebSocket connection " + std::to_string(ConnectionId()) + " from " + _address +
                                 " reads too slowly: more than " + std::to_string(_limit.frames) + " frames or " +
                                 std::to_string(_limit.bytes) + " bytes wait to be sent; closing it");
@@ -122,6 +207,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     _ws.async_read(_buffer, [self](beast::error_code ec, std::size_t) {
       if (self->_dropped) return;
       if (ec) {
+        if (ec == websocket::error::message_too_big && self->Stats()) ++self->Stats()->framesRefusedIncoming;
         self->Closed();
         return;
       }
@@ -189,10 +275,14 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
 
   websocket::stream<beast::tcp_stream> _ws;
   beast::flat_buffer _buffer;
+  beast::flat_buffer _httpBuffer;
+  std::optional<http::request_parser<http::empty_body>> _request;
   std::deque<std::vector<std::uint8_t>> _outbox;
   std::size_t _queuedBytes = 0;
   std::weak_ptr<ConnectionSink> _listener;
   std::weak_ptr<ConnectionSink> _server;
+  HttpAnswer _http;
+  bool _acceptWebSockets = true;
   std::string _address;
   bool _open = false;
   bool _writing = false;
@@ -273,6 +363,8 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
   double handshakeTimeoutSeconds = 5.0;
   WebSocketConnection::QueueLimit queueLimit;
+  const HttpEndpoints* httpEndpoints = nullptr;
+  bool acceptWebSockets = true;
 
  private:
   void Accept() {
@@ -311,8 +403,14 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::weak_ptr<WebSocketCore> weak = weak_from_this();
-    auto connection =
-        std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak, queueLimit);
+    auto connection = std::make_shared<WebSocketConnection>(
+        _loop->NextConnectionId(), _hostId, std::move(socket), weak, _loop->Stats(),
+        [weak](const HttpRequest& request) {
+          auto owner = weak.lock();
+          if (!owner || !owner->httpEndpoints) return HttpResponse::Text(404, "not found");
+          return owner->httpEndpoints->Answer(request);
+        },
+        acceptWebSockets, queueLimit);
     ++_handshaking;
     connection->Start(
         handshakeTimeoutSeconds,
@@ -400,6 +498,8 @@ WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
 
 void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTimeoutSeconds = seconds; }
 void WebSocketServer::SetSendQueueLimit(std::size_t frames, std::size_t bytes) { _core->queueLimit = {frames, bytes}; }
+void WebSocketServer::SetHttpEndpoints(const HttpEndpoints* endpoints) { _core->httpEndpoints = endpoints; }
+void WebSocketServer::SetAcceptWebSockets(bool accept) { _core->acceptWebSockets = accept; }
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }

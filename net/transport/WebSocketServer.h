@@ -1,7 +1,8 @@
 #pragma once
 // WebSocketServer: the listener for browser clients (Boost.Beast), normally on the same
 // address and port as the process's NetworkServer (TCP beside ENet's UDP). Each binary
-// WebSocket message carries one frame.
+// WebSocket message carries one frame. A request that is not an upgrade is answered by
+// the HTTP endpoints set on it (metrics, health), then the socket closes.
 //
 // It raises Connected (32) when a connection's handshake is done and Disconnected (33)
 // when it closes. The usual wiring hands every connection over to the server:
@@ -13,7 +14,8 @@
 // handshakes run at once, each for at most the handshake timeout; WebSocket sockets leave
 // 32 descriptors of the process's limit free; an accept error (the descriptor table full)
 // takes one waiting connection with a spare descriptor and closes it, then accepting
-// pauses (10 ms, doubling to 0.5 s) instead of spinning.
+// pauses (10 ms, doubling to 0.5 s) instead of spinning. A connection whose peer leaves
+// 1024 frames unread is closed.
 // All I/O runs inside NetworkLoop::Poll; Update() is the per-frame step and has nothing
 // left to do.
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "net/http/HttpEndpoints.h"
 #include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
@@ -55,6 +58,11 @@ class WebSocketServer : public HandlerHost {
   // A connection with more than frames frames or bytes bytes waiting to be sent (a peer
   // that reads nothing) is closed, with one log line (default 1024 frames, 256 KiB).
   void SetSendQueueLimit(std::size_t frames, std::size_t bytes);
+  // Who answers requests that are not an upgrade (metrics, health, files); without it
+  // they get 404. The endpoints must outlive the listener.
+  void SetHttpEndpoints(const HttpEndpoints* endpoints);
+  // Off: a plain HTTP listener, upgrades are answered like any request.
+  void SetAcceptWebSockets(bool accept);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 

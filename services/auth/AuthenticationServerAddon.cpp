@@ -50,6 +50,80 @@ PasswordHashPool& AuthenticationServerAddon::Pool() {
   return *_pool;
 }
 
+namespace {
+
+const char* LoginOutcome(LoginError error) {
+  switch (error) {
+    case LoginError::DatabaseConnectionError:
+      return "database_error";
+    case LoginError::MissingUsername:
+      return "missing_username";
+    case LoginError::MissingPassword:
+      return "missing_password";
+    case LoginError::NonexistingUser:
+      return "nonexisting_user";
+    case LoginError::InvalidCredentials:
+      return "invalid_credentials";
+    case LoginError::ServerFull:
+      return "server_full";
+    case LoginError::AuthenticationRequired:
+      return "authentication_required";
+    case LoginError::UserAlreadyLoggedIn:
+      return "already_logged_in";
+  }
+  return "other";
+}
+
+const char* RegistrationOutcome(std::optional<RegistrationError> error) {
+  if (!error) return "success";
+  switch (*error) {
+    case RegistrationError::DatabaseConnectionError:
+      return "database_error";
+    case RegistrationError::MissingEmailAddress:
+      return "bad_email";
+    case RegistrationError::MissingUsername:
+      return "bad_username";
+    case RegistrationError::MissingPassword:
+      return "missing_password";
+    case RegistrationError::AlreadyExistingEmailAddress:
+      return "email_taken";
+    case RegistrationError::AlreadyExistingUsername:
+      return "username_taken";
+  }
+  return "other";
+}
+
+constexpr const char* kLogins = "trix_logins_total";
+constexpr const char* kLoginsHelp = "Login answers, by outcome (guest entries are outcome guest).";
+constexpr const char* kRegistrations = "trix_registrations_total";
+constexpr const char* kRegistrationsHelp = "Registration answers, by outcome.";
+
+} // namespace
+
+void AuthenticationServerAddon::OnCreate(Corvane::BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  Corvane::MetricsRegistry& metrics = server.Metrics();
+  for (const char* outcome : {"success", "guest", "invalid_credentials", "server_full"}) {
+    metrics.AddCounter(kLogins, kLoginsHelp, {{"outcome", outcome}});
+  }
+  for (const char* outcome : {"success", "username_taken"}) {
+    metrics.AddCounter(kRegistrations, kRegistrationsHelp, {{"outcome", outcome}});
+  }
+  _rateLimited = &metrics.AddCounter("trix_auth_rate_limited_total",
+                                     "Logins and registrations refused by the per-address rate limit.");
+  // A draining master ends once the derivations in hand have answered and been stored.
+  server.Health().AddDrainWork([this] { return !_loginsInFlight.empty() || !_registrationsInFlight.empty(); });
+}
+
+void AuthenticationServerAddon::CountLogin(const ResponsePlayerLoginMessage& response, bool guest) {
+  const char* outcome = !response.success ? LoginOutcome(response.error) : guest ? "guest" : "success";
+  baseServer->Metrics().AddCounter(kLogins, kLoginsHelp, {{"outcome", outcome}}).Inc();
+}
+
+void AuthenticationServerAddon::CountRegistration(std::optional<RegistrationError> error) {
+  baseServer->Metrics().AddCounter(kRegistrations, kRegistrationsHelp, {{"outcome", RegistrationOutcome(error)}}).Inc();
+}
+
 void AuthenticationServerAddon::RegisterNetworkHandlers() {
   AddHandler(AuthenticationNetworkProtocol::RequestPlayerLogin,
              [this](NetworkMessage& m) { OnPlayerLoginRequested(m); });
@@ -101,8 +175,8 @@ void AuthenticationServerAddon::Admit(const ConnectionPtr& connection, const std
     _guests.erase(connection);
 }
 
-bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection,
-                                            const ResponsePlayerLoginMessage& response) {
+bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection, const ResponsePlayerLoginMessage& response,
+                                            bool guest) {
   const auto frame = Corvane::OutgoingFrame::Of(AuthenticationNetworkProtocol::ResponsePlayerLogin, response);
   if (!frame.Sendable() && response.success) {
     // Only a name stored before names were limited can be too long for its answer; the
@@ -111,6 +185,7 @@ bool AuthenticationServerAddon::AnswerLogin(const ConnectionPtr& connection,
     RefuseLogin(connection, LoginError::InvalidCredentials);
     return false;
   }
+  CountLogin(response, guest);
   return connection->Send(frame);
 }
 
@@ -126,6 +201,7 @@ void AuthenticationServerAddon::AnswerRegistration(const ConnectionPtr& connecti
   ResponsePlayerRegistrationMessage response;
   response.success = !error;
   response.error = error.value_or(static_cast<RegistrationError>(0));
+  CountRegistration(error);
   connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
   // The store's health is logged once per change, with its location and the reason.
   if (fromDatabase) DatabaseService::ReportOutcome(error == RegistrationError::DatabaseConnectionError);
@@ -137,6 +213,8 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
   const ConnectionPtr connection = message.connection;
   // One at a time per connection: a packet full of logins costs one derivation.
   if (_loginsInFlight.count(connection) != 0) return;
+  // A draining master takes no new players.
+  if (baseServer->Health().IsDraining()) return RefuseLogin(connection, LoginError::ServerFull);
   ResponsePlayerLoginMessage response = IsJoinAllowed(request);
   if (!response.success) {
     response.username.clear();
@@ -155,12 +233,15 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
       });
     }
     response.username = name;
-    if (AnswerLogin(connection, response)) Admit(connection, name, true);
+    if (AnswerLogin(connection, response, true)) Admit(connection, name, true);
     return;
   }
   Pool(); // also sets up the rate limit
   // Refused, not dropped: a player behind a busy shared address should hear why.
-  if (!_rateLimit.Allow(connection->Address())) return RefuseLogin(connection, LoginError::ServerFull);
+  if (!_rateLimit.Allow(connection->Address())) {
+    if (_rateLimited) _rateLimited->Inc();
+    return RefuseLogin(connection, LoginError::ServerFull);
+  }
   IDatabaseProvider* database = DatabaseService::Database();
   if (!database) return RefuseStoredPassword(connection, LoginError::DatabaseConnectionError);
   _loginsInFlight.insert(connection);
@@ -222,13 +303,17 @@ void AuthenticationServerAddon::OnPlayerRegistrationRequested(NetworkMessage& me
   if (!message.Read(request)) return;
   const ConnectionPtr connection = message.connection;
   if (_registrationsInFlight.count(connection) != 0) return;
+  if (baseServer->Health().IsDraining())
+    return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError, false);
   if (const auto refused =
           AccountNames::CheckRegistration(request.email, request.username, request.password, settings.guestName))
     return AnswerRegistration(connection, refused);
   Pool(); // also sets up the rate limit
   // The nearest answer the client knows; not a database fault, so nothing is logged.
-  if (!_rateLimit.Allow(connection->Address()))
+  if (!_rateLimit.Allow(connection->Address())) {
+    if (_rateLimited) _rateLimited->Inc();
     return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError, false);
+  }
   IDatabaseProvider* database = DatabaseService::Database();
   if (!database) return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError);
   _registrationsInFlight.insert(connection);

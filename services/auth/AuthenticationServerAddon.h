@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "net/core/ServerAddon.h"
+#include "net/http/Metrics.h"
 #include "net/settings/MasterServerSettings.h"
 #include "net/transport/NetworkMessage.h"
 #include "services/auth/AddressRateLimit.h"
@@ -50,6 +51,8 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
 
   Settings settings;
 
+  // Adds the addon's counters and its drain work (answers still being worked out).
+  void OnCreate(Corvane::BaseServer& server) override;
   void RegisterNetworkHandlers() override;
   void OnDisconnectedFromBaseServer(const Corvane::ConnectionPtr& connection) override;
 
@@ -73,7 +76,8 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
 
   PasswordHashPool& Pool();
   // Sends the answer; true when it left, the only case in which a player entry is made.
-  bool AnswerLogin(const Corvane::ConnectionPtr& connection, const ResponsePlayerLoginMessage& response);
+  bool AnswerLogin(const Corvane::ConnectionPtr& connection, const ResponsePlayerLoginMessage& response,
+                   bool guest = false);
   void RefuseLogin(const Corvane::ConnectionPtr& connection, LoginError error);
   // A DatabaseConnectionError fromDatabase is also logged.
   void AnswerRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error,
@@ -90,7 +94,11 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
     return _life.Guard(std::move(f));
   }
 
+  void CountLogin(const ResponsePlayerLoginMessage& response, bool guest);
+  void CountRegistration(std::optional<RegistrationError> error);
+
   std::set<Corvane::ConnectionPtr> _guests;
+  Corvane::Counter* _rateLimited = nullptr;
   std::set<Corvane::ConnectionPtr> _loginsInFlight;
   std::set<Corvane::ConnectionPtr> _registrationsInFlight;
   AddressRateLimit _rateLimit{settings.rateLimit};

@@ -25,6 +25,13 @@ bool Relayable(const OutgoingFrame& frame, const ConnectionPtr& from) {
 
 } // namespace
 
+void ChatServerAddon::OnCreate(Corvane::BaseServer& server) {
+  ServerAddon::OnCreate(server);
+  const char* help = "Chat lines passed on, by kind.";
+  _publicLines = &server.Metrics().AddCounter("trix_chat_lines_total", help, {{"kind", "public"}});
+  _privateLines = &server.Metrics().AddCounter("trix_chat_lines_total", help, {{"kind", "private"}});
+}
+
 void ChatServerAddon::RegisterNetworkHandlers() {
   AddHandler(PublicChatTextType, [this](NetworkMessage& m) { OnReceivedPublicChatText(m); });
   AddHandler(PrivateChatTextType, [this](NetworkMessage& m) { OnReceivedPrivateChatText(m); });
@@ -38,6 +45,7 @@ void ChatServerAddon::OnReceivedPublicChatText(NetworkMessage& message) {
   chat.sender = sender->name;
   const auto frame = OutgoingFrame::Of(PublicChatTextType, chat);
   if (!Relayable(frame, message.connection)) return;
+  if (_publicLines) _publicLines->Inc();
   for (const auto& player : baseServer->players) player.connection->Send(frame);
 }
 
@@ -56,6 +64,7 @@ void ChatServerAddon::OnReceivedPrivateChatText(NetworkMessage& message) {
   }
   const auto frame = OutgoingFrame::Of(PrivateChatTextType, chat);
   if (!Relayable(frame, message.connection)) return;
+  if (_privateLines) _privateLines->Inc();
   for (const auto& connection : addressees) connection->Send(frame);
 }
 

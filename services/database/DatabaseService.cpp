@@ -1,6 +1,7 @@
 #include "services/database/DatabaseService.h"
 
 #include "services/database/SQLiteProvider.h"
+#include "services/database/TimedDatabaseProvider.h"
 
 namespace trix {
 
@@ -10,6 +11,7 @@ struct DatabaseService::State {
   std::string file;
   bool faulty = false;
   std::function<void(bool, const std::string&)> healthLog;
+  TimedDatabaseProvider::Observer timing;
 };
 
 DatabaseService::State& DatabaseService::Instance() {
@@ -27,7 +29,25 @@ void DatabaseService::SetDatabaseFile(std::string path) {
 void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider, bool initialized) {
   State& state = Instance();
   state.database = std::move(provider);
+  if (state.database && state.timing) {
+    state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
+  }
   state.initialized = initialized && state.database != nullptr;
+}
+
+void DatabaseService::SetTiming(std::function<void(const char* operation, double seconds)> observer) {
+  State& state = Instance();
+  state.timing = std::move(observer);
+  if (state.database && state.timing) {
+    state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
+  }
+}
+
+std::optional<std::string> DatabaseService::Check() {
+  IDatabaseProvider* database = Database();
+  if (!database) return "the account database cannot be opened";
+  if (auto problem = database->Probe()) return "the account database cannot be used: " + *problem;
+  return std::nullopt;
 }
 
 IDatabaseProvider& DatabaseService::Provider() {
@@ -35,6 +55,7 @@ IDatabaseProvider& DatabaseService::Provider() {
   if (!state.database) {
     state.database =
         state.file.empty() ? std::make_unique<SQLiteProvider>() : std::make_unique<SQLiteProvider>(state.file);
+    if (state.timing) state.database = std::make_unique<TimedDatabaseProvider>(std::move(state.database), state.timing);
   }
   return *state.database;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "services/database/IDatabaseProvider.h"
@@ -36,6 +37,11 @@ class DatabaseService {
   // failed set-up is tried again on the next use, so a passing fault (a folder
   // not mounted yet) does not disable the accounts until a restart.
   static IDatabaseProvider* Database();
+  // Every operation of the back end (the default one or one installed later) is timed and
+  // reported to observer; empty: none.
+  static void SetTiming(std::function<void(const char* operation, double seconds)> observer);
+  // Why the account database cannot be used now (it cannot be opened or read), or nothing.
+  static std::optional<std::string> Check();
 
   // Empty when the back end can be opened for writing, else why not.
   static std::string CheckWritable();

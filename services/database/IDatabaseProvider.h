@@ -77,6 +77,10 @@ class IDatabaseProvider {
   // the first step gives AlreadyExistingEmailAddress or AlreadyExistingUsername.
   virtual void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
                              CheckCallback done) = 0;
+
+  // For readiness checks, answered at once: why the store cannot be used right now, or
+  // nothing when it can. A store that cannot tell without waiting says nothing.
+  virtual std::optional<std::string> Probe() { return std::nullopt; }
 };
 
 } // namespace trix

@@ -201,6 +201,14 @@ std::string SQLiteProvider::CheckWritable() {
   return {};
 }
 
+std::optional<std::string> SQLiteProvider::Probe() {
+  SqliteConnection connection(_dbPath, SqliteConnection::Mode::OpenExisting);
+  if (!connection.IsOpen()) return connection.LastError();
+  SqliteStatement statement = connection.Prepare("SELECT COUNT(*) FROM User");
+  if (!statement.Ok() || statement.Next() == SqliteStatement::Step::Error) return connection.LastError();
+  return std::nullopt;
+}
+
 bool SQLiteProvider::InitializeDatabase() {
   // A fresh host may not have the folder yet.
   const std::filesystem::path folder = std::filesystem::path(_dbPath).parent_path();

@@ -44,6 +44,8 @@ class SQLiteProvider : public IDatabaseProvider {
                        CheckCallback done) override;
   void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
                      CheckCallback done) override;
+  // Opens the file and reads the accounts table.
+  std::optional<std::string> Probe() override;
 
   // The statements, exactly as issued.
   static const char* const kCreateUserTable;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -439,6 +440,9 @@ TEST_F(SeatHoldingTest, MovesThatDoNotFitTheGameAreDroppedAndTheMatchGoesOn) {
   PeerAt(chooser).client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{chooser, 0, false});
   ASSERT_TRUE(Run([&] { return watcher.cards.size() == 1; }));
   EXPECT_EQ(Addon().Game().Turn(), other);
+  // The contract out of turn, the card out of turn and the pass on the lead: the operator sees all three.
+  const std::string page = holding.server.Metrics().Render();
+  EXPECT_NE(page.find("\ntrix_moves_dropped_total 3\n"), std::string::npos) << page;
 }
 
 TEST_F(SeatHoldingTest, WhenNoPlayerIsLeftTheMatchEnds) {

@@ -13,8 +13,11 @@ namespace Corvane::detail {
 class EnetConnection final : public NetworkConnection, public std::enable_shared_from_this<EnetConnection> {
  public:
   // onDisconnect: what Disconnect() does for the owner (server: end the peer; client: quiet close).
-  EnetConnection(int connectionId, int hostId, ENetPeer* peer, std::function<void()> onDisconnect)
-      : NetworkConnection(connectionId, hostId), _peer(peer), _onDisconnect(std::move(onDisconnect)) {}
+  EnetConnection(int connectionId, int hostId, ENetPeer* peer, std::function<void()> onDisconnect,
+                 std::shared_ptr<TransportStats> stats = {})
+      : NetworkConnection(connectionId, hostId, std::move(stats)),
+        _peer(peer),
+        _onDisconnect(std::move(onDisconnect)) {}
 
   bool IsConnected() const override { return _peer && _peer->state == ENET_PEER_STATE_CONNECTED; }
   std::string Address() const override;

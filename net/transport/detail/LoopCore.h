@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "net/transport/TransportStats.h"
+
 namespace Corvane::detail {
 
 // Receives the events of one ENet host.
@@ -51,6 +53,7 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   void Post(std::function<void()> fn) { _posted.push_back(std::move(fn)); }
   int NextConnectionId() { return ++_lastConnectionId; }
   int NextHostId() { return ++_lastHostId; }
+  const std::shared_ptr<TransportStats>& Stats() const { return _stats; }
 
   std::shared_ptr<EnetEndpoint> AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink);
   // Destroys the host now; its peers are dropped.
@@ -79,6 +82,7 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int _retired = 0;
   int _lastConnectionId = 0;
   int _lastHostId = 0;
+  std::shared_ptr<TransportStats> _stats = std::make_shared<TransportStats>();
 };
 
 } // namespace Corvane::detail

@@ -14,6 +14,7 @@
 #include "net/core/PlayerAdmission.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
+#include "net/rooms/ZoneMessages.h"
 
 namespace Corvane::testing {
 namespace {
@@ -491,6 +492,38 @@ TEST_F(MasterRooms, ZoneRegistrationOnlyFromAllowedAddresses) {
   ASSERT_TRUE(f.RunUntil([&] { return pings.items.size() == 1; }));
   EXPECT_TRUE(rooms->registeredZoneServers.empty());
   EXPECT_EQ(master->Count("Refused a zone server registration from IP address 127.0.0.1"), 1);
+}
+
+TEST_F(MasterRooms, ADrainingZoneGetsNoNewRoomAndTheMasterIsNotReadyWithoutAnother) {
+  FakeZone draining(f.net, true);
+  FakeZone taking(f.net, true);
+  RegisterZone(draining);
+  RegisterZone(taking);
+  EXPECT_EQ(master->Health().NotReadyReason(), std::nullopt);
+  Peer& drainingLink = *zoneLinks[0];
+  // Bad bytes (seconds out of range) and a notice from a connection that is no zone change nothing.
+  NetworkWriter outOfRange;
+  outOfRange.Packed(std::int32_t{-5});
+  drainingLink.client->Send(ZoneServerNetworkProtocol::NotifyZoneServerDraining, outOfRange);
+  auto stranger = Connected();
+  stranger->client->Send(ZoneServerNetworkProtocol::NotifyZoneServerDraining, NotifyZoneServerDrainingMessage{600});
+  f.RunFor(0.2);
+  EXPECT_FALSE(rooms->registeredZoneServers[0].draining);
+
+  drainingLink.client->Send(ZoneServerNetworkProtocol::NotifyZoneServerDraining, NotifyZoneServerDrainingMessage{600});
+  ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredZoneServers[0].draining; }));
+  EXPECT_NE(master->Metrics().Render().find("trix_zones{state=\"draining\"} 1\n"), std::string::npos);
+  auto client = Connected();
+  for (int i = 0; i < 6; ++i) {
+    client->client->Send(P::RequestCreateGameRoom, RequestCreateGameRoomMessage{0, "Ann,1,", 4, "", {}});
+    ASSERT_TRUE(f.RunUntil([&] { return taking.requests.items.size() == static_cast<std::size_t>(i + 1); }));
+  }
+  EXPECT_TRUE(draining.requests.items.empty());
+
+  // Without the other zone there is nowhere to start a room.
+  zoneLinks.erase(zoneLinks.begin() + 1);
+  ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredZoneServers.size() == 1; }));
+  EXPECT_EQ(master->Health().NotReadyReason(), "no zone server is registered");
 }
 
 TEST(PeerAddressFilter, LoopbackWordAndExactAddresses) {

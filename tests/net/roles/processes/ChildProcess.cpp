@@ -52,7 +52,8 @@ ChildProcess::ChildProcess(std::vector<std::string> command, std::map<std::strin
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    // A bare name is looked up on PATH (the tools of the tests), a path taken as it is.
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
