@@ -39,6 +39,10 @@ class Player {
   engine::SceneObject* CardGroundTransformHelper = nullptr;
   engine::SceneObject* CameraRotationHelper = nullptr;
   engine::SceneObject* AimTargetTransformHelper = nullptr;
+  // The round's chooser: a mark shown beside the seat (a crown) and its caption.
+  bool IsChooser = false;
+  engine::SceneObject* ChooserMark = nullptr;
+  engine::Label* ChooserText = nullptr;
   // Gives the seat's character a skin by index; empty when the character has none.
   std::function<void(int)> SkinAssigner;
 
@@ -53,7 +57,7 @@ class Player {
   void AnimateThrowingACard();
   void EnableCardBack(bool enabled);
   void SetDoublee(bool isKingOfHearts, const std::vector<bool>& queenBools);
-  // The chooser's name label gets " (My Kingdom)", localized.
+  // Marks the round's chooser: shows ChooserMark, its caption localized.
   void AssignKingdom(const engine::Localization& localization);
 
   // Moves the shown score one point per frame from start to end (runs on the long-lived host).
