@@ -6,7 +6,7 @@
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/roles/NetworkSettings.h"
-#include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/wire/MessageFrame.h"
 

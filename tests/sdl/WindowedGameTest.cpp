@@ -117,7 +117,7 @@ class MousePlayer {
 
 TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
   VirtualDisplay display;
-  if (!display.Start()) GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";
+  TRIX_START_DISPLAY_OR_SKIP(display);
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

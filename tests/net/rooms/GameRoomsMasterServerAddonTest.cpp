@@ -10,8 +10,8 @@
 #include "RoomsTestSupport.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/RegisterZoneServerMessage.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 
 namespace Corvane::testing {
 namespace {
