@@ -27,10 +27,15 @@ void OnClickScript::OnPointerUp() {
   _isCardTouched = false;
 }
 
-glm::vec3 OnClickScript::PointerWorldPoint() const {
+glm::vec3 OnClickScript::PointerLocalPoint() const {
   engine::Camera* camera = engine::Camera::Main(GetScenes());
   const glm::vec2 pointer = engine::Input::Of(GetWorld()).PointerPosition();
-  return camera ? camera->ScreenToWorldPoint({pointer.x, pointer.y, screenPoint.z}) : glm::vec3(pointer, 0.0f);
+  const glm::vec3 world =
+      camera ? camera->ScreenToWorldPoint({pointer.x, pointer.y, screenPoint.z}) : glm::vec3(pointer, 0.0f);
+  // The hand is held turned and scaled in front of the camera: the card moves in its
+  // parent's space, so the pointer's point is taken there too, or the card lags behind it.
+  const engine::Transform* parent = GetTransform().Parent();
+  return parent ? parent->InverseTransformPoint(world) : world;
 }
 
 void OnClickScript::MouseDown() {
@@ -38,13 +43,13 @@ void OnClickScript::MouseDown() {
   timeStamp = GetTime().unscaledTime;
   engine::Camera* camera = engine::Camera::Main(GetScenes());
   screenPoint = camera ? camera->WorldToScreenPoint(GetTransform().Position()) : glm::vec3(0.0f);
-  offset = initialPosition - PointerWorldPoint();
+  offset = initialPosition - PointerLocalPoint();
   offset.z = 0.0f;
 }
 
 void OnClickScript::MouseDrag() {
   if (GetTime().unscaledTime - timeStamp > kHoldSeconds) _isdidDrag = true;
-  const glm::vec3 p = PointerWorldPoint() + offset;
+  const glm::vec3 p = PointerLocalPoint() + offset;
   GetTransform().SetLocalPosition({p.x, p.y, GetTransform().LocalPosition().z});
 }
 
