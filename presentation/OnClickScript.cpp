@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "presentation/TableHudViews.h"
 #include "table/GameManager.h"
 
 namespace trix {
@@ -59,7 +60,11 @@ void OnClickScript::MouseUp() {
     return;
   }
   const bool played = _gameManager && _gameManager->CardSelectedWithIndex(_playerIndex, _cardIndex, false, false);
-  if (!played) GetTransform().SetLocalPosition(initialPosition);
+  if (!played) {
+    GetTransform().SetLocalPosition(initialPosition);
+    // A person is told why, where the window shows it.
+    if (PlayHint* hint = GetScenes().FindObjectOfType<PlayHint>()) hint->Refused(_cardIndex);
+  }
 }
 
 } // namespace trix

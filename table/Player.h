@@ -43,6 +43,8 @@ class Player {
   bool IsChooser = false;
   engine::SceneObject* ChooserMark = nullptr;
   engine::Label* ChooserText = nullptr;
+  // Shows an avatar on the seat (its frame, its person); filled in by the scene.
+  std::function<void(int)> ShowAvatar;
   // Gives the seat's character a skin by index; empty when the character has none.
   std::function<void(int)> SkinAssigner;
 
