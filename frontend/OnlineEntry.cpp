@@ -4,6 +4,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/Dialogs.h"
+#include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
 #include "frontend/StartScreen.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
@@ -22,15 +25,22 @@ void QuickMatch(StartScreenTrix& entry) {
     return;
   }
   engine::Ref<StartScreenTrix> screen(&entry);
-  api->ConnectToMasterServer(
-      [api, screen] {
-        api->LoginAsGuest(
+  engine::World* world = &entry.GetWorld();
+  OnlineSession::ConnectToMaster(
+      entry, *api,
+      [world, api, screen] {
+        OnlineSession::LoginAsGuest(
+            *world, *api,
             [screen] {
               if (auto* alive = screen.Get()) alive->OnMatchButtonPressed();
             },
             [](Corvane::LoginError) {});
       },
-      [] {});
+      [world, screen] {
+        if (screen.Get()) {
+          Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle), std::string(kNoMasterServer));
+        }
+      });
 }
 
 } // namespace
@@ -43,7 +53,10 @@ EntryActions BuildOnlineEntry(engine::Scene& menu, engine::SceneObject& entryBut
 
   if (engine::SceneObject* canvas = entryButtons.GetParent()) {
     engine::Button& button = ui::MakeButton(menu, "AccountsButton", *canvas, "Log in or register", 26.0f);
-    ui::RectOf(button).Place({1, 0}, {1, 0}, {-32, 28}, {300, 60});
+    // Inside the table's rounded rim, in both orientations.
+    button.GetObject().AddComponent<engine::Responsive>(
+        engine::Responsive::Placement{{1, 0}, {1, 0}, {-64, 48}, {300, 60}},
+        engine::Responsive::Placement{{1, 0}, {1, 0}, {-48, 64}, {300, 60}});
     button.AddListener([&accounts] { accounts.OnGameRoomsDemoButtonPressed(); });
   }
   return {

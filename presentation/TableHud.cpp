@@ -281,7 +281,9 @@ void LayOutResults(engine::Scene& scene, engine::SceneObject& canvas, TableScene
     const Player* player = static_cast<std::size_t>(seat) < refs.players.size()
                                ? refs.players[static_cast<std::size_t>(seat)].get()
                                : nullptr;
-    head.AddComponent<engine::Label>(player ? player->Name : "").SetColor(ui::kGold);
+    engine::Label& heading = head.AddComponent<engine::Label>(player ? player->Name : "");
+    heading.SetColor(ui::kGold);
+    refs.resultHeaders[static_cast<std::size_t>(seat)] = &heading;
   }
   for (int row = 0; row < 5; ++row) {
     engine::SceneObject& title = scene.CreateObject("Row" + std::to_string(row), results);
