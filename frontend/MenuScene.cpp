@@ -1,5 +1,6 @@
 // The menu: the game's name, the current avatar and name, the three entry buttons, the
-// avatar button and the sound toggle.
+// avatar button and the sound toggle; "Rejoin your game" while a game left under way has a seat
+// to take back.
 #include "engine/core/Debug.h"
 #include "engine/core/World.h"
 #include "frontend/AdManager.h"
@@ -7,8 +8,10 @@
 #include "frontend/Dialogs.h"
 #include "frontend/HUDFPS.h"
 #include "frontend/MenuManager.h"
+#include "frontend/OnlineSession.h"
 #include "frontend/PerformanceManager.h"
 #include "frontend/PersistentObject.h"
+#include "match/TrixClientAPI.h"
 #include "presentation/Widgets.h"
 
 namespace trix {
@@ -77,6 +80,15 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   made[0]->AddListener(actions.offline ? actions.offline : fallback.offline);
   made[1]->AddListener(actions.online ? actions.online : fallback.online);
   made[2]->AddListener(actions.quickMatch ? actions.quickMatch : fallback.quickMatch);
+
+  // A game left under way (the program closed or crashed): its seat, while the server holds it.
+  const std::optional<SeatTicket> ticket =
+      SeatTicket::FromText(world.GetPreferences().GetString(OnlineSession::kSeatTicketKey, ""));
+  if (ticket && world.GetService<TrixClientAPI>()) {
+    engine::Button& rejoin = ui::MakeButton(scene, "RejoinButton", canvas, "Rejoin your game", 30.0f);
+    Arrange(rejoin, {{1, 0}, {1, 0}, {-32, 28}, {340, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 110}, {620, 72}});
+    rejoin.AddListener([&world, seat = *ticket] { OnlineSession::TakeSeatBack(world, seat); });
+  }
 
   engine::Toggle& music = ui::MakeToggle(scene, "MusicToggle", canvas, "Sound");
   Arrange(music, {{0, 0}, {0, 0}, {60, 50}, {220, 56}}, {{0, 0}, {0, 0}, {48, 66}, {220, 56}});

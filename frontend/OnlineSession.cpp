@@ -8,7 +8,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineTexts.h"
+#include "frontend/RejoinSession.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WaitingForPlayers.h"
 #include "frontend/WindowManager.h"
@@ -57,9 +59,48 @@ void LoginAsGuest(engine::World& world, TrixClientAPI& clientApi, std::function<
 
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
-  if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
+  if (auto* clientApi = world.GetService<TrixClientAPI>()) {
+    // A new game: the seat of an older one is nothing to come back to.
+    clientApi->ForgetTicket();
+    AttachGameServerLoss(world, *clientApi, owner);
+  }
   GameManager::InitializeGameOrder();
   if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
+}
+
+namespace {
+
+// A game under way at the table, with a ticket to take the seat back.
+bool MayRejoin(engine::World& world, const TrixClientAPI& api) {
+  if (!api.Ticket() || !api.Ticket()->IsValid()) return false;
+  engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
+  const GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
+  // Between two contracts too: the next table waits for its deal while the seat is held.
+  return table && table->IsNetwork() && GameManager::GameOrder && !GameManager::GameOrder->IsEnd(kMatchSeats) &&
+         (table->IsMatchReady() || !GameManager::GameOrder->IsFirstGame());
+}
+
+} // namespace
+
+void TakeSeatBack(engine::World& world, const SeatTicket& ticket) {
+  engine::World* w = &world;
+  // Over the table (or the menu): "Reconnecting…" until the seat is back or lost.
+  if (world.GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
+    Corvane::WindowUtils::OpenLoadingDialog(world, kReconnectingText);
+  GameConstatnts::AvatarDebugName = ticket.name;
+  RejoinSession::Begin(world, ticket, kRejoinSeconds, [w](bool approved, const std::string& why) {
+    if (approved) return;
+    if (auto* again = w->GetService<TrixClientAPI>()) {
+      again->ForgetTicket();
+      if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
+    }
+    if (w->GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
+      Corvane::WindowManager::Instance(*w).CloseWindow(Corvane::kLoadingDialogScene);
+    w->GetScenes().LoadScene("Menu");
+    if (w->GetScenes().IsRegistered(Corvane::kAlertDialogScene))
+      Corvane::WindowUtils::OpenAlertDialog(*w, std::string(kErrorTitle), "Your seat was lost. " + why);
+  });
 }
 
 void GameServerLost(engine::World& world, const void* owner) {
@@ -68,6 +109,11 @@ void GameServerLost(engine::World& world, const void* owner) {
   engine::Debug::Log("Disconnected from Game Server");
   auto& api = (*clientApi);
   if (auto* game = api.GetGameClient()) game->DetachDisconnected(owner);
+  if (MayRejoin(world, api)) {
+    // The seat is held on the server for a while: try to take it back before giving up.
+    TakeSeatBack(world, *api.Ticket());
+    return;
+  }
   if (auto* master = api.GetMasterServerClient()) {
     master->client->Disconnect();
     master->DetachDisconnected(owner);

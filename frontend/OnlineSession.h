@@ -22,8 +22,20 @@ class World;
 namespace trix {
 
 class TrixClientAPI;
+struct SeatTicket;
 
 namespace OnlineSession {
+
+// How long a client tries to take its seat back after losing the game server mid-game (the
+// game servers of config/game.toml hold a seat as long).
+inline constexpr double kRejoinSeconds = 60.0;
+inline constexpr const char* kReconnectingText = "Reconnecting\u2026";
+// The preference that keeps the seat's ticket of a game under way (see SeatTicket).
+inline constexpr const char* kSeatTicketKey = "SeatTicket";
+
+// Takes the ticket's seat back (RejoinSession) under the "Reconnecting…" window; on failure
+// the menu, with an "ERROR" window saying the seat was lost, and the ticket forgotten.
+void TakeSeatBack(engine::World& world, const SeatTicket& ticket);
 
 // How long a screen waits for the master connection before it gives up: the transport alone
 // keeps trying for about half a minute, with nothing for the player to see.
@@ -50,6 +62,11 @@ void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, con
                              const void* owner);
 
 // The game server is lost (when the client API still exists): "Disconnected from Game
+// Server"; during a game with a seat ticket the seat is taken back (RejoinSession), and only
+// when that fails the rest follows, with an "ERROR" window saying the seat was lost: the handler under owner detached
+// from the game connection, the master connection closed and its handler under owner detached, "Disconnected from
+// Master Server", "Menu".
+
 // Server", the handler under owner detached from the game connection, the master connection
 // closed and its handler under owner detached, "Disconnected from Master Server", "Menu" with
 // an alert that says the game server was lost.

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "frontend/Dialogs.h"
+#include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/WaitingForPlayers.h"
@@ -105,9 +106,13 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
 
 void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
+  // A new game: the seat of an older one is nothing to come back to.
+  if (TrixClientAPI* api = ClientApi()) api->ForgetTicket();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
+  engine::World& world = GetWorld();
   if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
+  MatchWaitNotice::WatchTable(world);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }

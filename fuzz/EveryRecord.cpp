@@ -84,6 +84,9 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<trix::SyncDoublesMessage>(payload);
   FuzzRecord<trix::RejoinRequestMessage>(payload);
   FuzzRecord<trix::RejoinResponse>(payload);
+  FuzzRecord<trix::SeatTokenMessage>(payload);
+  FuzzRecord<trix::MatchHistoryMessage>(payload);
+  FuzzRecord<trix::SeatAwayMessage>(payload);
 }
 
 } // namespace Corvane::fuzzing

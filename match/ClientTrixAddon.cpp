@@ -33,6 +33,40 @@ void ClientTrixAddon::RejoinGame(const std::string& name, const std::string& ima
   Send(Type::RejoinRequest, RejoinRequestMessage{name, image, playerIndex});
 }
 
+void ClientTrixAddon::RejoinWithToken(const std::string& name, const std::string& image, int playerIndex,
+                                      const std::string& token) {
+  _awaitingRejoin = true;
+  _rejoinAnswer.reset();
+  _pendingRejoin.reset();
+  Send(Type::SeatToken, SeatTokenMessage{playerIndex, token});
+  Send(Type::RejoinRequest, RejoinRequestMessage{name, image, playerIndex});
+}
+
+bool ClientTrixAddon::Deliver(std::function<void(INetworkResponse&)> call) {
+  if (_networkHandler && !_holdingForTable) {
+    call(*_networkHandler);
+    return true;
+  }
+  if (!_holdingForTable) return false;
+  _held.push_back(std::move(call));
+  return true;
+}
+
+void ClientTrixAddon::DeliverHeldMessages() {
+  _holdingForTable = false;
+  std::vector<std::function<void(INetworkResponse&)>> held = std::move(_held);
+  _held.clear();
+  for (auto& call : held) {
+    if (_networkHandler) call(*_networkHandler);
+  }
+}
+
+std::optional<PendingRejoin> ClientTrixAddon::TakePendingRejoin() {
+  std::optional<PendingRejoin> taken = std::move(_pendingRejoin);
+  _pendingRejoin.reset();
+  return taken;
+}
+
 void ClientTrixAddon::RegisterNetworkHandlers() {
   if (networkClient == nullptr || !networkClient->client) return;
   Corvane::NetworkClient& client = *networkClient->client;
@@ -42,6 +76,9 @@ void ClientTrixAddon::RegisterNetworkHandlers() {
   client.RegisterHandler(Type::RejoinResponse, [this](NetworkMessage& m) { OnRejoinResponse(m); });
   client.RegisterHandler(Type::SyncKingdomResponse, [this](NetworkMessage& m) { OnSyncKingdomResponse(m); });
   client.RegisterHandler(Type::SyncDoublesResponse, [this](NetworkMessage& m) { OnSyncDoublesResponse(m); });
+  client.RegisterHandler(Type::SeatToken, [this](NetworkMessage& m) { OnSeatToken(m); });
+  client.RegisterHandler(Type::MatchHistory, [this](NetworkMessage& m) { OnMatchHistory(m); });
+  client.RegisterHandler(Type::SeatAway, [this](NetworkMessage& m) { OnSeatAway(m); });
 }
 
 void ClientTrixAddon::UnregisterNetworkHandlers() {
@@ -53,42 +90,79 @@ void ClientTrixAddon::UnregisterNetworkHandlers() {
   client.UnregisterHandler(Type::MatchReady);
   client.UnregisterHandler(Type::SyncKingdomResponse);
   client.UnregisterHandler(Type::SyncDoublesResponse);
+  client.UnregisterHandler(Type::SeatToken);
+  client.UnregisterHandler(Type::MatchHistory);
+  client.UnregisterHandler(Type::SeatAway);
 }
 
 void ClientTrixAddon::OnRegisterPlayerResponse(NetworkMessage& message) {
   RegisterPlayerResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnPlayerRegistered(response.CurrentPlayer);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnPlayerRegistered(response.CurrentPlayer); });
 }
 
 void ClientTrixAddon::OnChooseCardResponse(NetworkMessage& message) {
   ChooseCardResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnCardChoosen(response.PlayerIndex, response.ChoosenCard, response.IsPass);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) {
+    table.OnCardChoosen(response.PlayerIndex, response.ChoosenCard, response.IsPass);
+  });
 }
 
 void ClientTrixAddon::OnMatchReady(NetworkMessage& message) {
   MatchReady ready;
-  if (!message.Read(ready) || !_networkHandler) return;
-  _networkHandler->OnMatchReady(ready.Match);
+  if (!message.Read(ready)) return;
+  Deliver([ready](INetworkResponse& table) { table.OnMatchReady(ready.Match); });
 }
 
 void ClientTrixAddon::OnRejoinResponse(NetworkMessage& message) {
   RejoinResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
+  if (!message.Read(response)) return;
+  if (_awaitingRejoin) {
+    if (response.IsApproved) {
+      _rejoinAnswer = std::move(response); // the history follows
+    } else {
+      _awaitingRejoin = false;
+      if (onRejoinAnswer) onRejoinAnswer(false);
+    }
+    return;
+  }
+  if (!_networkHandler) return;
   _networkHandler->OnRejoined(response.CurrentPlayer, response.IsApproved, response.Match);
+}
+
+void ClientTrixAddon::OnSeatToken(NetworkMessage& message) {
+  SeatTokenMessage token;
+  if (!message.Read(token) || !onSeatToken) return;
+  onSeatToken(token.PlayerIndex, token.Token);
+}
+
+void ClientTrixAddon::OnMatchHistory(NetworkMessage& message) {
+  MatchHistoryMessage history;
+  if (!message.Read(history) || !_awaitingRejoin || !_rejoinAnswer) return;
+  _awaitingRejoin = false;
+  _pendingRejoin = PendingRejoin{_rejoinAnswer->CurrentPlayer, _rejoinAnswer->Match, std::move(history)};
+  _holdingForTable = true;
+  _rejoinAnswer.reset();
+  if (onRejoinAnswer) onRejoinAnswer(true);
+}
+
+void ClientTrixAddon::OnSeatAway(NetworkMessage& message) {
+  SeatAwayMessage away;
+  if (!message.Read(away)) return;
+  Deliver([away](INetworkResponse& table) { table.OnSeatAway(away.PlayerIndex, away.IsAway); });
 }
 
 void ClientTrixAddon::OnSyncKingdomResponse(NetworkMessage& message) {
   SyncKingdomResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnSyncedKingdoms(response.PlayerIndex, response.KingdomType);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnSyncedKingdoms(response.PlayerIndex, response.KingdomType); });
 }
 
 void ClientTrixAddon::OnSyncDoublesResponse(NetworkMessage& message) {
   SyncDoublesResponse response;
-  if (!message.Read(response) || !_networkHandler) return;
-  _networkHandler->OnSyncedDoubles(response.PlayerIndex, response.Doubles);
+  if (!message.Read(response)) return;
+  Deliver([response](INetworkResponse& table) { table.OnSyncedDoubles(response.PlayerIndex, response.Doubles); });
 }
 
 } // namespace trix

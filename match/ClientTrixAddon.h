@@ -2,7 +2,11 @@
 // The client end of the match protocol, on one game server connection: sends the local
 // seat's registration and moves, and hands every match message from the game server to
 // the table (its INetworkResponse). Nothing is buffered: a message that arrives while no
-// table is set as the handler is dropped.
+// table is set as the handler is dropped, except the answer to its own rejoin with a seat
+// token: that answer and the game's history wait here for the table that takes the seat.
+
+#include <functional>
+#include <optional>
 
 #include "match/MatchMessages.h"
 #include "match/NetworkInterfaces.h"
@@ -10,6 +14,13 @@
 #include "net/transport/NetworkMessage.h"
 
 namespace trix {
+
+// An approved rejoin: the seat, the match and where the game stands.
+struct PendingRejoin {
+  MatchPlayer CurrentPlayer;
+  GameMatch Match;
+  MatchHistoryMessage History;
+};
 
 class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
  public:
@@ -25,6 +36,18 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   void SyncDoubles(int playerIndex, const std::vector<CardData>& doubles) override;
   // Asks for the seat and the match again; the table does not call it.
   void RejoinGame(const std::string& name, const std::string& image, int playerIndex);
+  // Presents the seat's token, then asks for the seat; the answer goes to onRejoinAnswer.
+  void RejoinWithToken(const std::string& name, const std::string& image, int playerIndex, const std::string& token);
+  // The approved answer of RejoinWithToken, taken once by the table that sits down.
+  std::optional<PendingRejoin> TakePendingRejoin();
+  bool HasPendingRejoin() const { return _pendingRejoin.has_value(); }
+  // Hands the handler what arrived between the approved rejoin and the table taking its seat.
+  void DeliverHeldMessages();
+
+  // The game server gave this connection's seat its token.
+  std::function<void(int seat, const std::string& token)> onSeatToken;
+  // The answer of RejoinWithToken: approved (the history arrived) or refused.
+  std::function<void(bool approved)> onRejoinAnswer;
 
   void RegisterNetworkHandlers() override;
   void UnregisterNetworkHandlers() override;
@@ -38,8 +61,19 @@ class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
   void OnRejoinResponse(Corvane::NetworkMessage& message);
   void OnSyncKingdomResponse(Corvane::NetworkMessage& message);
   void OnSyncDoublesResponse(Corvane::NetworkMessage& message);
+  void OnSeatToken(Corvane::NetworkMessage& message);
+  void OnMatchHistory(Corvane::NetworkMessage& message);
+  void OnSeatAway(Corvane::NetworkMessage& message);
 
   INetworkResponse* _networkHandler = nullptr;
+  bool _awaitingRejoin = false;
+  std::optional<RejoinResponse> _rejoinAnswer;
+  std::optional<PendingRejoin> _pendingRejoin;
+  // While a rejoined seat has no table yet, the game goes on: its messages wait here.
+  bool _holdingForTable = false;
+  std::vector<std::function<void(INetworkResponse&)>> _held;
+  // Calls the handler now, or keeps the call for the rejoining table; false when dropped.
+  bool Deliver(std::function<void(INetworkResponse&)> call);
 };
 
 } // namespace trix

@@ -27,6 +27,8 @@ class INetworkResponse {
   virtual void OnSyncedKingdoms(int playerIndex, int KingdomIndex) = 0;
   virtual void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) = 0;
   virtual void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) = 0;
+  // A seat's player left (the computer plays the held seat) or came back.
+  virtual void OnSeatAway(int /*playerIndex*/, bool /*isAway*/) {}
 };
 
 } // namespace trix

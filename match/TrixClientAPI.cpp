@@ -1,6 +1,7 @@
 #include "match/TrixClientAPI.h"
 
 #include "match/ClientTrixAddon.h"
+#include "rules/GameConstatnts.h"
 
 #include "services/auth/AuthenticationClientAddon.h"
 #include "services/chat/ChatClientAddon.h"
@@ -22,7 +23,25 @@ void TrixClientAPI::SetupDefaultGameClientAddons() {
   AddAddon(std::make_unique<ChatClientAddon>(), ClientAddonType::Game);
   // The table takes the match addon it finds: only the current connection's may be found.
   RemoveAddons<ClientTrixAddon>(ClientAddonType::Game);
-  AddAddon(std::make_unique<ClientTrixAddon>(), ClientAddonType::Game);
+  auto& match = AddAddon(std::make_unique<ClientTrixAddon>(), ClientAddonType::Game);
+  match.onSeatToken = [this](int seat, const std::string& token) {
+    SeatTicket ticket{_gameHost,
+                      _gamePort,
+                      seat,
+                      token,
+                      GameConstatnts::AvatarDebugName,
+                      std::to_string(GameConstatnts::AvatarDebugIndex)};
+    if (!ticket.IsValid()) return;
+    const bool changed = !_ticket || _ticket->ToText() != ticket.ToText();
+    _ticket = ticket;
+    if (changed && onTicket) onTicket(ticket);
+  };
+}
+
+void TrixClientAPI::JoinGameServer(const std::string& ip, int port, std::function<void()> onConnected) {
+  _gameHost = ip;
+  _gamePort = port;
+  Corvane::ClientAPI::JoinGameServer(ip, port, std::move(onConnected));
 }
 
 } // namespace trix

@@ -24,8 +24,8 @@ class TrixGameServer : public Corvane::GameServer {
   Corvane::ServerAddon* TrixAddon() const { return _trixAddon; }
   ServerTrixAddon* MatchAddon() const { return dynamic_cast<ServerTrixAddon*>(_trixAddon); }
   // The factory of the game's own match addon.
-  static MatchAddonFactory DefaultMatchAddon() {
-    return [] { return std::make_unique<ServerTrixAddon>(); };
+  static MatchAddonFactory DefaultMatchAddon(MatchSettings settings = {}) {
+    return [settings] { return std::make_unique<ServerTrixAddon>(ServerTrixAddon::SeedSource{}, settings); };
   }
 
  private:

@@ -92,6 +92,10 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
     assigner._isAssignFromPrefs = true;
     for (int a = 0; a < art::kAvatarCount; ++a) assigner._sprites.push_back("avatar_" + std::to_string(a));
   }
+  // A seat whose player is away (the computer holds it) shows a dimmed portrait.
+  player.AwayShower = [&picture](bool away) {
+    picture.SetColor(away ? engine::Color{0.35f, 0.35f, 0.38f, 0.6f} : engine::Color::White());
+  };
   engine::SceneObject& frame = scene.CreateObject("Frame", &hud);
   Rect(frame).Place({0.5f, 1}, {0.5f, 1}, {0, 0}, glm::vec2(kFrame));
   frame.AddComponent<engine::Picture>("frame");

@@ -30,6 +30,12 @@ void GameInitialization::Wire() {
   }
   addon->SetNetworkHandler(_table);
   _table->SetNetworkHandler(addon);
+  // A table that takes its seat back stands where the game is instead of registering.
+  if (std::optional<PendingRejoin> rejoin = addon->TakePendingRejoin()) {
+    _table->Rejoin(*rejoin);
+    addon->DeliverHeldMessages();
+    return;
+  }
   _table->CallGameServer();
 }
 

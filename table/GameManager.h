@@ -20,6 +20,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/Ease.h"
 #include "engine/scene/Component.h"
+#include "match/ClientTrixAddon.h"
 #include "match/NetworkInterfaces.h"
 #include "rules/CardData.h"
 #include "rules/CardManager.h"
@@ -148,6 +149,14 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void OnSyncedKingdoms(int playerIndex, int KingdomIndex) override;
   void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) override;
   void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) override;
+  void OnSeatAway(int playerIndex, bool isAway) override;
+  // Takes the seat back where the game is: the game order as the server scored it, the
+  // deal, the contract, the doubles and every move so far, replayed without animations.
+  void Rejoin(const PendingRejoin& rejoin);
+  // The seat's player has left and the computer on the game server plays it.
+  bool IsSeatAway(int seat) const { return _away.at(static_cast<std::size_t>(seat)); }
+  // The table is replaying a rejoined game: no sends, no animations.
+  bool IsReplaying() const { return _replaying; }
   int ConvertToNetworkedIndex(int mPlayerIndex) const;
   // Online only; offline the turn loop highlights and passes for the local seat itself.
   void HighLightNetwork(int cardIndex, bool isFromOtherPlayer);
@@ -246,6 +255,10 @@ class GameManager final : public engine::Component, public INetworkResponse {
   std::vector<const CardData*> DoubleAtNextMove(int seat, const std::vector<CardData*>& doubles);
   void ApplyPendingDoubles(int seat);
   void DisconnectGameServer();
+  void ApplyKingdom(int chooser, KingdomType kingdom);
+  void ReplayDoubles(int seat, int mask);
+  // After a rejoin: what the local seat must do now (choose, double, play or pass).
+  void TakeUpLocalTurn(const MatchHistoryMessage& history);
   GameMatch RotatedForMe(const GameMatch& match) const;
   void PlayPass(int seat);
   void AddScores(const std::vector<CardAction>& actions);
@@ -293,6 +306,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
   HeuristicPlayer _heuristic;
   std::array<ComputerPlayer*, 4> _seatPlayers{};
   std::vector<SeatEvent> _events; // plays and passes, oldest first
+  bool _replaying = false;
+  std::array<bool, 4> _away{};
 };
 
 } // namespace trix

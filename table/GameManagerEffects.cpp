@@ -47,7 +47,10 @@ void GameManager::highLightedCards(const std::optional<std::vector<TableCard*>>&
 }
 
 engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int index, float delay) {
-  if (index != 0) co_await engine::WaitSeconds{delay};
+  // A replayed card is where it belongs at once.
+  const bool instant = _replaying;
+  const float flight = instant ? 0.0f : 0.5f;
+  if (index != 0 && !instant) co_await engine::WaitSeconds{delay};
   TableCard* tableCard = card->GetComponent<TableCard>();
   if (tableCard && tableCard->Data && IsTrix()) {
     const int rank = tableCard->Data->CardPrintedNumber;
@@ -60,13 +63,14 @@ engine::Sequence GameManager::AnimateCardToGround(engine::SceneObject* card, int
         renderer->SetSortingOrder(-10 * rank + 5 * layer++);
       }
       const glm::vec3 position = anchor->GetTransform().Position() + glm::vec3(0.0f, 1.0f, 0.0f) * (0.05f * rank);
-      FlyTo(*card, *anchor, position, 0.5f, engine::Ease::InOutCubic);
+      FlyTo(*card, *anchor, position, flight, engine::Ease::InOutCubic);
     }
   } else {
     if (engine::SceneObject* ground = Seat(index).CardGroundTransformHelper) {
-      FlyTo(*card, *ground, ground->GetTransform().Position(), 0.5f, engine::Ease::Default);
+      FlyTo(*card, *ground, ground->GetTransform().Position(), flight, engine::Ease::Default);
     }
   }
+  if (instant) co_return;
   co_await engine::WaitSeconds{0.5};
   co_await engine::WaitSeconds{0.25};
   SFXManager::PlayClip(_scene.tableClip);
@@ -80,7 +84,11 @@ void GameManager::ExecuteVIP(TableCard* card) {
 
 void GameManager::AnimateCardToPlayer(engine::SceneObject* card, int index) {
   if (engine::SceneObject* latch = Seat(index).CardLatchTransformHelper) {
-    FlyTo(*card, *latch, latch->GetTransform().Position(), 1.0f, engine::Ease::Default);
+    FlyTo(*card, *latch, latch->GetTransform().Position(), _replaying ? 0.0f : 1.0f, engine::Ease::Default);
+  }
+  if (_replaying) {
+    card->SetActive(false);
+    return;
   }
   StartSequence(DisableCard(card, Beat()));
 }

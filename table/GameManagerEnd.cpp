@@ -2,9 +2,11 @@
 #include <algorithm>
 
 #include "engine/core/Debug.h"
+#include "engine/core/World.h"
 #include "engine/media/Animator.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Label.h"
+#include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
@@ -77,6 +79,8 @@ void GameManager::LoadNextScene() {
 
 void GameManager::ShowFinalNote() {
   Debug::LogError("Finally made it");
+  // The game is over: its seat is nothing to come back to.
+  if (auto* api = _isNetwork ? GetWorld().GetService<TrixClientAPI>() : nullptr) api->ForgetTicket();
   if (_observer) _observer->OnGameEnded();
 }
 

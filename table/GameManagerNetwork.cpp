@@ -88,7 +88,7 @@ void GameManager::OnMatchReady(const GameMatch& match) {
   for (int i = 0; i < kCardsPerSeat; ++i) chooserCards.push_back(GetCard(first, i));
   highLightedCards(chooserCards);
   EnableDummyCardBacks(true);
-  if (_playerTurn == mine) ShowKingdomsUI();
+  if (_playerTurn == mine && !_replaying) ShowKingdomsUI();
 }
 
 GameMatch GameManager::RotatedForMe(const GameMatch& match) const {
@@ -221,7 +221,8 @@ void GameManager::HighLightNetwork(int cardIndex, bool isFromOtherPlayer) {
 }
 
 bool GameManager::PassIfTrixAndNetwork(bool isFromOtherPlayer, bool isValidPlayerIndex) {
-  if (!isFromOtherPlayer || !IsTrix()) return false;
+  // A replayed game carries this seat's own passes.
+  if (!isFromOtherPlayer || !IsTrix() || _replaying) return false;
   if (_highLightedCards && !_highLightedCards->empty()) return false;
   Debug::Log("PassIfTrixAndNetwork");
   SFXManager::PlayClip(_scene.passClip);
@@ -258,16 +259,18 @@ void GameManager::SyncDoubles(const std::vector<CardData*>& doubles) {
 
 void GameManager::OnSyncedKingdoms(int playerIndex, int KingdomIndex) {
   if (!_isMatchReady || playerIndex == LocalSeat()) return;
-  const auto kingdom = static_cast<KingdomType>(KingdomIndex);
-  const int chooser = GameOrder->CurrentPlayer(_playersCount);
+  ApplyKingdom(GameOrder->CurrentPlayer(_playersCount), static_cast<KingdomType>(KingdomIndex));
+  // This device's own seat may double now; the others' doubles arrive from their devices.
+  SetDoubles(LocalSeat(), SeatCards(LocalSeat()));
+}
+
+void GameManager::ApplyKingdom(int chooser, KingdomType kingdom) {
   _cardLogic->KingdomType = kingdom;
   GameOrder->AddKingdomToGameOrder(kingdom, _playersCount);
   Debug::Log("OnSyncedKingdoms: " + ToString(kingdom));
   if (_observer) _observer->OnContractChosen(chooser, kingdom);
   Seat(chooser).AssignKingdom(Texts());
   SetKingdomText(kingdom);
-  // This device's own seat may double now; the others' doubles arrive from their devices.
-  SetDoubles(LocalSeat(), SeatCards(LocalSeat()));
 }
 
 void GameManager::OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) {

@@ -59,6 +59,21 @@ void Player::SetName(std::string name) {
   if (NameText) NameText->SetText(Name);
 }
 
+void Player::SetAway(bool away) {
+  if (away == IsAway) return;
+  IsAway = away;
+  if (NameText) {
+    // The name's line says it while the player is away, and gets its text back after.
+    if (away) {
+      _textBeforeAway = NameText->Text();
+      NameText->SetText(kAwayText);
+    } else {
+      NameText->SetText(_textBeforeAway);
+    }
+  }
+  if (AwayShower) AwayShower(away);
+}
+
 void Player::SetImage(const std::string& image) {
   int index = 0;
   const char* end = image.data() + image.size();

@@ -47,6 +47,10 @@ class Player {
   std::function<void(int)> ShowAvatar;
   // Gives the seat's character a skin by index; empty when the character has none.
   std::function<void(int)> SkinAssigner;
+  // Dims the seat's portrait while its player is away; empty when the view has none.
+  std::function<void(bool)> AwayShower;
+  bool IsAway = false;
+  static constexpr const char* kAwayText = "Reconnecting\u2026";
 
   // Markers shown next to a seat that doubled: the King of Hearts, and one per queen in suit order.
   void SetDoubleMarkers(engine::SceneObject* kingHearts, std::array<engine::SceneObject*, 4> queens);
@@ -56,6 +60,8 @@ class Player {
   void SetName(std::string name);
   // The text is a skin index; anything else leaves the character as it is.
   void SetImage(const std::string& image);
+  // The seat's player left (the computer plays the held seat) or is back.
+  void SetAway(bool away);
   void AnimateThrowingACard();
   void EnableCardBack(bool enabled);
   void SetDoublee(bool isKingOfHearts, const std::vector<bool>& queenBools);
@@ -80,6 +86,7 @@ class Player {
   engine::SceneObject* _kingHeartsDouble = nullptr;
   std::array<engine::SceneObject*, 4> _queensDoubles{};
   int _scoreOfAnimation = 0;
+  std::string _textBeforeAway;
   std::shared_ptr<Link> _link = std::make_shared<Link>(Link{this});
 };
 

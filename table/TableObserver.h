@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "match/MatchMessages.h"
 #include "rules/CardAction.h"
 #include "rules/KingdomType.h"
 
@@ -26,6 +27,8 @@ class TableObserver {
   virtual void OnContractEnded(KingdomType /*kingdom*/, const std::vector<int>& /*scores*/) {}
   // After the last contract of the game, before the menu is loaded.
   virtual void OnGameEnded() {}
+  // The table took its seat back: these contracts of the game were played before this one.
+  virtual void OnRejoined(const std::vector<PlayedContract>& /*played*/) {}
 };
 
 } // namespace trix

@@ -58,6 +58,11 @@ SEEDS = {
     "error-event": frame(34, int32(-3)),
     "arrays": frame(0, array([string("room") + string("1,")]) + array([packed(2288), packed(300)]) +
                     array([string("x"), string("")])),
+    "seat-token": frame(30900, packed(2) + string("0123456789abcdef0123456789abcdef")),
+    "match-history": frame(30920, packed(1) + array([packed(2) + packed(1) + packed(4411) + int32(-75) + int32(0) +
+                                                     int32(0) + int32(0)]) +
+                           packed(1) + packed(1) + array([packed(128 + 32 + 5), packed(16 + 3), packed(64 + 2)])),
+    "seat-away": frame(30940, packed(3) + boolean(True)),
     "two-frames": frame(110, b"") + frame(150, string("a") + string("b")),
     "cut-short": frame(100, boolean(False) + string("layla"))[:-2],
 }

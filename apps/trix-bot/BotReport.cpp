@@ -16,8 +16,30 @@ std::string List(const std::vector<int>& values, const char* separator) {
 } // namespace
 
 void BotReport::OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) {
-  ++_contracts;
   _seat = _seatOf();
+  Tell(kingdom, scores);
+}
+
+void BotReport::OnCardPlayed(int seat, const CardData& /*card*/) {
+  if (seat == _seatOf() && onOwnMove) onOwnMove();
+}
+
+void BotReport::OnPass(int seat) {
+  if (seat == _seatOf() && onOwnMove) onOwnMove();
+}
+
+void BotReport::OnRejoined(const std::vector<PlayedContract>& played) {
+  _seat = _seatOf();
+  for (std::size_t c = static_cast<std::size_t>(_contracts); c < played.size(); ++c) {
+    _deal = played[c].Seed;
+    _chooser = played[c].Chooser;
+    Tell(static_cast<KingdomType>(played[c].Kingdom),
+         std::vector<int>(played[c].Scores.begin(), played[c].Scores.end()));
+  }
+}
+
+void BotReport::Tell(KingdomType kingdom, const std::vector<int>& scores) {
+  ++_contracts;
   for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
   std::ostringstream line;
   if (_format == Format::JsonLines) {

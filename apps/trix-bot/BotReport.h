@@ -28,16 +28,23 @@ class BotReport final : public TableObserver {
     _kingdom = kingdom;
   }
   void OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) override;
+  void OnCardPlayed(int seat, const CardData& card) override;
+  void OnPass(int seat) override;
+  // The contracts played before the seat was taken back that this report has not told yet.
+  void OnRejoined(const std::vector<PlayedContract>& played) override;
   void OnGameEnded() override;
 
   int Contracts() const { return _contracts; }
   bool Finished() const { return _finished; }
   // Called once the match is over: the program may end.
   std::function<void()> onFinished;
+  // This bot's seat played a card or passed.
+  std::function<void()> onOwnMove;
 
  private:
   Format _format;
   std::function<int()> _seatOf;
+  void Tell(KingdomType kingdom, const std::vector<int>& scores);
   int _contracts = 0;
   int _seat = -1; // at the last contract
   int _deal = -1;

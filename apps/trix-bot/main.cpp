@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/OnlineSession.h"
+#include "frontend/RejoinSession.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
 #include "net/core/PlayerAdmission.h"
@@ -58,8 +61,17 @@ const char* kHelp =
     "                         \"deal\":SEED,\"scores\":[s0,s1,s2,s3],\"seat\":M}\n"
     "                      and at the end {\"game\":1,\"totals\":[t0,t1,t2,t3],\"seat\":M}\n"
     "  --seed S            seed of the bot's own random draws\n"
+    "  --rejoin-file PATH  keep the seat's ticket (game server, seat, token) in PATH;\n"
+    "                      started with a ticket there, the bot takes that seat back\n"
+    "                      instead of looking for a room (the file goes when the match\n"
+    "                      ends or the seat is lost)\n"
+    "  --drop-after N      close the game server connection after N of its own moves,\n"
+    "                      then take the seat back (once per run)\n"
     "  --log               also print the table's debug log to standard error\n"
     "  --help              show this text\n"
+    "\n"
+    "A lost game server connection mid-game is tried again with backoff for 60 s, and\n"
+    "the seat taken back with its token, if the game server holds it (reconnectSeconds).\n"
     "\n"
     "Exit status: 0 the match was played to its end, 1 a connection was refused or lost\n"
     "(the reason is printed), 2 bad options.\n";
@@ -83,6 +95,8 @@ struct Options {
   trix::BotReport::Format format = trix::BotReport::Format::Text;
   std::optional<std::uint64_t> seed;
   bool log = false;
+  std::optional<std::filesystem::path> rejoinFile;
+  int dropAfter = 0;
 };
 
 template <class T>
@@ -161,6 +175,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       options.seed = seed;
     } else if (arg == "--log") {
       options.log = true;
+    } else if (arg == "--rejoin-file") {
+      if (!value(text) || text.empty()) return BadOption("--rejoin-file needs a file path");
+      options.rejoinFile = std::filesystem::path(text);
+    } else if (arg == "--drop-after") {
+      if (!value(text) || !ParseNumber(text, options.dropAfter) || options.dropAfter <= 0)
+        return BadOption("--drop-after needs a positive whole number");
     } else {
       return BadOption("unknown option '" + std::string(arg) + "'");
     }
@@ -193,7 +213,15 @@ class Bot {
   Bot(engine::World& world, trix::TrixClientAPI& api, const Options& options)
       : _world(world), _api(api), _options(options), _report(options.format, [this] { return Seat(); }) {
     // Leaving ends the match for every seat: a seat still behind gets a moment to finish.
-    _report.onFinished = [this] { _finishedAt = std::chrono::steady_clock::now(); };
+    _report.onFinished = [this] {
+      _finishedAt = std::chrono::steady_clock::now();
+      ForgetTicket();
+    };
+    _report.onOwnMove = [this] {
+      if (_options.dropAfter > 0 && !_dropped && ++_ownMoves >= _options.dropAfter) _dropDue = true;
+    };
+    _api.onTicket = [this](const trix::SeatTicket& ticket) { KeepTicket(ticket); };
+    _api.onTicketLost = [this] { ForgetTicket(); };
   }
 
   trix::BotReport& Report() { return _report; }
@@ -222,6 +250,12 @@ class Bot {
 
   void Start(trix::StartScreenTrix& entry) {
     _entry = &entry;
+    if (std::optional<trix::SeatTicket> ticket = KeptTicket()) {
+      // A run that ended mid-game: its seat, if the game server still holds it.
+      _api.SetTicket(ticket);
+      Rejoin(*ticket);
+      return;
+    }
     if (_options.game) {
       Join(_options.game->host, _options.game->port);
       return;
@@ -246,6 +280,7 @@ class Bot {
   // Watches the game server connection being made.
   void Watch() {
     const auto now = std::chrono::steady_clock::now();
+    if (_dropDue && !_report.Finished()) Drop();
     if (_report.Finished()) {
       Corvane::GameClient* game = _api.GetGameClient();
       if (!game || !game->client->IsConnected() || now - _finishedAt > kStaySeconds) _world.GetLoop().Quit(0);
@@ -275,6 +310,59 @@ class Bot {
   }
 
  private:
+  // Closes the game server connection as a lost network would, then takes the seat back.
+  void Drop() {
+    _dropDue = false;
+    _dropped = true;
+    Corvane::GameClient* game = _api.GetGameClient();
+    if (!game || !_api.Ticket()) return;
+    std::fprintf(stderr, "trix-bot: closing the game server connection after %d moves\n", _ownMoves);
+    game->client->Disconnect();
+    Rejoin(*_api.Ticket());
+  }
+
+  void Rejoin(const trix::SeatTicket& ticket) {
+    trix::RejoinSession::Begin(_world, ticket, trix::OnlineSession::kRejoinSeconds,
+                               [this](bool approved, const std::string& why) {
+                                 if (approved) {
+                                   std::fprintf(stderr, "trix-bot: took seat %d back\n", _api.Ticket()->seat);
+                                   return;
+                                 }
+                                 ForgetTicket();
+                                 Fail("the seat could not be taken back: " + why);
+                               });
+  }
+
+  std::optional<trix::SeatTicket> KeptTicket() const {
+    if (!_options.rejoinFile) return std::nullopt;
+    std::ifstream in(*_options.rejoinFile);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return trix::SeatTicket::FromText(text.str());
+  }
+
+  // Written whole or not at all (a temporary file renamed over it); readable by its owner only.
+  void KeepTicket(const trix::SeatTicket& ticket) const {
+    if (!_options.rejoinFile) return;
+    const std::filesystem::path temporary = _options.rejoinFile->string() + ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::trunc);
+      out << ticket.ToText();
+      if (!out) return;
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 ignored);
+    std::filesystem::rename(temporary, *_options.rejoinFile, ignored);
+  }
+
+  void ForgetTicket() const {
+    if (!_options.rejoinFile) return;
+    std::error_code ignored;
+    std::filesystem::remove(*_options.rejoinFile, ignored);
+  }
+
   int Seat() const {
     engine::SceneObject* table = _world.GetScenes().FindWithTag(trix::GameManager::kTag);
     auto* manager = table ? table->GetComponent<trix::GameManager>() : nullptr;
@@ -320,6 +408,9 @@ class Bot {
   trix::BotReport _report;
   trix::StartScreenTrix* _entry = nullptr;
   bool _failed = false;
+  bool _dropDue = false;
+  bool _dropped = false;
+  int _ownMoves = 0;
   bool _joining = false;
   bool _quickMatch = false;
   std::string _joinedAt;

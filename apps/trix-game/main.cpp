@@ -1,6 +1,9 @@
 // trix-game: a game server hosting one room's match.
+#include <iostream>
+
 #include "match/TrixGameServer.h"
 #include "net/roles/ServerProcess.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "services/chat/ChatServerAddon.h"
 
 namespace {
@@ -25,8 +28,21 @@ const char* kHelp =
     "                         never opens a window\n"
     "  --help                 show this text\n"
     "\n"
+    "Moves are relayed as sent and a departure ends the match unless the file sets\n"
+    "validateMoves (drop moves that do not fit the game) and reconnectSeconds (hold a\n"
+    "departed player's seat, the computer playing it, until they rejoin).\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port (the reason is\n"
+    "printed), 2 a bad option or configuration.\n";
+
+// The room's settings and the match's, from one file.
+struct TrixGameSettings : Corvane::GameServerSettings {
+  trix::MatchSettings match;
+  void Read(Corvane::ConfigFile& file) {
+    GameServerSettings::Read(file);
+    match.Read(file);
+  }
+};
 
 Corvane::ServerAddonFactories DefaultAddons() {
   return {
@@ -42,7 +58,7 @@ int main(int argc, char** argv) {
                                   kHelp,
                                   {{"-ip", "-port", "-master-ip", "-master-port"}, {"-batchmode", "-nographics"}},
                                   {"-port", "-master-port"}});
-  Corvane::GameServerSettings settings;
+  TrixGameSettings settings;
   if (auto exit = process.LoadSettings(settings)) return *exit;
   if (auto exit =
           process.CheckPorts({{"-port", settings.gameServerPort}, {"-master-port", settings.masterServerPort}})) {
@@ -57,7 +73,12 @@ int main(int argc, char** argv) {
     return process.Fail("no address to listen on: pass -ip ADDRESS or set gameServerIp in the configuration");
   }
 
+  if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
+    std::cerr << "trix-game: gameServerRegistrationId is the example's placeholder; a master takes it from this "
+                 "machine only: set a secret of your own (the same as the master's)\n";
+  }
+
   trix::TrixGameServer server(process.GetMainLoop(), settings, DefaultAddons(),
-                              trix::TrixGameServer::DefaultMatchAddon());
+                              trix::TrixGameServer::DefaultMatchAddon(settings.match));
   return process.Run(server, settings.log, "Game server stopped");
 }

@@ -10,6 +10,7 @@
 #include "net/roles/MasterServer.h"
 #include "net/roles/ServerProcess.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "net/transport/NetworkLoop.h"
 #include "services/auth/AuthenticationServerAddon.h"
 #include "services/chat/ChatServerAddon.h"
@@ -39,7 +40,8 @@ const char* kHelp =
     "Accounts live in the SQLite file of databasePath, or in the PostgreSQL database of\n"
     "databaseUrl (its password from databasePasswordFile, PGPASSWORD or ~/.pgpass).\n"
     "\n"
-    "Exit status: 0 stopped, 1 the account database cannot be used, 2 a bad option or\n"
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port, or the account\n"
+    "database cannot be used or opened for writing (the reason is printed), 2 a bad option or\n"
     "configuration.\n";
 
 Corvane::ServerAddonFactories DefaultAddons(const Corvane::MasterServerSettings& settings, engine::MainLoop& loop) {
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
   if (auto exit = process.CheckPorts({{"-port", settings.port}})) return *exit;
   if (!settings.databasePath.empty()) trix::DatabaseService::SetDatabaseFile(settings.databasePath);
   if (auto exit = UsePostgres(settings)) return *exit;
+  if (settings.gameServerRegistrationId == Corvane::kPlaceholderRegistrationId) {
+    std::cerr << "trix-master: gameServerRegistrationId is the example's placeholder, so rooms are taken from this "
+                 "machine only; set a secret of your own (and the same in the game servers')\n";
+  }
   if (settings.gameServerRegistrationId.empty()) {
     std::cerr << "trix-master: gameServerRegistrationId is not set, so any game server may register rooms; "
                  "set it in the configuration file (and the same in the game servers')\n";
@@ -100,8 +106,20 @@ int main(int argc, char** argv) {
                  "set guestName in the configuration file (or allowGuests = false)\n";
   }
 
+  // Found out now, not by the first player who registers (PostgreSQL was checked above).
+  if (const std::string problem = settings.databaseUrl.empty() ? trix::DatabaseService::CheckWritable() : "";
+      !problem.empty()) {
+    std::cerr << "trix-master: the account database " << trix::DatabaseService::Location()
+              << " cannot be opened for writing: " << problem << "; check databasePath and its folder's permissions\n";
+    return 1;
+  }
+
   Corvane::MasterServer server(process.GetMainLoop(), settings, DefaultAddons(settings, process.GetMainLoop()));
+  trix::DatabaseService::SetHealthLog([&server](bool error, const std::string& line) {
+    server.Log(error ? Corvane::LogLevel::Error : Corvane::LogLevel::Verbose, line);
+  });
   const int status = process.Run(server, settings.log, "Master server stopped");
+  trix::DatabaseService::SetHealthLog({});
   // Joins the database workers while the loop they answer to still exists.
   trix::DatabaseService::SetDatabase(nullptr);
   return status;

@@ -24,8 +24,9 @@ void PrintHelp() {
       "\n"
       "Options:\n"
       "  --format=text     (default) for a person: one line per seat, the cards as\n"
-      "                    suit letter and rank (S spades, H hearts, D diamonds,\n"
-      "                    T caro; 11 jack, 12 queen, 13 king, 14 ace), e.g. S14 H13\n"
+      "                    suit letter and rank as the game writes it (S spades,\n"
+      "                    H hearts, D diamonds, T caro, that is clubs; 2 to 10, J jack,\n"
+      "                    Q queen, K king, A ace), e.g. SA HK T10\n"
       "  --format=numbers  one line per seed: SEED|c,c,...|c,c,...|c,c,...|c,c,...\n"
       "                    the card numbers (13 * suit + rank - 2) of seats 0 to 3 in\n"
       "                    hand order\n"
@@ -36,6 +37,17 @@ enum class Format { Text, Numbers };
 
 bool ParseSeed(std::string_view text, int& seed) {
   return trixsim::ParseNumber(text, seed) && seed >= 0 && seed <= kMaxSeed;
+}
+
+// Suit letter and the rank as the table writes it: "SA", "HK", "T10".
+std::string CardText(const trix::CardData& card) {
+  static constexpr const char* kSuits[] = {"S", "H", "D", "T"};
+  static constexpr const char* kFaces[] = {"J", "Q", "K", "A"};
+  const int suit = static_cast<int>(card.CardType);
+  const int rank = card.CardPrintedNumber;
+  std::string text = suit >= 0 && suit < 4 ? kSuits[suit] : "?";
+  text += rank >= 11 && rank <= 14 ? std::string(kFaces[rank - 11]) : std::to_string(rank);
+  return text;
 }
 
 void PrintDeal(int seed, const trix::CardManager& deck, Format format) {
@@ -55,7 +67,7 @@ void PrintDeal(int seed, const trix::CardManager& deck, Format format) {
   std::printf("seed %d\n", seed);
   for (int seat = 0; seat < 4; ++seat) {
     std::printf("  seat %d:", seat);
-    for (int k = 0; k < 13; ++k) std::printf(" %s", cards[static_cast<std::size_t>(seat * 13 + k)].ToString().c_str());
+    for (int k = 0; k < 13; ++k) std::printf(" %s", CardText(cards[static_cast<std::size_t>(seat * 13 + k)]).c_str());
     std::putchar('\n');
   }
 }

@@ -21,7 +21,8 @@ const char* kHelp =
     "  --help                 show this text\n"
     "\n"
     "The command line wins over the file. SIGINT or SIGTERM stops the server.\n"
-    "Exit status: 0 stopped, 2 a bad option or configuration.\n";
+    "Exit status: 0 stopped, 1 it cannot listen on its address and port (the reason is\n"
+    "printed), 2 a bad option or configuration.\n";
 
 Corvane::ServerAddonFactories DefaultAddons(const Corvane::ZoneServerSettings& settings) {
   const auto rooms = Corvane::GameRoomsZoneServerAddon::Settings::From(settings);

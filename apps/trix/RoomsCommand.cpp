@@ -3,6 +3,8 @@
 // room counts one player and closes itself once that player has left.
 #include "apps/trix/RoomsCommand.h"
 
+#include <netdb.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -164,7 +166,8 @@ const char* JoinErrorText(Corvane::JoinGameRoomError error) {
     case Corvane::JoinGameRoomError::GameFull:
       return "the room is full (GameFull)";
     case Corvane::JoinGameRoomError::GameExpired:
-      return "there is no such room any more (GameExpired); run list for the current ones";
+      // The master answers the same for an id never given and for a room that has closed.
+      return "no room has this id (it never existed or has closed; GameExpired); run list for the current ones";
     case Corvane::JoinGameRoomError::InvalidPassword:
       return "wrong password (InvalidPassword)";
   }
@@ -183,6 +186,18 @@ class RoomsSession {
   }
 
   void Begin() {
+    // A name that does not resolve is not a master that is down.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (const int error = getaddrinfo(_options.host.c_str(), nullptr, &hints, &found); error != 0) {
+      const std::string problem = "cannot resolve the host name '" + _options.host + "' (" + gai_strerror(error) +
+                                  "); check the name in --master";
+      // Once the loop runs: a quit asked for before it starts would be lost.
+      _loop.GetDelayedCalls().Schedule(this, "unresolved", 0, [this, problem] { Finish(1, "", problem); });
+      return;
+    }
+    freeaddrinfo(found);
     _api.ConnectToMasterServer(
         [this] { Request(); },
         [this] {
@@ -205,13 +220,15 @@ class RoomsSession {
 
   void Request() {
     const std::string& c = _options.command;
-    auto created = [this](const std::string& ip, int port) { Address("room created at ", ip, port); };
+    auto created = [this](const std::string& ip, int port) { Created(ip, port); };
     auto joined = [this](const std::string& ip, int port) { Address("joined the room at ", ip, port); };
     auto createFailed = [this](Corvane::CreateGameRoomError e) {
       Finish(1, "", std::string("could not create the room: ") + CreateErrorText(e));
     };
     if (c == "ping") {
-      _api.Ping([this](int players) { Finish(0, std::to_string(players) + " players at the master", ""); });
+      _api.Ping([this](int players) {
+        Finish(0, std::to_string(players) + (players == 1 ? " player" : " players") + " at the master", "");
+      });
     } else if (c == "list") {
       _api.FindGameRooms({}, {}, [this](const std::vector<Corvane::SpawnedGameNetwork>& games) { List(games); });
     } else if (c == "create") {
@@ -242,6 +259,17 @@ class RoomsSession {
     }
     text.pop_back();
     Finish(0, text, "");
+  }
+
+  // The answer names the address only: the new room's id comes from the list.
+  void Created(const std::string& ip, int port) {
+    _api.FindGameRooms({}, {}, [this, ip, port](const std::vector<Corvane::SpawnedGameNetwork>& games) {
+      std::string what = "room created at ";
+      for (const auto& game : games) {
+        if (game.ip == ip && game.port == port) what = "room " + std::to_string(game.id) + " created at ";
+      }
+      Address(what.c_str(), ip, port);
+    });
   }
 
   void Address(const char* what, const std::string& ip, int port) {

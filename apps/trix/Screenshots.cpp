@@ -12,10 +12,12 @@
 #include "engine/media/SpriteRenderer.h"
 #include "engine/sdl/Png.h"
 #include "frontend/Dialogs.h"
+#include "frontend/OnlineSession.h"
 #include "presentation/TableScene.h"
 #include "presentation/art/GameArt.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/Player.h"
 
 namespace trix {
 namespace {
@@ -99,6 +101,33 @@ std::vector<Shot> ClientShots() {
                          120.0);
                      StepUntil(
                          world, backend, [] { return false; }, 1.2);
+                     return ready;
+                   }});
+  // Online, while a dropped connection is taken back, and a seat whose player is away, as
+  // the table shows them (drawn on the offline table mid-trick).
+  auto midTrick = [](engine::World& world, engine::sdl::Backend& backend) {
+    OpenOfflineTable(world);
+    return StepUntil(
+        world, backend,
+        [&] {
+          GameManager* table = Table(world);
+          return table && table->IsLocalTurn() && table->PlayedCards().size() >= 2 && table->CardLogic() &&
+                 table->CardLogic()->KingdomType != KingdomType::Trix;
+        },
+        120.0);
+  };
+  shots.push_back({"Main_Reconnecting", [midTrick](engine::World& world, engine::sdl::Backend& backend) {
+                     const bool ready = midTrick(world, backend);
+                     Corvane::WindowUtils::OpenLoadingDialog(world, OnlineSession::kReconnectingText);
+                     StepUntil(
+                         world, backend, [] { return false; }, 0.8);
+                     return ready && world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene) != nullptr;
+                   }});
+  shots.push_back({"Main_SeatAway", [midTrick](engine::World& world, engine::sdl::Backend& backend) {
+                     const bool ready = midTrick(world, backend);
+                     if (GameManager* table = Table(world)) table->Seat(2).SetAway(true);
+                     StepUntil(
+                         world, backend, [] { return false; }, 0.5);
                      return ready;
                    }});
   // The screens and windows around the table.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -32,11 +34,13 @@ using Corvane::ClientAddonType;
 namespace {
 
 const char* kHelp =
-    "Usage: rooms_bench [--rooms N] [--creates N]\n"
+    "Usage: rooms_bench [--rooms N] [--creates N] [--burst N]\n"
     "\n"
     "Starts trix-master and trix-zone on loopback (free ports, a temporary folder) and measures\n"
     "room creation, idle game servers and a zone holding N idle rooms (default 1000; --creates:\n"
-    "creations per latency sample, default 100). Prints the figures; stops everything it started.\n";
+    "creations per latency sample, default 100), and N creations asked for at the same instant\n"
+    "by N clients on one zone (--burst, default 300; given alone, only that is measured).\n"
+    "Prints the figures; stops everything it started.\n";
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -214,7 +218,7 @@ class Client {
 };
 
 struct Stats {
-  double median = 0, worst = 0;
+  double median = 0, p99 = 0, worst = 0;
   int failures = 0;
 };
 
@@ -224,14 +228,69 @@ Stats Summarise(std::vector<double> samples, int failures) {
   if (samples.empty()) return stats;
   std::sort(samples.begin(), samples.end());
   stats.median = samples[samples.size() / 2];
+  stats.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
   stats.worst = samples.back();
   return stats;
 }
 
 void PrintStats(const char* what, const Stats& s) {
-  std::printf("%-52s median %7.2f ms  worst %7.2f ms%s\n", what, s.median * 1000, s.worst * 1000,
-              s.failures ? ("  (" + std::to_string(s.failures) + " failed)").c_str() : "");
+  std::printf("%-52s median %7.2f ms  p99 %7.2f ms  worst %7.2f ms%s\n", what, s.median * 1000, s.p99 * 1000,
+              s.worst * 1000, s.failures ? ("  (" + std::to_string(s.failures) + " failed)").c_str() : "");
   std::fflush(stdout);
+}
+
+bool WaitForZone(Client& client);
+
+// count clients ask for a room each at the same instant, on one zone with free ports.
+Stats Burst(int count) {
+  Fleet fleet(0, count + 10);
+  {
+    Client warmUp(fleet.masterPort);
+    if (!WaitForZone(warmUp)) {
+      std::fprintf(stderr, "rooms_bench: the zone never took a room\n");
+      return {};
+    }
+  }
+  engine::RealClock clock;
+  engine::MainLoop loop{clock};
+  loop.SetTargetFrameRate(0);
+  Corvane::NetworkLoop net;
+  loop.AddPoller(&net);
+  std::vector<std::unique_ptr<Corvane::ClientAPI>> clients;
+  int up = 0;
+  for (int i = 0; i < count; ++i) {
+    auto api = std::make_unique<Corvane::ClientAPI>(net);
+    api->masterServerIp = "127.0.0.1";
+    api->masterServerPort = fleet.masterPort;
+    api->Start();
+    api->AddAddon(std::make_unique<Corvane::GameRoomsClientAddon>(), ClientAddonType::MasterServer);
+    api->ConnectToMasterServer([&up] { ++up; }, [] {});
+    clients.push_back(std::move(api));
+  }
+  auto runUntil = [&](const std::function<bool()>& done, double seconds) {
+    const double end = Now() + seconds;
+    while (!done() && Now() < end) loop.RunFrame();
+  };
+  runUntil([&] { return up == count; }, 30);
+  std::vector<double> samples;
+  int answered = 0, failures = count - up;
+  const double start = Now();
+  for (auto& api : clients) {
+    api->CreateGameRoom(
+        "Bench,0,", 4, "pw",
+        [&](const std::string&, int) {
+          samples.push_back(Now() - start);
+          ++answered;
+        },
+        [&](Corvane::CreateGameRoomError) {
+          ++failures;
+          ++answered;
+        });
+  }
+  runUntil([&] { return answered >= up; }, 60);
+  failures += up - answered;
+  loop.RemovePoller(&net);
+  return Summarise(samples, failures);
 }
 
 // The first creation also waits for the zone to have registered.
@@ -268,11 +327,18 @@ Stats CreateLatency(int preSpawned, int creates) {
 int main(int argc, char** argv) {
   int rooms = 1000;
   int creates = 100;
+  int burst = 300;
+  bool burstOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
+    }
+    if (arg == "--burst" && i + 1 < argc) {
+      burst = std::max(1, std::atoi(argv[++i]));
+      burstOnly = argc == 3;
+      continue;
     }
     if ((arg == "--rooms" || arg == "--creates") && i + 1 < argc) {
       (arg == "--rooms" ? rooms : creates) = std::max(1, std::atoi(argv[++i]));
@@ -282,6 +348,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+
+  std::printf("%d creations asked for at the same instant by %d clients, one zone\n", burst, burst);
+  PrintStats("  create request -> success answer", Burst(burst));
+  if (burstOnly) return 0;
 
   std::printf("create request -> success answer, %d creations each\n", creates);
   PrintStats("  no pre-spawned servers", CreateLatency(0, creates));

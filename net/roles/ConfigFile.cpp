@@ -44,6 +44,11 @@ std::string FirstLine(const std::string& text) {
 } // namespace
 
 std::optional<ConfigFile> ConfigFile::Load(const std::string& path, std::string& error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    error = path + ": is a folder, not a configuration file; give the path of a .toml file";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be opened for reading; check the path and its permissions";

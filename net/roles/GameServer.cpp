@@ -13,6 +13,8 @@ namespace {
 const char* const kCloseCheck = "close-when-empty";
 const char* const kShutdown = "shutdown";
 const char* const kMasterRetry = "master-retry";
+const char* const kNoZoneYet = "no-zone-yet";
+constexpr double kNoZoneYetSeconds = 5.0;
 
 // The player information's avatar entry when it is one well-formed "name,avatar,"
 // entry; otherwise the user name with the first avatar, so the roster stays readable.
@@ -44,18 +46,26 @@ GameServer::~GameServer() { GetMainLoop().GetDelayedCalls().CancelAll(this); }
 void GameServer::Start() {
   RoleServer::Start();
   StartListening();
-  if (settings.isStandalone) RegisterInMasterServer();
+  if (settings.isStandalone && ListenFailure().empty()) RegisterInMasterServer();
 }
 
 void GameServer::StartListening() {
   webGLHostId = ListenForBrowsers(webGLServer, settings.gameServerIp, settings.gameServerPort);
   // No Configure: the layer's default (two channels, at most 8 connections).
-  Server().Listen(settings.gameServerIp, settings.gameServerPort);
+  if (!ListenForClients(settings.gameServerIp, settings.gameServerPort) || !ListenFailure().empty()) return;
   Server().RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration,
                            [this](NetworkMessage& m) { OnGameServerRegistrationRequested(m); });
   Log(LogLevel::Verbose, "Game server started at IP address " + settings.gameServerIp + " and port " +
                              std::to_string(settings.gameServerPort) + ", with master server IP address = " +
                              settings.masterServerIp + " and port = " + std::to_string(settings.masterServerPort));
+  // A zone hands its room over within a second; one started by hand would wait unseen.
+  if (!settings.isStandalone) {
+    GetMainLoop().GetDelayedCalls().Schedule(this, kNoZoneYet, kNoZoneYetSeconds, [this] {
+      Log(LogLevel::Warning,
+          "No zone server has handed over a room yet, so the room is registered nowhere (a game "
+          "server started by hand needs isStandalone = true)");
+    });
+  }
   if (settings.closeWhenEmpty) CloseWhenEmptyService();
   StartFrameSteps();
 }
@@ -94,6 +104,7 @@ void GameServer::OnGameServerRegistrationRequested(NetworkMessage& message) {
     return;
   }
   _registeredAtZone = true;
+  GetMainLoop().GetDelayedCalls().Cancel(this, kNoZoneYet);
   playerConnectionId = request.playerConnectionId;
   zoneServerIp = request.zoneServerIp;
   zoneServerPort = request.zoneServerPort;
@@ -111,10 +122,24 @@ void GameServer::RegisterInMasterServer() {
   gameToMaster->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) { OnMasterConnected(); });
   gameToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) { OnMasterLost(); });
   gameToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+  // A first attempt that finds nobody takes long to give up: say so well before.
+  GetMainLoop().GetDelayedCalls().Schedule(this, "master-unreachable", kNoZoneYetSeconds, [this] {
+    if (gameToMaster && !gameToMaster->IsConnected() && !_closing) WarnMasterUnreachable();
+  });
+}
+
+void GameServer::WarnMasterUnreachable() {
+  if (_masterUnreachable) return;
+  _masterUnreachable = true;
+  Log(LogLevel::Warning, "Cannot reach the master server at " + settings.masterServerIp + " port " +
+                             std::to_string(settings.masterServerPort) +
+                             "; the room is not listed until it can; trying again");
 }
 
 void GameServer::OnMasterConnected() {
   _masterRetry = settings.masterRetrySeconds;
+  if (_masterUnreachable) Log(LogLevel::Verbose, "Reached the master server again");
+  _masterUnreachable = false;
   RegisterGameServerMessage registration;
   registration.ip = settings.gameServerIp;
   registration.port = settings.gameServerPort;
@@ -139,6 +164,7 @@ void GameServer::OnMasterLost() {
   if (_closing) return;
   // Again later, with backoff; the connection's handlers stay.
   const double delay = _masterRetry;
+  WarnMasterUnreachable();
   _masterRetry = std::min(_masterRetry * 2, settings.masterRetryMaxSeconds);
   GetMainLoop().GetDelayedCalls().Schedule(this, kMasterRetry, delay, [this] {
     if (!_closing && gameToMaster) gameToMaster->Connect(settings.masterServerIp, settings.masterServerPort);

@@ -79,6 +79,8 @@ class GameServer : public RoleServer {
  private:
   void OnMasterConnected();
   void OnMasterLost();
+  // Once per outage.
+  void WarnMasterUnreachable();
 
   PeerAddressFilter _zoneAddresses;
   // The roster entry of each listed player, by connection id.
@@ -88,6 +90,7 @@ class GameServer : public RoleServer {
   bool _registeredAtZone = false;
   bool _closing = false;
   bool _readySent = false;
+  bool _masterUnreachable = false;
   double _masterRetry = 0;
 };
 

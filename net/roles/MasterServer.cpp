@@ -10,14 +10,24 @@ MasterServer::MasterServer(engine::MainLoop& mainLoop, MasterServerSettings mast
 
 void MasterServer::Start() {
   RoleServer::Start();
+  webGLServer.SetSendQueueLimit(static_cast<std::size_t>(settings.webSocketSendQueueFrames),
+                                static_cast<std::size_t>(settings.webSocketSendQueueBytes));
   webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
   NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
-  Server().Listen(settings.ip, settings.port);
+  if (!ListenForClients(settings.ip, settings.port) || !ListenFailure().empty()) return;
   Log(LogLevel::Verbose,
       "Master server started at IP address " + settings.ip + " and port " + std::to_string(settings.port));
   StartFrameSteps();
 }
 
 void MasterServer::Update() { webGLServer.Update(); }
+
+void MasterServer::RemovePlayer(const ConnectionPtr& connection) {
+  if (const Player* player = FindPlayer(connection)) {
+    Log(LogLevel::Verbose,
+        "Player " + player->name + " left (connection " + std::to_string(connection->ConnectionId()) + ")");
+  }
+  RoleServer::RemovePlayer(connection);
+}
 
 } // namespace Corvane

@@ -21,6 +21,8 @@ class MasterServer : public RoleServer {
 
   void Start() override;
   void Update() override;
+  // Logs the departure of a logged-in player.
+  void RemovePlayer(const ConnectionPtr& connection) override;
 
  protected:
   bool AcceptsPlayerData() const override { return false; }

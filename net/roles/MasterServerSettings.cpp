@@ -21,6 +21,8 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("authRateLimitLoopback", authRateLimitLoopback);
   file.ReadSeconds("gameServerReadyTimeoutSeconds", gameServerReadyTimeoutSeconds, 0.1, 3600);
   file.Read("allowedZoneAddresses", allowedZoneAddresses);
+  file.Read("webSocketSendQueueFrames", webSocketSendQueueFrames, 1, 1 << 24);
+  file.Read("webSocketSendQueueBytes", webSocketSendQueueBytes, 1440, 1 << 30);
 }
 
 void MasterServerSettings::ApplyCommandLine(const Arguments& arguments) {

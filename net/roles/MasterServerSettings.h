@@ -31,6 +31,10 @@ struct MasterServerSettings {
   double gameServerReadyTimeoutSeconds = 10.0;
   // Who may register as a zone server; empty: loopback and ip.
   std::vector<std::string> allowedZoneAddresses;
+  // What a browser connection that reads nothing may have waiting to be sent before it
+  // is closed (ENet bounds its peers itself).
+  int webSocketSendQueueFrames = 1024;
+  int webSocketSendQueueBytes = 256 * 1024;
   LogSettings log;
 
   void Read(ConfigFile& file);

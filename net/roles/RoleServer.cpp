@@ -39,8 +39,20 @@ int RoleServer::ListenForBrowsers(WebSocketServer& listener, const std::string& 
   listener.RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage& m) {
     Server().RemoveExternalConnection(m.connection->ConnectionId());
   });
-  listener.Listen(ip, port);
+  if (!listener.Listen(ip, port) && _listenFailure.empty()) {
+    _listenFailure = "cannot listen for WebSocket clients on " + ip + " port " + std::to_string(port) +
+                     " (TCP): " + listener.ListenError();
+  }
   return listener.HostId();
+}
+
+bool RoleServer::ListenForClients(const std::string& ip, int port) {
+  if (Server().Listen(ip, port)) return true;
+  if (_listenFailure.empty()) {
+    _listenFailure = "cannot listen for ENet clients on " + ip + " port " + std::to_string(port) +
+                     " (UDP): " + Server().ListenError();
+  }
+  return false;
 }
 
 } // namespace Corvane

@@ -37,11 +37,17 @@ class RoleServer : public BaseServer {
 
   engine::MainLoop& GetMainLoop() { return _mainLoop; }
 
+  // Why the role could not listen (empty when it listens): the process then ends with
+  // status 1 instead of running deaf.
+  const std::string& ListenFailure() const { return _listenFailure; }
+
  protected:
   void StartFrameSteps();
   // Opens the browser listener on (ip, port) and hands its connections to this server.
   // Returns the listener's host id.
   int ListenForBrowsers(WebSocketServer& listener, const std::string& ip, int port);
+  // Listens for ENet clients; false, with ListenFailure set, when it cannot.
+  bool ListenForClients(const std::string& ip, int port);
 
  private:
   class FrameHook : public engine::LoopListener {
@@ -57,6 +63,7 @@ class RoleServer : public BaseServer {
   ServerAddonFactories _defaultAddons;
   FrameHook _frameHook{*this};
   bool _frameStepsStarted = false;
+  std::string _listenFailure;
   std::function<void(const std::string&)> _echo;
   LogLevel _echoLevel = LogLevel::None;
 };

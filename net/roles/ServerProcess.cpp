@@ -79,8 +79,13 @@ std::optional<int> ServerProcess::ReadOptions() {
     std::cerr << _info.program << ": run " << _info.program << " --help for the options\n";
     return 2;
   }
-  for (const auto& warning : IgnoredOptionWarnings(GetArguments(), _info.words.valued, _info.numericOptions)) {
-    std::cerr << _info.program << ": " << warning << '\n';
+  // A value that cannot be used stops the process, as a bad file value does: a server
+  // running on other settings than asked would mislead whoever started it.
+  const auto unusable = IgnoredOptionWarnings(GetArguments(), _info.words.valued, _info.numericOptions);
+  if (!unusable.empty()) {
+    for (const auto& problem : unusable) std::cerr << _info.program << ": " << problem << '\n';
+    std::cerr << _info.program << ": run " << _info.program << " --help for the options\n";
+    return 2;
   }
   if (options.configPath) {
     std::string error;
@@ -126,6 +131,15 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
   QuitOnStopSignal quitOnSignal(_mainLoop);
   _mainLoop.AddListener(&quitOnSignal);
   server.Start();
+  // A server that cannot listen is not started, whatever a supervisor would think.
+  if (!server.ListenFailure().empty()) {
+    server.Log(LogLevel::Error, _info.program + " not started: " + server.ListenFailure());
+    std::cerr << _info.program << ": " << server.ListenFailure()
+              << "; stop whatever uses it or choose another address or port\n";
+    _mainLoop.RemoveListener(&quitOnSignal);
+    _mainLoop.RemovePoller(&network);
+    return 1;
+  }
   const int exitCode = _mainLoop.Run();
   _mainLoop.RemoveListener(&quitOnSignal);
   _mainLoop.RemovePoller(&network);

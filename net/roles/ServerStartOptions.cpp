@@ -49,9 +49,9 @@ std::vector<std::string> IgnoredOptionWarnings(const Arguments& arguments, const
     const bool present = std::find(arguments.begin(), arguments.end(), word) != arguments.end();
     const auto value = CommandLineUtils::GetArgument(arguments, word);
     if (present && !value) {
-      warnings.push_back(word + " is the last argument and has no value; it is ignored");
+      warnings.push_back(word + " is the last argument and has no value; give it one or leave it out");
     } else if (value && Contains(numeric, word) && !CommandLineUtils::ParseInt(*value)) {
-      warnings.push_back(word + " '" + *value + "' is not a number; it is ignored");
+      warnings.push_back(word + " '" + *value + "' is not a number; give a number from 0 to 65535");
     }
   }
   return warnings;

@@ -1,7 +1,10 @@
 #include "net/roles/ZoneServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +46,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Starts the program without a shell; its standard output is discarded (game servers
 // write their own log file), its errors go where the zone's go, and it inherits no other
 // descriptor of the zone (no sockets). Returns the process id, or -1.
-pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment) {
+pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment, int& error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -52,9 +55,28 @@ pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environ
   auto argv = Pointers(arguments);
   auto envp = Pointers(environment);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? pid : -1;
+}
+
+bool CanBind(int type, const sockaddr_in& address) {
+  const int fd = ::socket(AF_INET, type, 0);
+  if (fd < 0) return true; // no verdict: let the game server try
+  if (type == SOCK_STREAM) {
+    // As the WebSocket listener does: a closed listener's lingering connections do not count.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+std::string ExitText(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("was killed by signal ") + std::to_string(WTERMSIG(status));
+  return "ended";
 }
 
 } // namespace
@@ -65,6 +87,8 @@ struct ZoneServer::Handover {
   SpawnedGame game;
   RequestGameServerRegistrationMessage request;
   bool connected = false;
+  bool attempted = false;
+  double nextAttemptAt = 0;
   double giveUpAt = 0;
 };
 
@@ -85,12 +109,15 @@ ZoneServer::~ZoneServer() {
 void ZoneServer::Start() {
   RoleServer::Start();
   NetworkSettings::ConfigureServer(Server(), 8);
-  Server().Listen(settings.zoneServerIp, settings.zoneServerPort);
+  if (!ListenForClients(settings.zoneServerIp, settings.zoneServerPort)) return;
   Log(LogLevel::Verbose, "Zone server started at IP address " + settings.zoneServerIp + " and port " +
                              std::to_string(settings.zoneServerPort) + ", with master server IP address = " +
                              settings.masterServerIp + " and port = " + std::to_string(settings.masterServerPort));
   zoneToMaster->RegisterHandler(NetworkMessageType::Connected, [this](NetworkMessage&) {
     _masterRetry = settings.masterRetrySeconds;
+    Log(LogLevel::Verbose, "Registering at the master server at " + settings.masterServerIp + " port " +
+                               std::to_string(settings.masterServerPort));
+    _masterUnreachable = false;
     zoneToMaster->Send(GameRoomsNetworkProtocol::RegisterZoneServer,
                        RegisterZoneServerMessage{settings.zoneServerIp, settings.zoneServerPort});
   });
@@ -98,11 +125,16 @@ void ZoneServer::Start() {
   zoneToMaster->RegisterHandler(NetworkMessageType::Disconnected, [this](NetworkMessage&) {
     const double delay = _masterRetry;
     _masterRetry = std::min(_masterRetry * 2, settings.masterRetryMaxSeconds);
+    WarnMasterUnreachable();
     GetMainLoop().GetDelayedCalls().Schedule(this, "master-retry", delay, [this] {
       zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
     });
   });
   zoneToMaster->Connect(settings.masterServerIp, settings.masterServerPort);
+  // A first attempt that finds nobody takes long to give up: say so well before.
+  GetMainLoop().GetDelayedCalls().Schedule(this, "master-unreachable", kMasterUnreachableSeconds, [this] {
+    if (!zoneToMaster->IsConnected()) WarnMasterUnreachable();
+  });
   for (int i = 0; i < settings.numPreSpawnedGameServers; ++i) {
     if (auto game = SpawnGameServer(-1, settings.defaultGameName, settings.defaultGameMaxPlayers, std::string(),
                                     settings.properties)) {
@@ -113,6 +145,14 @@ void ZoneServer::Start() {
 }
 
 void ZoneServer::Update() { ReapChildren(); }
+
+void ZoneServer::WarnMasterUnreachable() {
+  if (_masterUnreachable) return;
+  _masterUnreachable = true;
+  Log(LogLevel::Warning, "Cannot reach the master server at " + settings.masterServerIp + " port " +
+                             std::to_string(settings.masterServerPort) +
+                             "; no room can be created here until it can; trying again");
+}
 
 std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
   std::vector<std::string> arguments{settings.gameServerBinaryPath,
@@ -131,21 +171,66 @@ std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
 std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
                                                        const std::string& password,
                                                        const std::vector<Property>& properties) {
-  if (availablePorts.empty()) return std::nullopt;
-  const int port = availablePorts.front();
-  availablePorts.pop_front();
+  if (availablePorts.empty()) {
+    Log(LogLevel::Warning,
+        "No game server started: all " + std::to_string(settings.maxGameServers) + " ports of the pool are in use");
+    return std::nullopt;
+  }
+  // A port some other process holds (a game server of an earlier run of this zone) would
+  // give the new server a port it cannot listen on: skip it, it stays in the pool.
+  std::optional<int> found;
+  for (std::size_t tries = availablePorts.size(); tries > 0 && !found; --tries) {
+    const int candidate = availablePorts.front();
+    availablePorts.pop_front();
+    if (PortIsFree(candidate)) {
+      found = candidate;
+    } else {
+      Log(LogLevel::Warning, "Port " + std::to_string(candidate) +
+                                 " of the pool is in use by another process (a game server of an earlier run?); "
+                                 "it is skipped");
+      availablePorts.push_back(candidate);
+    }
+  }
+  if (!found) {
+    Log(LogLevel::Error, "No game server started: every free port of the pool is held by another process");
+    return std::nullopt;
+  }
+  const int port = *found;
+  int error = 0;
   const pid_t pid = settings.gameServerBinaryPath.empty()
                         ? -1
-                        : Spawn(GameServerArguments(port), ChildEnvironment(settings.gameServerConfig));
+                        : Spawn(GameServerArguments(port), ChildEnvironment(settings.gameServerConfig), error);
   if (pid < 0) {
+    Log(LogLevel::Error, settings.gameServerBinaryPath.empty()
+                             ? std::string("No game server started: gameServerBinaryPath is not set")
+                             : "Cannot start the game server " + settings.gameServerBinaryPath + ": " +
+                                   std::strerror(error) + "; check gameServerBinaryPath");
     // Never used: back where it was, so a missing executable does not drain the pool.
     availablePorts.push_front(port);
     return std::nullopt;
   }
+  Log(LogLevel::Verbose,
+      "Game server started on port " + std::to_string(port) + " (process " + std::to_string(pid) + ")");
   _children[pid] = port;
   SpawnedGame game{settings.zoneServerIp, port, name, maxPlayers, password, properties, pid};
   HandRoomOver(game, playerConnectionId);
   return game;
+}
+
+std::optional<bool> ZoneServer::PortIsHeld(int port) const {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, settings.zoneServerIp.c_str(), &address.sin_addr) != 1) return std::nullopt;
+  return !CanBind(SOCK_DGRAM, address);
+}
+
+bool ZoneServer::PortIsFree(int port) const {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::inet_pton(AF_INET, settings.zoneServerIp.c_str(), &address.sin_addr) != 1) return true;
+  return CanBind(SOCK_DGRAM, address) && CanBind(SOCK_STREAM, address);
 }
 
 void ZoneServer::DestroyGameServer(int port) {
@@ -169,32 +254,51 @@ void ZoneServer::HandRoomOver(const SpawnedGame& game, int playerConnectionId) {
     h->client->Send(GameServerNetworkProtocol::RequestGameServerRegistration, h->request);
   });
   h->client->RegisterHandler(GameServerNetworkProtocol::ResponseGameServerRegistration,
-                             [this, h](NetworkMessage&) { ReleaseHandover(h); });
+                             [this, h](NetworkMessage&) { ReleaseHandover(h, true); });
   h->client->RegisterHandler(NetworkMessageType::Disconnected, [this, h](NetworkMessage&) {
-    if (h->connected) ReleaseHandover(h);
+    // Closed before its answer: it refused the room (it already hosts one).
+    if (h->connected) ReleaseHandover(h, false);
   });
-  h->client->Connect(game.ip, game.port);
-  // The process may not listen yet, and a first connection attempt that found nobody
-  // is only repeated after half a second: ask again until it answers.
+  // The process does not listen yet, and a connection attempt that finds nobody is only
+  // repeated after a while. So the zone waits until the game server holds its port (it was
+  // free when the process started) and connects once then; a new attempt every few
+  // milliseconds would, in a burst of rooms, abandon handshakes a busy game server is
+  // still answering and fill its connection slots with them.
   GetMainLoop().GetDelayedCalls().Schedule(
       h, "reconnect", kGameServerConnectRetrySeconds,
       [this, h] {
         const bool running = _children.count(h->game.process) != 0;
         if (!running || GetMainLoop().GetClock().Now() > h->giveUpAt) {
-          ReleaseHandover(h);
+          ReleaseHandover(h, false);
           return;
         }
-        h->client->Connect(h->game.ip, h->game.port);
+        const std::optional<bool> listening = PortIsHeld(h->game.port);
+        if (h->attempted && listening.has_value()) return;
+        // Without a way to tell, ask again now and then.
+        if (!listening.has_value() && h->attempted && GetMainLoop().GetClock().Now() < h->nextAttemptAt) return;
+        if (listening.value_or(true)) {
+          h->attempted = true;
+          h->nextAttemptAt = GetMainLoop().GetClock().Now() + 0.5;
+          h->client->Connect(h->game.ip, h->game.port);
+        }
       },
       kGameServerConnectRetrySeconds);
   _handovers.push_back(std::move(handover));
 }
 
-void ZoneServer::ReleaseHandover(Handover* handover) {
+void ZoneServer::ReleaseHandover(Handover* handover, bool handedOver) {
   GetMainLoop().GetDelayedCalls().CancelAll(handover);
   handover->client->Disconnect();
   if (std::find(_releasing.begin(), _releasing.end(), handover) != _releasing.end()) return;
   _releasing.push_back(handover);
+  const int port = handover->game.port;
+  if (!handedOver) {
+    Log(LogLevel::Error,
+        "The game server on port " + std::to_string(port) + " did not take its room (" +
+            (_children.count(handover->game.process) != 0 ? "it refused or never answered" : "its process ended") +
+            ")");
+  }
+  if (onRoomHandedOver) onRoomHandedOver(port, handedOver);
   // Destroyed on the next frame, never inside one of its own handlers.
   if (GetMainLoop().GetDelayedCalls().IsScheduled(this, "release-handovers")) return;
   GetMainLoop().GetDelayedCalls().Schedule(this, "release-handovers", 0, [this] {
@@ -214,6 +318,8 @@ void ZoneServer::ReapChildren() {
     if (it == _children.end()) continue;
     const int port = it->second;
     _children.erase(it);
+    Log(status == 0 ? LogLevel::Verbose : LogLevel::Warning,
+        "Game server on port " + std::to_string(port) + " (process " + std::to_string(pid) + ") " + ExitText(status));
     if (onGameServerExited) onGameServerExited(port, pid);
   }
 }

@@ -1,11 +1,11 @@
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/roles/NetworkSettings.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
@@ -30,13 +30,14 @@ struct GameRoomsMasterServerAddon::Creation {
 };
 
 // The one connection to a zone that carries every creation request for it. The zone
-// answers them in order, so the answers are matched in order.
+// answers each once its game server has taken the room, so not in order: an answer is
+// matched by the player it is for.
 struct GameRoomsMasterServerAddon::ZoneLink {
   std::string ip;
   int port = 0;
   bool connected = false;
   std::vector<CompletionPtr<NetworkClient*>> waiting;
-  std::deque<CompletionPtr<ResponseSpawnGameServerMessage>> spawns;
+  std::vector<std::pair<int, CompletionPtr<ResponseSpawnGameServerMessage>>> spawns;
 };
 
 namespace {
@@ -255,6 +256,16 @@ const RegisteredZoneServer* GameRoomsMasterServerAddon::SelectZoneServer() const
 
 void GameRoomsMasterServerAddon::CreateGameRoom(const ConnectionPtr& playerConnection,
                                                 RequestCreateGameRoomMessage request) {
+  // A room's first name is its creator's roster entry; a longer one would crowd the room
+  // list and the records built from it.
+  if (request.name.size() > kMaxRosterEntryBytes) {
+    Log(LogLevel::Warning, "Refused a room creation from connection " +
+                               std::to_string(playerConnection->ConnectionId()) + ": its name of " +
+                               std::to_string(request.name.size()) + " bytes is longer than one roster entry (" +
+                               std::to_string(kMaxRosterEntryBytes) + " bytes)");
+    playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
+    return;
+  }
   const RegisteredZoneServer* first = SelectZoneServer();
   if (first == nullptr) {
     playerConnection->Send(P::ResponseCreateGameRoom, CreateFailed());
@@ -379,9 +390,12 @@ CompletionPtr<NetworkClient*> GameRoomsMasterServerAddon::ConnectToZoneServer(co
   });
   client->RegisterHandler(ZoneServerNetworkProtocol::ResponseSpawnGameServer, [link](NetworkMessage& message) {
     ResponseSpawnGameServerMessage response;
-    if (!message.Read(response) || link->spawns.empty()) return;
-    auto spawn = link->spawns.front();
-    link->spawns.pop_front();
+    if (!message.Read(response)) return;
+    auto it = std::find_if(link->spawns.begin(), link->spawns.end(),
+                           [&](const auto& spawn) { return spawn.first == response.playerConnectionId; });
+    if (it == link->spawns.end()) return;
+    auto spawn = it->second;
+    link->spawns.erase(it);
     spawn->Resolve(std::move(response));
   });
   client->RegisterHandler(NetworkMessageType::Disconnected, [this, client, where](NetworkMessage&) {
@@ -399,7 +413,7 @@ CompletionPtr<ResponseSpawnGameServerMessage> GameRoomsMasterServerAddon::Reques
     completion->Reject("the request could not be sent to the zone server");
     return completion;
   }
-  it->second->spawns.push_back(completion);
+  it->second->spawns.emplace_back(request.playerConnectionId, completion);
   return completion;
 }
 
@@ -410,7 +424,7 @@ void GameRoomsMasterServerAddon::DropZoneLink(NetworkClient* client, const std::
   _zoneLinks.erase(it);
   ReleaseZoneClient(client);
   for (auto& waiter : link->waiting) waiter->Reject(failure);
-  for (auto& spawn : link->spawns) spawn->Reject("the zone server connection was lost before it answered");
+  for (auto& spawn : link->spawns) spawn.second->Reject("the zone server connection was lost before it answered");
 }
 
 void GameRoomsMasterServerAddon::ReleaseZoneClient(NetworkClient* client) {
@@ -470,6 +484,12 @@ void GameRoomsMasterServerAddon::OnGameServerRegistered(NetworkMessage& message)
   if (!message.Read(registration)) return;
   if (registration.registrationId != _settings.gameServerRegistrationId) {
     Log(LogLevel::Error, "A game server tried to register without a valid registration ID");
+    return;
+  }
+  const std::string from = message.connection->Address();
+  if (_settings.gameServerRegistrationId == kPlaceholderRegistrationId && !PeerAddressFilter::IsLoopback(from)) {
+    Log(LogLevel::Error, "Refused a game server registration from IP address " + from +
+                             ": gameServerRegistrationId is still the example's placeholder; set a secret of your own");
     return;
   }
   RegisterGameServer(message.connection, registration);

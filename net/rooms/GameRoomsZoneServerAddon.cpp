@@ -25,6 +25,7 @@ void GameRoomsZoneServerAddon::OnCreate(BaseServer& server) {
   _zone = dynamic_cast<ZoneServer*>(&server);
   assert(_zone != nullptr && "GameRoomsZoneServerAddon belongs on a zone server");
   _zone->onGameServerExited = [this](int port, pid_t process) { OnGameServerExited(port, process); };
+  _zone->onRoomHandedOver = [this](int port, bool handedOver) { OnRoomHandedOver(port, handedOver); };
 }
 
 void GameRoomsZoneServerAddon::RegisterNetworkHandlers() {
@@ -61,9 +62,26 @@ void GameRoomsZoneServerAddon::OnCreateGameRoomRequested(NetworkMessage& message
     answer.success = true;
     answer.ip = game->ip;
     answer.port = game->port;
+    // Answered once the game server has taken its room.
+    _pending[game->port] = {message.connection, answer};
     rooms.push_back(std::move(*game));
+    return;
   }
   message.connection->Send(ZoneServerNetworkProtocol::ResponseSpawnGameServer, answer);
+}
+
+void GameRoomsZoneServerAddon::OnRoomHandedOver(int port, bool handedOver) {
+  auto it = _pending.find(port);
+  if (it == _pending.end()) return;
+  PendingAnswer pending = std::move(it->second);
+  _pending.erase(it);
+  if (!handedOver) {
+    pending.answer.success = false;
+    pending.answer.ip.clear();
+    pending.answer.port = 0;
+  }
+  if (pending.connection->IsConnected())
+    pending.connection->Send(ZoneServerNetworkProtocol::ResponseSpawnGameServer, pending.answer);
 }
 
 void GameRoomsZoneServerAddon::OnDestroyGameRoomRequested(NetworkMessage& message) {

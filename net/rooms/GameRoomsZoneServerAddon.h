@@ -4,13 +4,17 @@
 // for its room's end and the port goes back to the pool once that process has ended (a
 // port still bound would make the next room's server fail to listen). Requests are taken
 // only from the addresses its settings allow. A game server that ends without asking (a
-// crash) frees its port as well, and so does a pre-spawned one.
+// crash) frees its port as well, and so does a pre-spawned one. The master hears that a
+// room started only once its game server has taken the room; one that fails to listen,
+// ends or refuses is a failed start.
 
+#include <map>
 #include <vector>
 
 #include "net/core/ServerAddon.h"
 #include "net/rooms/PeerAddressFilter.h"
 #include "net/rooms/SpawnedGame.h"
+#include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessage.h"
 
 namespace Corvane {
@@ -47,6 +51,14 @@ class GameRoomsZoneServerAddon : public ServerAddon {
   // A game server process ended: its port goes back to the pool.
   void OnGameServerExited(int port, pid_t process);
   bool Allowed(const PeerAddressFilter& filter, const NetworkMessage& message, const char* what);
+  void OnRoomHandedOver(int port, bool handedOver);
+
+  // Spawn answers waiting for their game server, by port.
+  struct PendingAnswer {
+    ConnectionPtr connection;
+    ResponseSpawnGameServerMessage answer;
+  };
+  std::map<int, PendingAnswer> _pending;
 
   Settings _settings;
   ZoneServer* _zone = nullptr;

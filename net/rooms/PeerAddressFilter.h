@@ -10,6 +10,10 @@
 
 namespace Corvane {
 
+// The registration id the example configuration files ship with: a fleet that kept it
+// has no secret, so the master takes rooms with it from this machine only.
+inline constexpr std::string_view kPlaceholderRegistrationId = "change-me-to-a-long-random-text";
+
 class PeerAddressFilter {
  public:
   PeerAddressFilter() = default;

@@ -1,5 +1,8 @@
 #include "net/transport/NetworkServer.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 
 #include "engine/core/Debug.h"
@@ -23,12 +26,17 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   bool Listen(const std::string& address, int port) {
     Shutdown();
     ENetAddress bind{};
+    _listenError.clear();
     if (!ResolveEnetAddress(address, port, bind)) {
+      _listenError = "the address is not valid";
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the address is not valid", address, port);
       return false;
     }
+    errno = 0;
     ENetHost* host = CreateEnetHost(&bind, config);
     if (!host) {
+      // The bind's own reason, when the system gave one.
+      _listenError = errno != 0 ? std::strerror(errno) : "the port is taken or not allowed";
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the port is taken or not allowed", address, port);
       return false;
     }
@@ -61,6 +69,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
 
   bool IsListening() const { return _endpoint != nullptr; }
   int Port() const { return _port; }
+  const std::string& ListenError() const { return _listenError; }
   int HostId() const { return _hostId; }
 
   void OnEnetEvent(ENetEvent& event) override {
@@ -228,6 +237,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::shared_ptr<LoopCore> _loop;
   int _hostId;
   int _port = 0;
+  std::string _listenError;
   std::shared_ptr<EnetEndpoint> _endpoint;
   std::vector<std::shared_ptr<EnetConnection>> _enet;
   std::vector<ConnectionPtr> _external;
@@ -253,6 +263,7 @@ bool NetworkServer::Listen(const std::string& address, int port) { return _core-
 void NetworkServer::Shutdown() { _core->Shutdown(); }
 bool NetworkServer::IsListening() const { return _core->IsListening(); }
 int NetworkServer::Port() const { return _core->Port(); }
+std::string NetworkServer::ListenError() const { return _core->ListenError(); }
 int NetworkServer::HostId() const { return _core->HostId(); }
 
 std::vector<ConnectionPtr> NetworkServer::Connections() const { return _core->Connections(); }

@@ -49,6 +49,8 @@ class NetworkServer : public HandlerHost {
   // back to their listener, and closes the listener.
   void Shutdown();
   bool IsListening() const;
+  // Why the last Listen failed (empty after a success).
+  std::string ListenError() const;
   // Bound UDP port, 0 when not listening.
   int Port() const;
   int HostId() const;

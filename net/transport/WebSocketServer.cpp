@@ -32,8 +32,14 @@ using tcp = boost::asio::ip::tcp;
 
 class WebSocketConnection final : public NetworkConnection, public std::enable_shared_from_this<WebSocketConnection> {
  public:
-  WebSocketConnection(int connectionId, int hostId, tcp::socket socket, std::weak_ptr<ConnectionSink> listener)
-      : NetworkConnection(connectionId, hostId), _ws(std::move(socket)), _listener(std::move(listener)) {
+  struct QueueLimit {
+    std::size_t frames = 1024;
+    std::size_t bytes = 256 * 1024;
+  };
+
+  WebSocketConnection(int connectionId, int hostId, tcp::socket socket, std::weak_ptr<ConnectionSink> listener,
+                      QueueLimit limit)
+      : NetworkConnection(connectionId, hostId), _ws(std::move(socket)), _listener(std::move(listener)), _limit(limit) {
     boost::system::error_code ec;
     const auto remote = beast::get_lowest_layer(_ws).socket().remote_endpoint(ec);
     if (!ec) _address = remote.address().to_string();
@@ -86,6 +92,19 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
 
  private:
   bool SendFrame(std::vector<std::uint8_t> frame) override {
+    if (_overflowed) return false;
+    if (_outbox.size() + 1 > _limit.frames || _queuedBytes + frame.size() > _limit.bytes) {
+      // A peer that reads nothing would grow this queue without end.
+      _overflowed = true;
+      engine::Debug::LogWarning("WebSocket connection " + std::to_string(ConnectionId()) + " from " + _address +
+                                " reads too slowly: more than " + std::to_string(_limit.frames) + " frames or " +
+                                std::to_string(_limit.bytes) + " bytes wait to be sent; closing it");
+      auto self = shared_from_this();
+      // Not inside the sender's handler: the loss is raised on the next turn of the loop.
+      boost::asio::post(_ws.get_executor(), [self] { self->Closed(); });
+      return false;
+    }
+    _queuedBytes += frame.size();
     _outbox.push_back(std::move(frame));
     if (!_writing) WriteNext();
     return true;
@@ -133,6 +152,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     auto self = shared_from_this();
     _ws.async_write(boost::asio::buffer(_outbox.front()), [self](beast::error_code ec, std::size_t) {
       if (self->_dropped) return;
+      self->_queuedBytes -= self->_outbox.front().size();
       self->_outbox.pop_front();
       if (ec) {
         self->_writing = false;
@@ -170,6 +190,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
   websocket::stream<beast::tcp_stream> _ws;
   beast::flat_buffer _buffer;
   std::deque<std::vector<std::uint8_t>> _outbox;
+  std::size_t _queuedBytes = 0;
   std::weak_ptr<ConnectionSink> _listener;
   std::weak_ptr<ConnectionSink> _server;
   std::string _address;
@@ -177,6 +198,8 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
   bool _writing = false;
   bool _closing = false;
   bool _dropped = false;
+  bool _overflowed = false;
+  QueueLimit _limit;
 };
 
 } // namespace
@@ -190,8 +213,10 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   bool Listen(const std::string& address, int port) {
     Shutdown();
     boost::system::error_code ec;
+    _listenError.clear();
     const auto ip = boost::asio::ip::make_address(address.empty() ? "0.0.0.0" : address, ec);
     if (ec || port < 0 || port > 65535) {
+      _listenError = "the address is not valid";
       engine::Debug::LogErrorFormat("Cannot listen for WebSocket clients on {0} port {1}: the address is not valid",
                                     address, port);
       return false;
@@ -202,6 +227,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     if (!ec) _acceptor.bind(where, ec);
     if (!ec) _acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
     if (ec) {
+      _listenError = ec.message();
       engine::Debug::LogErrorFormat("Cannot listen for WebSocket clients on {0} port {1}: {2}", address, port,
                                     ec.message());
       boost::system::error_code ignored;
@@ -227,6 +253,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   bool IsListening() const { return _acceptor.is_open(); }
   int Port() const { return _port; }
+  const std::string& ListenError() const { return _listenError; }
   int HostId() const { return _hostId; }
 
   std::vector<ConnectionPtr> Connections() const { return {_connections.begin(), _connections.end()}; }
@@ -245,6 +272,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
 
   const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
   double handshakeTimeoutSeconds = 5.0;
+  WebSocketConnection::QueueLimit queueLimit;
 
  private:
   void Accept() {
@@ -283,7 +311,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
     socket.set_option(tcp::no_delay(true), ignored);
     std::weak_ptr<WebSocketCore> weak = weak_from_this();
     auto connection =
-        std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak);
+        std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak, queueLimit);
     ++_handshaking;
     connection->Start(
         handshakeTimeoutSeconds,
@@ -352,6 +380,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   boost::asio::steady_timer _retry;
   int _hostId;
   int _port = 0;
+  std::string _listenError;
   int _spare = -1;
   int _handshaking = 0;
   std::chrono::milliseconds _backoff{0};
@@ -369,12 +398,14 @@ WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
     : HandlerHost(core->registry), _core(std::move(core)) {}
 
 void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTimeoutSeconds = seconds; }
+void WebSocketServer::SetSendQueueLimit(std::size_t frames, std::size_t bytes) { _core->queueLimit = {frames, bytes}; }
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }
 void WebSocketServer::Shutdown() { _core->Shutdown(); }
 bool WebSocketServer::IsListening() const { return _core->IsListening(); }
 int WebSocketServer::Port() const { return _core->Port(); }
+std::string WebSocketServer::ListenError() const { return _core->ListenError(); }
 int WebSocketServer::HostId() const { return _core->HostId(); }
 
 std::vector<ConnectionPtr> WebSocketServer::Connections() const { return _core->Connections(); }

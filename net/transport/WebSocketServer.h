@@ -45,11 +45,16 @@ class WebSocketServer : public HandlerHost {
   // Closes the listener and drops every connection without events.
   void Shutdown();
   bool IsListening() const;
+  // Why the last Listen failed (empty after a success).
+  std::string ListenError() const;
   int Port() const;
   int HostId() const;
   void Update() {}
   // A connection whose WebSocket handshake is not done by then is closed (default 5 s).
   void SetHandshakeTimeout(double seconds);
+  // A connection with more than frames frames or bytes bytes waiting to be sent (a peer
+  // that reads nothing) is closed, with one log line (default 1024 frames, 256 KiB).
+  void SetSendQueueLimit(std::size_t frames, std::size_t bytes);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 

@@ -92,6 +92,10 @@ ResponsePlayerLoginMessage AuthenticationServerAddon::IsJoinAllowed(const Reques
 }
 
 void AuthenticationServerAddon::Admit(const ConnectionPtr& connection, const std::string& name, bool guest) {
+  baseServer->Log(LogLevel::Verbose, std::string(guest ? "A guest entered as " : "Player ") + name +
+                                         (guest ? "" : " logged in") + " (connection " +
+                                         std::to_string(connection->ConnectionId()) + ", IP address " +
+                                         connection->Address() + ")");
   if (Corvane::Player* existing = baseServer->FindPlayer(connection))
     existing->name = name;
   else
@@ -128,8 +132,8 @@ void AuthenticationServerAddon::AnswerRegistration(const ConnectionPtr& connecti
   response.success = !error;
   response.error = error.value_or(static_cast<RegistrationError>(0));
   connection->Send(AuthenticationNetworkProtocol::ResponsePlayerRegistration, response);
-  if (fromDatabase && error == RegistrationError::DatabaseConnectionError)
-    baseServer->Log(LogLevel::Error, "A registration failed: the account database could not be used");
+  // The store's health is logged once per change, with its location and the reason.
+  if (fromDatabase) DatabaseService::ReportOutcome(error == RegistrationError::DatabaseConnectionError);
 }
 
 void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) {
@@ -173,8 +177,8 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
 
 void AuthenticationServerAddon::RefuseStoredPassword(const ConnectionPtr& connection, LoginError error) {
   RefuseLogin(connection, error);
-  if (error == LoginError::DatabaseConnectionError)
-    baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+  // The store's health is logged once per change, with its location and the reason.
+  DatabaseService::ReportOutcome(error == LoginError::DatabaseConnectionError);
 }
 
 void AuthenticationServerAddon::OnStoredPassword(const ConnectionPtr& connection,
@@ -189,6 +193,7 @@ void AuthenticationServerAddon::OnStoredPassword(const ConnectionPtr& connection
     _loginsInFlight.erase(connection);
     return RefuseStoredPassword(connection, *found.error);
   }
+  DatabaseService::ReportOutcome(false);
   auto job = std::make_shared<LoginJob>(LoginJob{connection, request, std::move(found.stored)});
   Pool().Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
              [this, job] { FinishLogin(job); });
@@ -204,7 +209,8 @@ void AuthenticationServerAddon::FinishLogin(const std::shared_ptr<LoginJob>& job
       engine::Debug::LogError(
           "Account database: login failed: the stored password of the account is not in the "
           "stored form");
-      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+      baseServer->Log(LogLevel::Error,
+                      "A login failed: the stored password of " + job->request.username + " is not in the stored form");
       return RefuseLogin(connection, LoginError::DatabaseConnectionError);
     case CryptoUtils::PasswordCheck::Equal:
       break;
@@ -249,7 +255,12 @@ void AuthenticationServerAddon::FinishRegistration(const std::shared_ptr<Registr
   }
   // Stored even when the client has gone: it asked, and its next login will find it.
   database->InsertAccount(job->request.email, job->request.username, *job->stored,
-                          Guarded([this, connection = job->connection](std::optional<RegistrationError> error) {
+                          Guarded([this, connection = job->connection,
+                                   username = job->request.username](std::optional<RegistrationError> error) {
+                            if (!error) {
+                              baseServer->Log(LogLevel::Verbose, "Account " + username + " registered (connection " +
+                                                                     std::to_string(connection->ConnectionId()) + ")");
+                            }
                             EndRegistration(connection, error);
                           }));
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The one entry point the server addons use for accounts and properties. It
-// forwards to one back end, created and initialised on first use (so the file
-// is created by the first request, not at start-up).
+// forwards to one back end, created and initialised on first use; the master checks
+// it at start-up (CheckWritable) and refuses to run on a store it cannot write.
+//
+// The store's health as the operations meet it goes to the health log: the first
+// fault with the store's location and the reason, once, and one line when it works
+// again.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,9 +37,19 @@ class DatabaseService {
   // not mounted yet) does not disable the accounts until a restart.
   static IDatabaseProvider* Database();
 
+  // Empty when the back end can be opened for writing, else why not.
+  static std::string CheckWritable();
+  // Where the back end keeps its data.
+  static std::string Location();
+  // Where the fault and recovery lines go (the master's log); error true for a fault.
+  static void SetHealthLog(std::function<void(bool error, const std::string& line)> log);
+  // An operation's outcome, for the health log: faulted true when the store failed it.
+  static void ReportOutcome(bool faulted);
+
  private:
   struct State;
   static State& Instance();
+  static IDatabaseProvider& Provider();
 };
 
 } // namespace trix

@@ -37,6 +37,17 @@ class IDatabaseProvider {
 
   // Creates the store if needed; false when it cannot be used.
   virtual bool InitializeDatabase() = 0;
+  // Where the store lives, as an operator names it (a file's path, a server's address).
+  virtual std::string Location() const { return {}; }
+  // The reason of the last fault of the store seen by an operation (empty: none yet).
+  virtual std::string LastFault() const { return {}; }
+  // Opens the store for writing and creates what is missing: empty when it can be used,
+  // else why not. The master refuses to start on a store it could only read.
+  virtual std::string CheckWritable() {
+    if (InitializeDatabase()) return {};
+    const std::string fault = LastFault();
+    return fault.empty() ? "it could not be initialised" : fault;
+  }
   virtual void Register(const std::string& email, const std::string& username, const std::string& password,
                         NameCallback onSuccess, RegistrationErrorCallback onError) = 0;
   virtual void Login(const std::string& username, const std::string& password, NameCallback onSuccess,

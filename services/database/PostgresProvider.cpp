@@ -267,6 +267,8 @@ PostgresProvider::~PostgresProvider() {
   for (auto& thread : _threads) thread.join();
 }
 
+std::string PostgresProvider::Location() const { return RedactedUrl(_settings.url); }
+
 bool PostgresProvider::InitializeDatabase() {
   PgConnection connection(_settings.url, _settings.password);
   if (!connection.IsOpen()) {

@@ -47,6 +47,8 @@ class PostgresProvider : public IDatabaseProvider {
   // (under a lock, so masters starting together do not race). False with LastError().
   bool InitializeDatabase() override;
   const std::string& LastError() const { return _lastError; }
+  // The server and database, without a password, for the master's health lines.
+  std::string Location() const override;
 
   void Register(const std::string& email, const std::string& username, const std::string& password,
                 NameCallback onSuccess, RegistrationErrorCallback onError) override;

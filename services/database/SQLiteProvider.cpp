@@ -59,8 +59,10 @@ bool IsBlank(const std::string& text) { return Corvane::StringUtils::IsNullOrWhi
 
 // Library messages name tables and constraints, never bound values, so they
 // are safe to log; passwords and hashes never reach a log line.
-void LogFault(const char* operation, const std::string& detail) {
+// Logged for a developer; kept in last for the operator's one line (DatabaseService).
+void LogFault(std::string& last, const char* operation, const std::string& detail) {
   engine::Debug::LogError(std::string("Account database: ") + operation + " failed: " + detail);
+  last = std::string(operation) + " failed: " + detail;
 }
 
 // The first row of the look-up by name.
@@ -128,10 +130,11 @@ std::optional<int> ToInt32(const SqliteStatement& statement, int column) {
 }
 
 template <class OnValue>
-void ReadProperty(const std::string& path, const char* operation, const char* sql, const std::string& username,
-                  const std::string& key, const IDatabaseProvider::MessageCallback& onError, OnValue onValue) {
+void ReadProperty(std::string& lastFault, const std::string& path, const char* operation, const char* sql,
+                  const std::string& username, const std::string& key,
+                  const IDatabaseProvider::MessageCallback& onError, OnValue onValue) {
   auto fault = [&](const std::string& detail) {
-    LogFault(operation, detail);
+    LogFault(lastFault, operation, detail);
     if (onError) onError(IDatabaseProvider::kDatabaseFaultMessage);
   };
   SqliteConnection connection(path);
@@ -181,6 +184,23 @@ SQLiteProvider::SQLiteProvider(std::string filePath) : _dbPath(std::move(filePat
 
 SQLiteProvider::~SQLiteProvider() = default;
 
+std::string SQLiteProvider::CheckWritable() {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(_dbPath, ignored)) return "it is a folder, not a database file";
+  if (!InitializeDatabase()) return _lastFault;
+  SqliteConnection connection(_dbPath, SqliteConnection::Mode::OpenExisting);
+  if (!connection.IsOpen()) return "opening failed: " + connection.LastError();
+  // The header's user version written back as it is: refused by a read-only file or folder.
+  std::int64_t version = 0;
+  {
+    SqliteStatement read = connection.Prepare("PRAGMA user_version");
+    if (read.Ok() && read.Next() == SqliteStatement::Step::Row) version = read.ColumnInt64(0);
+  }
+  if (!connection.Execute("PRAGMA user_version = " + std::to_string(version)))
+    return "writing failed: " + connection.LastError();
+  return {};
+}
+
 bool SQLiteProvider::InitializeDatabase() {
   // A fresh host may not have the folder yet.
   const std::filesystem::path folder = std::filesystem::path(_dbPath).parent_path();
@@ -191,19 +211,19 @@ bool SQLiteProvider::InitializeDatabase() {
   {
     SqliteConnection connection(_dbPath);
     if (!connection.IsOpen()) {
-      LogFault("opening", connection.LastError());
+      LogFault(_lastFault, "opening", connection.LastError());
       return false;
     }
     for (const char* sql : {kCreateUserTable, kCreateIntPropertyTable, kCreateStringPropertyTable}) {
       if (!connection.Execute(sql)) {
-        LogFault("creating the tables", connection.LastError());
+        LogFault(_lastFault, "creating the tables", connection.LastError());
         return false;
       }
     }
     // Registrations then commit without an fsync each (see SqliteConnection); a file that
     // cannot switch (a read-only folder for the log) keeps working as it is.
     if (!connection.UseWriteAheadLog()) {
-      LogFault("switching to the write-ahead log", connection.LastError());
+      LogFault(_lastFault, "switching to the write-ahead log", connection.LastError());
       return true;
     }
   }
@@ -222,7 +242,7 @@ std::optional<RegistrationError> SQLiteProvider::CheckNewAccountNow(const std::s
   if (IsBlank(password)) return RegistrationError::MissingPassword;
 
   auto fault = [&](const std::string& detail) {
-    LogFault("registration", detail);
+    LogFault(_lastFault, "registration", detail);
     return RegistrationError::DatabaseConnectionError;
   };
   SqliteConnection connection(_dbPath);
@@ -249,7 +269,7 @@ std::optional<RegistrationError> SQLiteProvider::InsertAccountNow(const std::str
   {
     SqliteConnection connection(_dbPath);
     if (!connection.IsOpen()) {
-      LogFault("registration", connection.LastError());
+      LogFault(_lastFault, "registration", connection.LastError());
       return RegistrationError::DatabaseConnectionError;
     }
     SqliteStatement insert = connection.Prepare(kInsertUser);
@@ -260,7 +280,7 @@ std::optional<RegistrationError> SQLiteProvider::InsertAccountNow(const std::str
   // The look-ups tell which; a fault stays a fault.
   const std::optional<RegistrationError> taken = CheckNewAccountNow(email, username, "-");
   if (taken) return taken;
-  LogFault("registration", "the account could not be inserted");
+  LogFault(_lastFault, "registration", "the account could not be inserted");
   return RegistrationError::DatabaseConnectionError;
 }
 
@@ -272,7 +292,7 @@ void SQLiteProvider::Register(const std::string& email, const std::string& usern
   if (const auto refused = CheckNewAccountNow(email, username, password)) return fail(*refused);
   const std::optional<std::string> stored = CryptoUtils::GenerateCombinedSaltAndHash(password);
   if (!stored) {
-    LogFault("registration", "the secure random source failed");
+    LogFault(_lastFault, "registration", "the secure random source failed");
     return fail(RegistrationError::DatabaseConnectionError);
   }
   if (const auto refused = InsertAccountNow(email, username, *stored)) return fail(*refused);
@@ -294,7 +314,7 @@ IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const st
   UserRow user;
   if (connection.IsOpen()) user = FindUserByName(connection, username, true);
   if (!connection.IsOpen() || !user.ok) {
-    LogFault("login", connection.LastError());
+    LogFault(_lastFault, "login", connection.LastError());
     result.error = LoginError::DatabaseConnectionError;
   } else if (!user.found) {
     result.error = LoginError::NonexistingUser;
@@ -318,7 +338,7 @@ void SQLiteProvider::Login(const std::string& username, const std::string& passw
     case CryptoUtils::PasswordCheck::NotEqual:
       return fail(LoginError::InvalidCredentials);
     case CryptoUtils::PasswordCheck::Unreadable:
-      LogFault("login", "the stored password of the account is not in the stored form");
+      LogFault(_lastFault, "login", "the stored password of the account is not in the stored form");
       return fail(LoginError::DatabaseConnectionError);
   }
 }
@@ -340,7 +360,7 @@ void SQLiteProvider::InsertAccount(const std::string& email, const std::string& 
 
 void SQLiteProvider::GetIntProperty(const std::string& username, const std::string& key, IntCallback onSuccess,
                                     MessageCallback onError) {
-  ReadProperty(_dbPath, "reading an integer property", kSelectIntProperty, username, key, onError,
+  ReadProperty(_lastFault, _dbPath, "reading an integer property", kSelectIntProperty, username, key, onError,
                [&](const SqliteStatement& row, int column) {
                  const std::optional<int> value = ToInt32(row, column);
                  if (!value) return false;
@@ -351,7 +371,7 @@ void SQLiteProvider::GetIntProperty(const std::string& username, const std::stri
 
 void SQLiteProvider::GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                                        MessageCallback onError) {
-  ReadProperty(_dbPath, "reading a text property", kSelectStringProperty, username, key, onError,
+  ReadProperty(_lastFault, _dbPath, "reading a text property", kSelectStringProperty, username, key, onError,
                [&](const SqliteStatement& row, int column) {
                  if (onSuccess) onSuccess(row.ColumnText(column));
                  return true;

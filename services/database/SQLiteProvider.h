@@ -27,6 +27,9 @@ class SQLiteProvider : public IDatabaseProvider {
   const std::string& FilePath() const { return _dbPath; }
 
   bool InitializeDatabase() override;
+  std::string Location() const override { return _dbPath; }
+  std::string LastFault() const override { return _lastFault; }
+  std::string CheckWritable() override;
   void Register(const std::string& email, const std::string& username, const std::string& password,
                 NameCallback onSuccess, RegistrationErrorCallback onError) override;
   void Login(const std::string& username, const std::string& password, NameCallback onSuccess,
@@ -60,6 +63,7 @@ class SQLiteProvider : public IDatabaseProvider {
                                                     const std::string& stored);
 
   std::string _dbPath;
+  std::string _lastFault;
   // Holds the write-ahead log's index open between operations (it runs no statement):
   // without it the last connection to close would checkpoint with fsyncs, and the next
   // to open would rebuild the index, on every operation.

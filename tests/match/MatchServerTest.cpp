@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "engine/core/Clock.h"
+#include "engine/core/MainLoop.h"
 #include "match/MatchMessages.h"
 #include "match/ServerTrixAddon.h"
 #include "net/core/BaseServer.h"
@@ -29,8 +33,10 @@ using test::PollUntil;
 
 // A game server with the match addon, on any free loopback port.
 struct MatchServer {
-  explicit MatchServer(Corvane::NetworkLoop& loop) : server(loop) {
-    addon = &server.AddAddon(std::make_unique<ServerTrixAddon>([this] { return nextSeed++; }));
+  explicit MatchServer(Corvane::NetworkLoop& loop, MatchSettings settings = {}, engine::MainLoop* timers = nullptr)
+      : server(loop) {
+    addon = &server.AddAddon(std::make_unique<ServerTrixAddon>([this] { return nextSeed++; }, settings));
+    addon->SetMainLoop(timers);
     server.Start();
     server.Server().Listen("127.0.0.1", 0);
   }
@@ -55,6 +61,9 @@ class Peer {
     Record<SyncKingdomResponse>(Type::SyncKingdomResponse, kingdoms);
     Record<SyncDoublesResponse>(Type::SyncDoublesResponse, doubles);
     Record<RejoinResponse>(Type::RejoinResponse, rejoined);
+    Record<SeatTokenMessage>(Type::SeatToken, tokens);
+    Record<MatchHistoryMessage>(Type::MatchHistory, histories);
+    Record<SeatAwayMessage>(Type::SeatAway, away);
     client.Connect("127.0.0.1", port);
   }
 
@@ -71,6 +80,9 @@ class Peer {
   std::vector<SyncKingdomResponse> kingdoms;
   std::vector<SyncDoublesResponse> doubles;
   std::vector<RejoinResponse> rejoined;
+  std::vector<SeatTokenMessage> tokens;
+  std::vector<MatchHistoryMessage> histories;
+  std::vector<SeatAwayMessage> away;
   // Message types in order of arrival.
   std::vector<std::uint16_t> arrivals;
 
@@ -292,6 +304,146 @@ TEST_F(MatchServerTest, ASeatThatNeverAnnouncedItselfStillHearsTheMatchReady) {
   ASSERT_TRUE(AllReady(1));
   EXPECT_EQ(silent.ready.size(), 1u);
   EXPECT_EQ(match.server.players.size(), 3u);
+}
+
+} // namespace
+} // namespace trix
+
+namespace trix {
+namespace {
+
+// Seats held for a while, moves checked; the computer moves as soon as it may (manual clock).
+class SeatHoldingTest : public MatchServerTest {
+ protected:
+  static MatchSettings Holding() {
+    MatchSettings settings;
+    settings.validateMoves = true;
+    settings.reconnectSeconds = 30;
+    settings.seatMoveSeconds = 0;
+    return settings;
+  }
+  engine::ManualClock clock;
+  engine::MainLoop timers{clock};
+  MatchServer holding{loop, Holding(), &timers};
+
+  void SetUp() override {
+    // The base's plain relay is not used here; its peers connect to this server.
+    for (int i = 0; i < 4; ++i) {
+      peers.push_back(std::make_unique<Peer>(loop, holding.server.Server().Port(), "p" + std::to_string(i)));
+      Peer& peer = *peers.back();
+      ASSERT_TRUE(PollUntil(loop, [&] { return peer.up; }));
+      peer.Register(-1);
+      ASSERT_TRUE(PollUntil(loop, [&] { return peer.registered.size() == 1; }));
+    }
+    ASSERT_TRUE(AllReady(1));
+  }
+  // Runs the network and the addon's timers until done() or about five seconds.
+  bool Run(const std::function<bool()>& done) {
+    return PollUntil(loop, [&] {
+      timers.StepFrame(0.1);
+      return done();
+    });
+  }
+  Peer& PeerAt(int seat) {
+    for (auto& peer : peers) {
+      if (peer->Seat() == seat) return *peer;
+    }
+    return *peers.front();
+  }
+  Peer& Rejoiner(int seat, const std::string& token) {
+    peers.push_back(std::make_unique<Peer>(loop, holding.server.Server().Port(), "again"));
+    Peer& peer = *peers.back();
+    EXPECT_TRUE(PollUntil(loop, [&] { return peer.up; }));
+    if (!token.empty()) peer.client.Send(Type::SeatToken, SeatTokenMessage{seat, token});
+    peer.client.Send(Type::RejoinRequest, RejoinRequestMessage{"p", "1", seat});
+    return peer;
+  }
+  ServerTrixAddon& Addon() { return *holding.addon; }
+};
+
+TEST_F(SeatHoldingTest, EveryRegistrationCarriesASeatTokenOfItsOwn) {
+  std::set<std::string> seen;
+  for (auto& peer : peers) {
+    ASSERT_EQ(peer->tokens.size(), 1u);
+    EXPECT_EQ(peer->tokens[0].PlayerIndex, peer->Seat());
+    EXPECT_EQ(peer->tokens[0].Token.size(), kSeatTokenLength);
+    seen.insert(peer->tokens[0].Token);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(SeatHoldingTest, AHeldSeatIsPlayedByTheComputerAndTakenBackOnlyWithItsToken) {
+  const int chooser = Addon().Game().Chooser();
+  Peer& leaving = PeerAt(chooser);
+  const std::string token = leaving.tokens.at(0).Token;
+  leaving.client.Disconnect();
+  ASSERT_TRUE(Run([&] { return Addon().IsSeatAway(chooser); }));
+  // The others hear it, and the computer chooses the contract as the seat's player would.
+  for (int seat = 0; seat < 4; ++seat) {
+    if (seat == chooser) continue;
+    Peer& peer = PeerAt(seat);
+    ASSERT_TRUE(Run([&] { return !peer.away.empty() && !peer.kingdoms.empty(); })) << seat;
+    EXPECT_EQ(peer.away[0].PlayerIndex, chooser);
+    EXPECT_TRUE(peer.away[0].IsAway);
+    EXPECT_EQ(peer.kingdoms[0].PlayerIndex, chooser);
+  }
+  // It leads, too: the next seat has heard its first card (or pass).
+  Peer& next = PeerAt((chooser + 1) % 4);
+  ASSERT_TRUE(Run([&] { return !next.cards.empty(); }));
+  EXPECT_EQ(next.cards[0].PlayerIndex, chooser);
+
+  // Refused: no token, a wrong one, and a seat whose player is connected.
+  Peer& bare = Rejoiner(chooser, "");
+  Peer& wrong = Rejoiner(chooser, std::string(kSeatTokenLength, '0'));
+  const int connected = (chooser + 2) % 4;
+  Peer& thief = Rejoiner(connected, PeerAt(connected).tokens.at(0).Token);
+  for (Peer* refused : {&bare, &wrong, &thief}) {
+    ASSERT_TRUE(Run([&] { return !refused->rejoined.empty(); }));
+    EXPECT_FALSE(refused->rejoined[0].IsApproved);
+    EXPECT_TRUE(refused->histories.empty());
+  }
+  EXPECT_TRUE(Addon().IsSeatAway(chooser));
+  EXPECT_FALSE(Addon().IsSeatAway(connected));
+
+  // The right token takes it back, with the history; a second rejoin with it is refused.
+  Peer& owner = Rejoiner(chooser, token);
+  ASSERT_TRUE(Run([&] { return !owner.histories.empty(); }));
+  ASSERT_TRUE(owner.rejoined.at(0).IsApproved);
+  EXPECT_EQ(owner.rejoined[0].CurrentPlayer.PlayerIndex, chooser);
+  const MatchHistoryMessage& history = owner.histories[0];
+  EXPECT_EQ(history.Chooser, chooser);
+  EXPECT_EQ(history.Kingdom, next.kingdoms.empty() ? -1 : PeerAt(connected).kingdoms.at(0).KingdomType);
+  EXPECT_EQ(history.Moves, Addon().Game().Moves());
+  EXPECT_FALSE(Addon().IsSeatAway(chooser));
+  ASSERT_TRUE(Run([&] { return next.away.size() == 2; }));
+  EXPECT_FALSE(next.away[1].IsAway);
+  Peer& twice = Rejoiner(chooser, token);
+  ASSERT_TRUE(Run([&] { return !twice.rejoined.empty(); }));
+  EXPECT_FALSE(twice.rejoined[0].IsApproved);
+}
+
+TEST_F(SeatHoldingTest, MovesThatDoNotFitTheGameAreDroppedAndTheMatchGoesOn) {
+  const int chooser = Addon().Game().Chooser();
+  const int other = (chooser + 1) % 4;
+  PeerAt(other).client.Send(Type::SyncKingdomRequest, SyncKingdomRequest{other, 2});
+  PeerAt(chooser).client.Send(Type::SyncKingdomRequest, SyncKingdomRequest{chooser, 2});
+  Peer& watcher = PeerAt((chooser + 2) % 4);
+  ASSERT_TRUE(Run([&] { return !watcher.kingdoms.empty(); }));
+  // Out of turn, then a card the lead does not allow after a legal lead.
+  PeerAt(other).client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{other, 0, false});
+  PeerAt(chooser).client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{chooser, kPassCard, true});
+  Settle();
+  EXPECT_TRUE(watcher.cards.empty());
+  ASSERT_EQ(watcher.kingdoms.size(), 1u);
+  EXPECT_EQ(watcher.kingdoms[0].PlayerIndex, chooser);
+  PeerAt(chooser).client.Send(Type::ChooseCardRequest, ChooseCardRequestMessage{chooser, 0, false});
+  ASSERT_TRUE(Run([&] { return watcher.cards.size() == 1; }));
+  EXPECT_EQ(Addon().Game().Turn(), other);
+}
+
+TEST_F(SeatHoldingTest, WhenNoPlayerIsLeftTheMatchEnds) {
+  for (auto& peer : peers) peer->client.Disconnect();
+  ASSERT_TRUE(Run([&] { return Addon().IsMatchEnded(); }));
 }
 
 } // namespace

@@ -87,7 +87,8 @@ bool ServerFleet::Start(const OnlineOptions& options, std::string& error) {
                                      "\"\ndatabasePath = " + Quoted(_folder / "accounts.s3db") +
                                      "\nlogPath = " + Quoted(_folder / "master.log") + "\n");
   Write(_folder / "game.toml", "maxPlayers = 4\ncloseWhenEmpty = true\ngameServerRegistrationId = \"" +
-                                   std::string(kSecret) + "\"\nlogPath = " + Quoted(_folder / "game.log") + "\n");
+                                   std::string(kSecret) + "\"\nlogPath = " + Quoted(_folder / "game.log") + "\n" +
+                                   options.gameSettings);
   Write(_folder / "zone.toml", "zoneServerIp = \"127.0.0.1\"\nzoneServerPort = " + std::to_string(_zonePort) +
                                    "\nmasterServerIp = \"127.0.0.1\"\nmasterServerPort = " +
                                    std::to_string(_masterPort) + "\ngameServerBinaryPath = " + Quoted(TRIX_GAME_EXE) +

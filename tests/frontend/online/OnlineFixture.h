@@ -24,6 +24,8 @@ namespace trix::test {
 struct OnlineOptions {
   bool withZone = true;
   bool allowGuests = true;
+  // More lines of the game servers' settings file.
+  std::string gameSettings = {};
 };
 
 // A trix-master and (optionally) a trix-zone on free loopback ports, with their files in a

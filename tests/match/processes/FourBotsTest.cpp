@@ -15,47 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "tests/net/roles/RolesTestSupport.h"
-#include "tests/net/roles/processes/ChildProcess.h"
+#include "tests/match/processes/BotFleet.h"
 
 namespace trix {
 namespace {
 
-using Corvane::testing::ChildProcess;
-
-const std::string kMaster = TRIX_MASTER_EXE;
-const std::string kZone = TRIX_ZONE_EXE;
-const std::string kGame = TRIX_GAME_EXE;
-const std::string kBot = TRIX_BOT_EXE;
-// Fast enough for a short test under the sanitizers, slow enough for every frame to run.
-const std::string kSpeed = "60";
-
-struct Contract {
-  std::string sharedPart; // chooser, kingdom, deal, scores
-  int seat = -1;
-};
-
-std::vector<Contract> Contracts(const std::string& output) {
-  static const std::regex line(R"re(\{"game":1,"contract":(\d+),(.*),"seat":(\d)\})re");
-  std::vector<Contract> contracts;
-  std::istringstream lines(output);
-  for (std::string text; std::getline(lines, text);) {
-    std::smatch m;
-    if (std::regex_match(text, m, line)) contracts.push_back({m[1].str() + "," + m[2].str(), std::stoi(m[3].str())});
-  }
-  return contracts;
-}
+using namespace trix::test;
 
 std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where, int count = 4,
                                                      int first = 0) {
   std::vector<std::unique_ptr<ChildProcess>> bots;
-  for (int i = first; i < first + count; ++i) {
-    std::vector<std::string> command = {
-        kBot,      "--name", "Bot" + std::to_string(i), "--avatar", std::to_string(i),     "--speed", kSpeed,
-        "--think", "0.1",    "--format=jsonl",          "--seed",   std::to_string(10 + i)};
-    command.insert(command.end(), where.begin(), where.end());
-    bots.push_back(std::make_unique<ChildProcess>(command));
-  }
+  for (int i = first; i < first + count; ++i) bots.push_back(StartBot(i, where));
   return bots;
 }
 
@@ -100,28 +70,6 @@ TEST(FourBots, PlayAWholeMatchThroughAGameServerAndAgreeOnEveryContract) {
   ExpectOneAgreedMatch(bots);
 }
 
-// A folder of its own for the fleet's files, removed afterwards.
-struct FleetFolder {
-  FleetFolder()
-      : path(std::filesystem::temp_directory_path() /
-             ("trix-four-bots-" + std::to_string(::getpid()) + "-" + std::to_string(Corvane::testing::FreePort()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~FleetFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path / name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(path / name) << text;
-    return (path / name).string();
-  }
-  std::filesystem::path path;
-};
-
 // Four quick matches asked for at the same instant share the one room being created.
 TEST(FourBots, PlayAQuickMatchThroughMasterZoneAndASpawnedGameServer) {
   FleetFolder folder;
@@ -129,9 +77,7 @@ TEST(FourBots, PlayAQuickMatchThroughMasterZoneAndASpawnedGameServer) {
   const int zonePort = Corvane::testing::FreePort();
   const std::string id = "gameServerRegistrationId = \"four-bots-test\"\n";
   // The start lines are verbose entries; every role logs into the folder.
-  auto log = [&](const std::string& role) {
-    return "logLevel = \"Verbose\"\nlogPath = \"" + (folder.path / (role + ".log")).string() + "\"\n";
-  };
+  auto log = [&](const std::string& role) { return folder.Log(role); };
   const std::string master = folder.Write(
       "master.toml", "ip = \"127.0.0.1\"\nport = " + std::to_string(masterPort) + "\nallowGuests = true\n" + id +
                          "databasePath = \"" + (folder.path / "database.s3db").string() + "\"\n" + log("master"));

@@ -54,9 +54,10 @@ TEST(ServerStartOptions, AcceptsRoleOptionsConfigAndHelp) {
 
 TEST(ServerStartOptions, WarnsAboutIgnoredValues) {
   const Arguments arguments{"trix-game", "-port", "abc", "-master-port", " 8000 ", "-ip", "-x", "-master-ip"};
-  EXPECT_EQ(IgnoredOptionWarnings(arguments, kGameWords.valued, {"-port", "-master-port"}),
-            (std::vector<std::string>{"-port 'abc' is not a number; it is ignored",
-                                      "-master-ip is the last argument and has no value; it is ignored"}));
+  EXPECT_EQ(
+      IgnoredOptionWarnings(arguments, kGameWords.valued, {"-port", "-master-port"}),
+      (std::vector<std::string>{"-port 'abc' is not a number; give a number from 0 to 65535",
+                                "-master-ip is the last argument and has no value; give it one or leave it out"}));
 }
 
 } // namespace

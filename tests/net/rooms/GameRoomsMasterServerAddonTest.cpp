@@ -11,6 +11,7 @@
 #include "RoomsTestSupport.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 
@@ -438,6 +439,16 @@ TEST_F(MasterRooms, CreationFailuresAnswerZoneServerUnavailableOnce) {
     EXPECT_EQ(answers.items.size(), 6u);
     zoneLinks.clear();
     ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredZoneServers.empty(); }));
+  }
+
+  // A name longer than one roster entry is refused before any zone is asked.
+  {
+    const std::size_t before = answers.items.size();
+    client->client->Send(P::RequestCreateGameRoom,
+                         RequestCreateGameRoomMessage{0, std::string(kMaxRosterEntryBytes + 1, 'n'), 4, "", {}});
+    ASSERT_TRUE(f.RunUntil([&] { return answers.items.size() > before; }));
+    EXPECT_FALSE(answers.items.back().success);
+    EXPECT_EQ(master->Count("Refused a room creation from connection"), 1);
   }
 
   // A zone that registered an address where nothing listens.

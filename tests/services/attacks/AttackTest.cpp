@@ -3,7 +3,9 @@
 // well-behaved player is served while it lasts. Also the start-up checks that belong to
 // them and the durability of answered registrations across kill -9.
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -207,6 +209,30 @@ TEST_F(Attacks, UnfinishedPacketsHoldLittleMemory) {
   ASSERT_EQ(word, "resident") << peer.process.Output();
   // Two peers times 20000 begun packets of 1440 bytes would be about 57 MB.
   EXPECT_LT(after - before, 16 * 1024) << "resident KiB before " << before << ", after " << after;
+}
+
+// A WebSocket client sends a million pings and reads none of the answers: its send queue
+// is bounded, so the server closes it instead of growing by tens of megabytes.
+TEST_F(Attacks, ASlowWebSocketReaderIsClosedAndTheMemoryStaysFlat) {
+  // Under AddressSanitizer freed blocks are held back (hundreds of MB): none here, so the
+  // resident size shows what the server keeps.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  Server master(
+      "master", kMasterSettings,
+      {"/usr/bin/env", std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=0"});
+  ASSERT_TRUE(master.started) << master.process->Errors();
+  Peer peer(Hostile("ws-slow-reader", master.port, "master", {"1000000"}), {{"PID", master.Pid()}});
+  ASSERT_EQ(peer.Finish(), "");
+  std::istringstream said(peer.process.Output());
+  std::string word, closedWord;
+  long before = 0;
+  long after = 0;
+  int closed = 0;
+  said >> word >> before >> after >> closedWord >> closed;
+  ASSERT_EQ(word, "resident") << peer.process.Output();
+  EXPECT_EQ(closed, 1) << "the server kept the connection that reads nothing";
+  EXPECT_LT(after - before, 8 * 1024) << "resident KiB before " << before << ", after " << after;
+  EXPECT_NE(master.Everything().find("reads too slowly"), std::string::npos) << master.Everything();
 }
 
 // Connections that never finish their handshake lose their slot long before ENet's own

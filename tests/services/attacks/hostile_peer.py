@@ -20,6 +20,9 @@ Modes:
   chat-echo N         N guests in the lobby; one says a line whose echo (with the guests'
                       long name) cannot be framed, then a short one: each of the N hears
                       the short one first
+  ws-slow-reader N    one WebSocket connection sends N pings and reads nothing; the player
+                      is served; prints the server's resident memory before and at the end
+                      and whether the server closed the connection (needs PID=...)
   register-stream PREFIX COUNT
                       registers PREFIX0 ... one after the other, printing each answered
                       success at once (the durability test kills the server meanwhile)
@@ -343,6 +346,41 @@ def park_fragments(host, port, kind, count):
     print("resident %d %d" % (before, resident_kib(pid)))
 
 
+def ws_slow_reader(host, port, kind, count):
+    import base64
+
+    pid = int(os.environ["PID"])
+    before = resident_kib(pid)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    sock.connect((host, port))
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall(("GET / HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (host, port, key)).encode())
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        part = sock.recv(1)
+        if not part:
+            fail("the WebSocket handshake was refused")
+        answer += part
+    ping = frame(110)
+    # A client message, masked with a zero key (the payload as it is).
+    one = bytes([0x82, 0x80 | len(ping)]) + b"\x00\x00\x00\x00" + ping
+    batch = one * 10000
+    closed = False
+    sock.settimeout(10)
+    for _ in range(max(1, count // 10000)):
+        try:
+            sock.sendall(batch)
+        except (BrokenPipeError, ConnectionResetError, socket.timeout):
+            closed = True
+            break
+    time.sleep(0.5)
+    served_over_enet(host, port, kind)
+    print("resident %d %d closed %d" % (before, resident_kib(pid), 1 if closed else 0))
+    sock.close()
+
+
 def half_open(host, port, kind, count):
     peers = [RawEnetPeer(host, port) for _ in range(count)]
     for peer in peers:
@@ -423,6 +461,8 @@ def main():
         big_frame(host, port, kind, args[0])
     elif mode == "park-fragments":
         park_fragments(host, port, kind, int(args[0]))
+    elif mode == "ws-slow-reader":
+        ws_slow_reader(host, port, kind, int(args[0]))
     elif mode == "half-open":
         half_open(host, port, kind, int(args[0]))
     elif mode == "chat-echo":

@@ -212,30 +212,72 @@ TEST(MasterProcessTest, OurClientFacadeRegistersLogsInReadsAndChats) {
   EXPECT_EQ(heard, std::vector<std::string>{"Lobby|Ann|hi all"});
 }
 
-// A database that cannot be opened: the client is told, not left waiting.
-TEST(MasterProcessTest, DatabaseFaultReachesTheClient) {
+// A database that cannot be opened for writing stops the master at start, with its path
+// and the reason in one line, instead of being found out by the players.
+TEST(MasterProcessTest, AnUnusableDatabaseStopsTheMasterAtStart) {
+  TemporaryFolder folder;
+  std::ofstream(folder.Path() / "garbage.s3db") << std::string(4096, 'x');
+  std::ofstream(folder.Path() / "plain-file") << "not a folder";
+  fs::create_directories(folder.Path() / "occupied.s3db");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder where the file should be", "occupied.s3db", "it is a folder, not a database file"},
+      {"a file that is not a database", "garbage.s3db", "file is not a database"},
+      {"a folder that cannot be made", "plain-file/accounts.s3db", "unable to open database file"},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = folder.Path() / c.path;
+    const fs::path config = folder.Path() / "master.toml";
+    std::ofstream(config) << "databasePath = \"" << path.string() << "\"\n";
+    ChildProcess master({kMaster, "--config", config.string(), "-port", std::to_string(FreePort())});
+    EXPECT_EQ(master.WaitForExit(), 1) << c.what;
+    EXPECT_NE(
+        master.Errors().find("trix-master: the account database " + path.string() + " cannot be opened for writing: "),
+        std::string::npos)
+        << c.what << ": " << master.Errors();
+    EXPECT_NE(master.Errors().find(c.reason), std::string::npos) << c.what << ": " << master.Errors();
+    EXPECT_EQ(master.Output().find("started"), std::string::npos) << c.what;
+  }
+}
+
+// A store that fails later (its file replaced by a folder): the clients are told, the
+// log names the path and the reason once, and says so again when it works again.
+TEST(MasterProcessTest, ADatabaseFaultLaterIsLoggedOnceAndItsRecoveryToo) {
   if (!fs::exists(kPython)) GTEST_SKIP() << "no system Python";
-  MasterProcess master("databasePath = \"occupied\"\n");
-  fs::create_directories(master.folder.Path() / "occupied"); // a folder where the file should be
+  MasterProcess master;
   ASSERT_TRUE(master.started) << master.process->Output() << master.process->Errors();
+  EXPECT_EQ(RunPeer("enet", master.port, {"send 102 s:a@x s:ann s:pw-5521", "expect 103 b:1 i:0"}), "");
+  const fs::path file = master.folder.Path() / "data" / "accounts.s3db";
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  fs::create_directories(file);
   EXPECT_EQ(RunPeer("enet", master.port,
-                    {"send 102 s:a@x s:ann s:pw-5521", "expect 103 b:0 i:0",  //
+                    {"send 102 s:b@x s:bob s:pw-5521", "expect 103 b:0 i:0",  //
                      "send 100 b:0 s:ann s:pw-5521", "expect 101 b:0 i:0 s:", //
                      "send 100 b:1 s: s:", "expect 101 b:1 i:0 s:Guest",      //
                      "send 170 s:coins p:3", "expect 172 p:3"}),
             "");
+  fs::remove(file);
+  EXPECT_EQ(RunPeer("enet", master.port, {"send 102 s:c@x s:cy s:pw-5521", "expect 103 b:1 i:0"}), "");
   const std::string everything = master.Everything();
-  EXPECT_NE(everything.find("A login failed: the account database could not be used"), std::string::npos) << everything;
+  const std::string fault = "The account database " + file.string() + " cannot be used: ";
+  const auto first = everything.find(fault);
+  EXPECT_NE(first, std::string::npos) << everything;
+  EXPECT_EQ(everything.find(fault, first + 1), std::string::npos) << "logged once: " << everything;
+  EXPECT_NE(everything.find("The account database " + file.string() + " works again"), std::string::npos) << everything;
   EXPECT_EQ(everything.find("pw-5521"), std::string::npos) << everything;
 }
 
-// Without databasePath the file is database.s3db in the per-user folder, made at first use.
+// Without databasePath the file is database.s3db in the per-user folder.
 TEST(MasterProcessTest, DefaultFileIsInThePerUserFolder) {
   if (!fs::exists(kPython)) GTEST_SKIP() << "no system Python";
   MasterProcess master("");
   ASSERT_TRUE(master.started) << master.process->Output() << master.process->Errors();
   const fs::path file = master.folder.Path() / "xdg" / "database.s3db";
-  EXPECT_FALSE(fs::exists(file)) << "not made at start-up";
+  EXPECT_TRUE(fs::exists(file)) << "made and checked at start-up";
   EXPECT_EQ(RunPeer("enet", master.port, {"send 102 s:a@x s:ann s:pw", "expect 103 b:1 i:0"}), "");
   EXPECT_TRUE(fs::exists(file));
   std::string listed;

@@ -2,8 +2,10 @@
 // the mouse and keyboard (SDL events at the positions read from each drawn frame) from the
 // menu through guest entry into the lobby, the lobby chat, creating a room, three trix-bot
 // players joining it, and the whole match of 20 contracts played to its end and back to the
-// menu. Pictures of the lobby, the chat window and the online table are written on the way
-// (into $TRIX_ONLINE_SHOTS when set, else a temporary folder).
+// menu. On the way the test closes the person's game server connection in the middle of a
+// trick: "Reconnecting…" shows over the table, and the table comes back in the same trick.
+// Pictures of the lobby, the chat window, the online table and the reconnecting table are
+// written on the way (into $TRIX_ONLINE_SHOTS when set, else a temporary folder).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,6 +31,9 @@
 #include "engine/sdl/Png.h"
 #include "engine/ui/Button.h"
 #include "frontend/ChatDialog.h"
+#include "frontend/RejoinSession.h"
+#include "match/TrixClientAPI.h"
+#include "net/transport/NetworkMessageType.h"
 #include "rules/CardData.h"
 #include "table/GameManager.h"
 #include "table/TableCard.h"
@@ -42,12 +47,24 @@ using Corvane::testing::ChildProcess;
 // What a person does, one step at a time, with a few frames after each for the screen to answer.
 class OnlinePerson {
  public:
-  OnlinePerson(fs::path shots, std::function<void()> startBots)
-      : _shots(std::move(shots)), _startBots(std::move(startBots)) {}
+  // pauseServers(true) stops the game servers' processes, (false) lets them go on.
+  OnlinePerson(fs::path shots, std::function<void()> startBots, std::function<void(bool)> pauseServers)
+      : _shots(std::move(shots)), _startBots(std::move(startBots)), _pauseServers(std::move(pauseServers)) {}
 
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++_frames;
     const std::string screen = world.GetScenes().GetActiveScene().Name();
+    if (RejoinSession::Running(world)) {
+      // The window drawn over the table while the game server does not answer: pictured, and
+      // the server let go on.
+      const bool shown = world.GetScenes().FindObject("LoadingDialog") != nullptr;
+      if (shown && !reconnectingShown && ++_reconnectingFrames >= 10) {
+        Shot(backend, "Reconnecting");
+        reconnectingShown = true;
+        _pauseServers(false);
+      }
+      return;
+    }
     if (_frames > 400000) return Quit(world, 3);
     if (screen == "Menu" && tablesSeen > 0) {
       reachedMenuAfterMatch = true;
@@ -63,6 +80,8 @@ class OnlinePerson {
   }
 
   bool reachedMenuAfterMatch = false;
+  bool reconnectingShown = false;
+  bool backInTheSameTrick = false;
   bool chatLineShown = false;
   int tablesSeen = 0;
   int cardsClicked = 0;
@@ -121,6 +140,27 @@ class OnlinePerson {
       ++tablesSeen;
     }
     if (!table->IsMatchReady()) return;
+    if (_cutTable && table != _cutTable) {
+      // The table that took the seat back stands where the cut one stood.
+      backInTheSameTrick = table->PlayedCards().size() == _cutPlayed && table->RoundTurn() == _cutRound;
+      _cutTable = nullptr;
+    }
+    if (!_cut && cardsClicked >= 20 && table->IsLocalTurn() && table->RoundTurn() >= 1 && table->CardLogic() &&
+        table->CardLogic()->KingdomType != KingdomType::Trix) {
+      // Mid-trick, the person's turn: the game server connection goes, as a lost network's would.
+      _cut = true;
+      _cutTable = table;
+      _cutPlayed = table->PlayedCards().size();
+      _cutRound = table->RoundTurn();
+      // The game server stops answering for a moment; the socket closes, and the client hears
+      // of it as the transport tells a lost peer.
+      _pauseServers(true);
+      Corvane::NetworkClient& client = *world.GetService<TrixClientAPI>()->GetGameClient()->client;
+      const Corvane::ConnectionPtr connection = client.Connection();
+      client.Disconnect();
+      client.Dispatch(Corvane::NetworkMessageType::Disconnected, connection);
+      return;
+    }
     if (!shotsWritten.contains("OnlineTable") && table->RoundTurn() >= 2 && table->CardLogic() &&
         table->CardLogic()->KingdomType != KingdomType::Trix && table->IsLocalTurn()) {
       Shot(backend, "OnlineTable");
@@ -199,12 +239,18 @@ class OnlinePerson {
 
   fs::path _shots;
   std::function<void()> _startBots;
+  std::function<void(bool)> _pauseServers;
+  int _reconnectingFrames = 0;
   long long _frames = 0;
   long long _quietUntil = 0;
   bool _onlinePressed = false;
   int _lobbyStep = 0;
   bool _botsStarted = false;
   const GameManager* _lastTable = nullptr;
+  bool _cut = false;
+  const GameManager* _cutTable = nullptr;
+  std::size_t _cutPlayed = 0;
+  int _cutRound = 0;
 };
 
 TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBots) {
@@ -212,7 +258,10 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   TRIX_START_DISPLAY_OR_SKIP(display);
   ServerFleet servers;
   std::string error;
-  ASSERT_TRUE(servers.Start({}, error)) << error;
+  // Moves checked and seats held; a held seat's computer waits long enough for the person.
+  ASSERT_TRUE(
+      servers.Start({.gameSettings = "validateMoves = true\nreconnectSeconds = 60\nseatMoveSeconds = 30\n"}, error))
+      << error;
 
   const char* wanted = std::getenv("TRIX_ONLINE_SHOTS");
   const fs::path shots = wanted && *wanted ? fs::path(wanted) : servers.Folder() / "shots";
@@ -233,7 +282,10 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
     }
   };
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
-  OnlinePerson person(shots, startBots);
+  auto pauseServers = [&servers](bool pause) {
+    for (int pid : servers.GameServerPids()) ::kill(pid, pause ? SIGSTOP : SIGCONT);
+  };
+  OnlinePerson person(shots, startBots, pauseServers);
   WindowedOptions options;
   options.speed = 40.0;
   options.software = true;
@@ -251,14 +303,18 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
     status = RunWindowed(options);
   }
   engine::Debug::SetSink({});
+  pauseServers(false);
   display.Stop();
 
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(person.chatLineShown);
   EXPECT_TRUE(person.reachedMenuAfterMatch);
-  EXPECT_EQ(person.tablesSeen, 20);
+  // One table per contract, and the one that took the seat back.
+  EXPECT_EQ(person.tablesSeen, 21);
+  EXPECT_TRUE(person.reconnectingShown);
+  EXPECT_TRUE(person.backInTheSameTrick);
   EXPECT_GT(person.cardsClicked, 40);
-  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable"}) {
+  for (const char* name : {"WindowedLobby", "WindowedChat", "OnlineTable", "Reconnecting"}) {
     EXPECT_TRUE(person.shotsWritten.contains(name)) << name;
   }
   // Each bot played the whole match and said so.

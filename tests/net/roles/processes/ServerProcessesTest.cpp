@@ -189,8 +189,8 @@ TEST(ServerProcesses, ConnectionLimits) {
   game.Stop("Game server stopped");
 }
 
-// Options are pairs looked up literally; what cannot be used is ignored, and the command
-// line wins over the file.
+// Options are pairs looked up literally and the command line wins over the file; a value
+// that cannot be used stops the process (status 2) instead of starting on other settings.
 TEST(ServerProcesses, CommandLineRules) {
   TemporaryFolder folder;
   const int filePort = FreePort();
@@ -200,21 +200,93 @@ TEST(ServerProcesses, CommandLineRules) {
   struct Case {
     const char* what;
     std::vector<std::string> options;
-    std::string startLine;
+    std::string startLine; // empty: refused
+    std::string message;
   };
   const Case cases[] = {
-      {"option as the last argument", {"-port"}, MasterStart("127.0.0.1", filePort)},
-      {"port that is no number", {"-port", "80a"}, MasterStart("127.0.0.1", filePort)},
-      {"command line over the file", {"-port", Port(optionPort)}, MasterStart("127.0.0.1", optionPort)},
-      {"option word taken as value", {"-ip", "-port", Port(optionPort)}, MasterStart("-port", optionPort)},
+      {"option as the last argument", {"-port"}, "", "trix-master: -port is the last argument and has no value"},
+      {"port that is no number", {"-port", "80a"}, "", "trix-master: -port '80a' is not a number"},
+      {"command line over the file", {"-port", Port(optionPort)}, MasterStart("127.0.0.1", optionPort), ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> command{kMaster, "--config", config};
     command.insert(command.end(), c.options.begin(), c.options.end());
+    if (c.startLine.empty()) {
+      ChildProcess refused(command);
+      EXPECT_EQ(refused.WaitForExit(), 2) << c.what;
+      EXPECT_NE(refused.Errors().find(c.message), std::string::npos) << c.what << ": " << refused.Errors();
+      EXPECT_EQ(refused.Output().find("started"), std::string::npos) << c.what;
+      continue;
+    }
     RunningServer master(command, c.startLine);
     EXPECT_TRUE(master.started) << c.what << ": " << master.process.Output() << master.process.Errors();
     master.Stop("Master server stopped");
   }
+  // An option word taken as the address: nothing can listen there.
+  ChildProcess wordAsAddress({kMaster, "--config", config, "-ip", "-port", Port(optionPort)});
+  EXPECT_EQ(wordAsAddress.WaitForExit(), 1);
+  EXPECT_NE(wordAsAddress.Errors().find("cannot listen for WebSocket clients on -port port " + Port(optionPort)),
+            std::string::npos)
+      << wordAsAddress.Errors();
+  // A folder is no configuration file.
+  ChildProcess folderAsFile({kMaster, "--config", folder.Path().string()});
+  EXPECT_EQ(folderAsFile.WaitForExit(), 2);
+  EXPECT_NE(folderAsFile.Errors().find("is a folder, not a configuration file"), std::string::npos)
+      << folderAsFile.Errors();
+}
+
+// A role that cannot listen on its port says so in one line naming the address and the
+// reason, and ends with status 1 instead of running deaf.
+TEST(ServerProcesses, ATakenPortStopsEveryRoleWithStatusOne) {
+  const int port = FreePort();
+  RunningServer first({kMaster, "-ip", "127.0.0.1", "-port", Port(port)}, MasterStart("127.0.0.1", port));
+  ASSERT_TRUE(first.started) << first.process.Errors();
+  struct Case {
+    const char* what;
+    std::vector<std::string> command;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"second master",
+       {kMaster, "-ip", "127.0.0.1", "-port", Port(port)},
+       "trix-master: cannot listen for WebSocket clients on 127.0.0.1 port " + Port(port) +
+           " (TCP): Address already in use"},
+      {"zone",
+       {kZone, "-ip", "127.0.0.1", "-port", Port(port), "-master-ip", "127.0.0.1", "-master-port", "1"},
+       "trix-zone: cannot listen for ENet clients on 127.0.0.1 port " + Port(port) + " (UDP): Address already in use"},
+      {"game server", GameCommand(port),
+       "trix-game: cannot listen for WebSocket clients on 127.0.0.1 port " + Port(port) +
+           " (TCP): Address already in use"},
+  };
+  for (const auto& c : cases) {
+    ChildProcess second(c.command);
+    EXPECT_EQ(second.WaitForExit(), 1) << c.what;
+    EXPECT_NE(second.Errors().find(c.message), std::string::npos) << c.what << ": " << second.Errors();
+    EXPECT_EQ(second.Output().find(" started at"), std::string::npos) << c.what << ": " << second.Output();
+  }
+  first.Stop("Master server stopped");
+}
+
+// What would otherwise fail in silence is said once: a master that cannot be reached, a
+// game server that no zone hands a room, the example's registration id kept.
+TEST(ServerProcesses, SilentFailuresGetOneLogLineEach) {
+  TemporaryFolder folder;
+  const int nobody = FreePort();
+  ChildProcess zone(
+      {kZone, "-ip", "127.0.0.1", "-port", Port(FreePort()), "-master-ip", "127.0.0.1", "-master-port", Port(nobody)});
+  ChildProcess game(GameCommand(FreePort()));
+  const std::string config = (folder.Path() / "master.toml").string();
+  Write(config, "gameServerRegistrationId = \"change-me-to-a-long-random-text\"\ndatabasePath = \"" +
+                    (folder.Path() / "db.s3db").string() + "\"\n");
+  const int masterPort = FreePort();
+  RunningServer master({kMaster, "--config", config, "-port", Port(masterPort)}, MasterStart("127.0.0.1", masterPort));
+  ASSERT_TRUE(master.started) << master.process.Errors();
+  EXPECT_NE(master.process.Errors().find("gameServerRegistrationId is the example's placeholder"), std::string::npos)
+      << master.process.Errors();
+  EXPECT_TRUE(zone.WaitForOutput("Cannot reach the master server at 127.0.0.1 port " + Port(nobody)))
+      << zone.Output() << zone.Errors();
+  EXPECT_TRUE(game.WaitForOutput("No zone server has handed over a room yet")) << game.Output() << game.Errors();
+  master.Stop("Master server stopped");
 }
 
 // A bad file or value stops the process at once with a message naming file, key and problem.

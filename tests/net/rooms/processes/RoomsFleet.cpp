@@ -101,7 +101,7 @@ void RoomsFleet::StopMaster() {
 
 int RoomsFleet::StartZone(const ZoneOptions& options) {
   // The zone's port and its pool must all be free.
-  int port = 0;
+  int port = options.port;
   for (int attempt = 0; attempt < 50 && port == 0; ++attempt) {
     const int candidate = FreePort();
     if (candidate == 0 || candidate + options.maxGameServers > 65535) continue;
@@ -112,8 +112,8 @@ int RoomsFleet::StartZone(const ZoneOptions& options) {
   if (port == 0) return 0;
   const fs::path config = _folder.Path() / ("zone-" + std::to_string(port) + ".toml");
   Write(config, "zoneServerPort = " + std::to_string(port) + "\nmasterServerPort = " + std::to_string(masterPort) +
-                    "\ngameServerBinaryPath = \"" TRIX_GAME_EXE "\"\ngameServerConfig = \"" + gameConfig +
-                    "\"\nmaxGameServers = " + std::to_string(options.maxGameServers) +
+                    "\ngameServerBinaryPath = \"" + options.gameServerBinaryPath + "\"\ngameServerConfig = \"" +
+                    gameConfig + "\"\nmaxGameServers = " + std::to_string(options.maxGameServers) +
                     "\nnumPreSpawnedGameServers = " + std::to_string(options.numPreSpawnedGameServers) +
                     "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nmasterRetrySeconds = 0.2\n"
                     "masterRetryMaxSeconds = 1\nspawnGameServersInBatchMode = " +
@@ -121,7 +121,20 @@ int RoomsFleet::StartZone(const ZoneOptions& options) {
   auto zone = std::make_unique<ChildProcess>(std::vector<std::string>{TRIX_ZONE_EXE, "--config", config.string()},
                                              std::map<std::string, std::string>{{"TRIX_CONFIG", ""}});
   if (!zone->WaitForOutput("Zone server started at IP address 127.0.0.1 and port " + std::to_string(port))) return 0;
-  if (!MasterLogged("Registered zone server with IP address = 127.0.0.1 and port = " + std::to_string(port))) return 0;
+  // Counted: a zone started again on its port registers a second time.
+  const std::string registered =
+      "Registered zone server with IP address = 127.0.0.1 and port = " + std::to_string(port);
+  const std::size_t before = _registrations[port]++;
+  bool done = false;
+  for (int waited = 0; waited < 400 && !done; ++waited) {
+    const std::string out = _master ? _master->Output() : std::string();
+    std::size_t count = 0;
+    for (auto at = out.find(registered); at != std::string::npos; at = out.find(registered, at + 1)) ++count;
+    done = count > before;
+    // Reads what the master wrote meanwhile (the text itself never comes).
+    if (!done && _master) _master->WaitForOutput(std::string(1, '\0'), 0.05);
+  }
+  if (!done) return 0;
   _zones[port] = std::move(zone);
   return port;
 }

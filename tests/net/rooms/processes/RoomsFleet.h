@@ -29,6 +29,8 @@ struct ZoneOptions {
   int numPreSpawnedGameServers = 0;
   std::string properties = ""; // TOML lines of [[properties]] tables
   bool batchMode = true;
+  int port = 0;                                     // 0: a free one; else this one (a restart)
+  std::string gameServerBinaryPath = TRIX_GAME_EXE; // what the zone starts
 };
 
 // A spawned game server as the system sees it.
@@ -76,6 +78,7 @@ class RoomsFleet {
   TemporaryFolder _folder;
   std::unique_ptr<ChildProcess> _master;
   std::map<int, std::unique_ptr<ChildProcess>> _zones;
+  std::map<int, std::size_t> _registrations;
 };
 
 } // namespace Corvane::testing

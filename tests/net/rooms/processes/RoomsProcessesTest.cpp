@@ -347,6 +347,46 @@ TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
   }
 }
 
+// A zone killed and started again does not hand out the port its earlier game server
+// still holds: the running room keeps its players and name, the new room gets the next port.
+TEST(RoomsProcesses, RestartedZoneNeverHandsOutAPortItsOrphanHolds) {
+  RoomsFleet fleet;
+  ASSERT_TRUE(fleet.StartMaster());
+  const int zone = fleet.StartZone({.maxGameServers = 3});
+  ASSERT_NE(zone, 0);
+  RoomsClient creator(fleet.masterPort);
+  ASSERT_EQ(PortOf(creator.Create("A,0,")), zone + 1);
+  ASSERT_TRUE(creator.Enter("127.0.0.1", zone + 1));
+  fleet.Zone(zone).Signal(SIGKILL);
+  ASSERT_EQ(fleet.StartZone({.maxGameServers = 3, .port = zone}), zone);
+
+  RoomsClient second(fleet.masterPort);
+  EXPECT_EQ(PortOf(second.Create("B,0,")), zone + 2);
+  EXPECT_TRUE(fleet.Zone(zone).WaitForOutput("Port " + std::to_string(zone + 1) + " of the pool is in use"));
+  EXPECT_TRUE(second.ListUntil([&](const auto& list) {
+    const auto* running = Named(list, creator.Find().empty() ? "" : creator.Find()[0].name);
+    return list.size() == 2 && running && running->port == zone + 1 && running->numPlayers == 1 &&
+           Named(list, "B,0,") && Named(list, "B,0,")->port == zone + 2;
+  }));
+  creator.f.RunFor(0.1);
+}
+
+// A zone whose game server program cannot be started says so, and the creator hears
+// ZoneServerUnavailable at once rather than at the time limit.
+TEST(RoomsProcesses, AZoneThatCannotStartAGameServerSaysWhy) {
+  RoomsFleet fleet;
+  ASSERT_TRUE(fleet.StartMaster());
+  const int zone = fleet.StartZone({.gameServerBinaryPath = "/nonexistent/trix-game"});
+  ASSERT_NE(zone, 0);
+  RoomsClient client(fleet.masterPort);
+  auto answer = client.Create("A,0,");
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->success);
+  EXPECT_TRUE(fleet.Zone(zone).WaitForOutput(
+      "Cannot start the game server /nonexistent/trix-game: No such file or directory; check gameServerBinaryPath"))
+      << fleet.Zone(zone).Output();
+}
+
 // trix rooms prints what the master answers.
 TEST(RoomsProcesses, RoomsCommandPrintsTheAnswers) {
   RoomsFleet fleet;
@@ -361,13 +401,19 @@ TEST(RoomsProcesses, RoomsCommandPrintsTheAnswers) {
   };
   const Case cases[] = {
       {{"list"}, 0, "no rooms\n"},
-      {{"create", "Ann", "--password", "pw"}, 0, "room created at " + address + "\n"},
+      {{"create", "Ann", "--password", "pw"}, 0, "room 0 created at " + address + "\n"},
       {{"list"}, 0, "room 0  0/4  private  " + address + "  players: Ann\n"},
       {{"join", "0", "--password", "no"}, 1, "trix rooms: could not join the room: wrong password (InvalidPassword)\n"},
       {{"join", "0", "--password", "pw"}, 0, "joined the room at " + address + "\n"},
+      // A join that never entered the room leaves no name in its roster.
+      {{"list"}, 0, "room 0  0/4  private  " + address + "  players: Ann\n"},
+      {{"join", "7"}, 1, "could not join the room: no room has this id (it never existed or has closed"},
       {{"play-now"}, 1, "trix rooms: could not create the room: no zone server could start a room"},
       {{"ping"}, 0, "0 players at the master\n"},
       {{"join", "x"}, 2, "join needs a room id"},
+      {{"--master", "no-such-host.invalid:8000", "ping"},
+       1,
+       "trix rooms: cannot resolve the host name 'no-such-host.invalid'"},
   };
   for (const auto& c : cases) {
     std::string out;
