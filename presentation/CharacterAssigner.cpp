@@ -5,20 +5,26 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Picture.h"
 #include "rules/GameConstatnts.h"
+#include "table/Player.h"
 
 namespace trix {
+
+void SkinChoice::OnEnable() {
+  if (_player && _player->ShowAvatar) _player->ShowAvatar(_avatar);
+}
 
 void CharacterAssigner::OnStart() {
   if (GameConstatnts::IsNetwork) return;
   const int skins = static_cast<int>(_skins.size());
+  // Looks draw from the effects' stream: who sits at the table never changes the deal.
   if (_isRandomSkin) {
-    AssignSkin(engine::Random::Range(0, skins));
+    AssignSkin(engine::Random::Effects().Range(0, skins));
   } else if (_isAssignFromPrefs) {
     engine::Preferences& preferences = GetWorld().GetPreferences();
     // The random default is drawn only when nothing is stored.
     const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
                           ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
-                          : engine::Random::Range(0, skins);
+                          : engine::Random::Effects().Range(0, skins);
     AssignFirstPlayerImage(index);
   }
 }

@@ -14,6 +14,22 @@
 
 namespace trix {
 
+class Player;
+
+// One skin of a seat's character: when the seat keeps it, the seat shows its avatar.
+class SkinChoice final : public engine::Component {
+ public:
+  SkinChoice(int avatar, Player* player) : _avatar(avatar), _player(player) {}
+  int Avatar() const { return _avatar; }
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  int _avatar;
+  Player* _player;
+};
+
 class CharacterAssigner final : public engine::Component {
  public:
   std::vector<engine::Ref<engine::SceneObject>> _skins;

@@ -1,5 +1,6 @@
 #include "presentation/GameTranscript.h"
 
+#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <sstream>
@@ -8,30 +9,37 @@
 #include "rules/CardData.h"
 
 namespace trix {
-namespace {
 
-// Subject and verb: "you lay", "seat 2 lays".
-std::string Acts(int seat, std::string_view you, std::string_view other) {
+std::string GameTranscript::SeatName(int seat) const {
+  if (seat == 0) return _names[0] == "seat 0" ? "you (seat 0)" : "you";
+  return _names[static_cast<std::size_t>(seat) & 3u];
+}
+
+std::string GameTranscript::Acts(int seat, std::string_view you, std::string_view other) const {
+  std::string text = seat == 0 ? "you " : SeatName(seat) + ' ';
+  text += seat == 0 ? you : other;
+  return text;
+}
+
+int GameTranscript::ColumnWidth() const {
+  std::size_t width = 6;
+  for (const std::string& name : _names) width = std::max(width, name.size());
+  return static_cast<int>(width) + 2;
+}
+
+std::string GameTranscript::Heading(int lead) const {
   std::ostringstream out;
-  if (seat == 0) {
-    out << "you " << you;
-  } else {
-    out << "seat " << seat << ' ' << other;
-  }
+  out << std::setw(lead) << "";
+  for (const std::string& name : _names) out << std::setw(ColumnWidth()) << name;
   return out.str();
 }
 
-std::string Seat(int seat) {
+std::string GameTranscript::Row(std::string title, int lead, const std::vector<int>& numbers) const {
   std::ostringstream out;
-  if (seat == 0) {
-    out << "you (seat 0)";
-  } else {
-    out << "seat " << seat;
-  }
+  out << std::left << std::setw(lead) << title << std::right;
+  for (int number : numbers) out << std::setw(ColumnWidth()) << number;
   return out.str();
 }
-
-} // namespace
 
 void GameTranscript::Print(const std::string& line) {
   std::fputs(line.c_str(), _out);
@@ -61,7 +69,7 @@ void GameTranscript::OnContractChosen(int chooser, KingdomType kingdom) {
   _kingdom = kingdom;
   _contracts.push_back({chooser, kingdom, {}});
   std::ostringstream out;
-  out << "  Contract " << _contract << " of 20: " << Acts(chooser, "choose", "chooses") << ' ' << ToString(kingdom)
+  out << "  Contract " << _contract << " of 20: " << Acts(chooser, "choose", "chooses") << ' ' << DisplayName(kingdom)
       << " (deal " << _seed << ")";
   Print(out.str());
 }
@@ -105,7 +113,7 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
     const char* separator = ": ";
     for (const CardAction& action : actions) {
       if (action.Score == 0) continue;
-      out << separator << Seat(action.LatcheIndex) << ' ' << std::showpos << action.Score << std::noshowpos;
+      out << separator << SeatName(action.LatcheIndex) << ' ' << std::showpos << action.Score << std::noshowpos;
       separator = ", ";
     }
   }
@@ -113,34 +121,30 @@ void GameTranscript::OnTrickScored(const std::vector<CardAction>& actions) {
 }
 
 void GameTranscript::OnContractEnded(KingdomType kingdom, const std::vector<int>& scores) {
-  std::ostringstream out;
-  out << "    " << ToString(kingdom) << " scores:";
-  for (int score : scores) out << ' ' << std::setw(5) << score;
-  Print(out.str());
   if (!_contracts.empty()) _contracts.back().scores = scores;
+  std::vector<int> totals(4, 0);
+  for (const Contract& contract : _contracts) {
+    for (std::size_t s = 0; s < contract.scores.size() && s < totals.size(); ++s) totals[s] += contract.scores[s];
+  }
+  constexpr int kLead = 20;
+  Print("    " + DisplayName(kingdom) + " scores:");
+  Print("    " + Heading(kLead));
+  Print("    " + Row("  this contract", kLead, scores));
+  Print("    " + Row("  game so far", kLead, totals));
 }
 
 void GameTranscript::OnGameEnded() {
-  std::ostringstream head;
-  head << "  Results of game " << _game << "\n" << std::setw(24) << "";
-  for (int s = 0; s < 4; ++s) head << std::setw(7) << "seat " << s;
-  Print(head.str());
-  std::array<int, 4> totals{};
+  constexpr int kLead = 24;
+  Print("  Results of game " + std::to_string(_game));
+  Print("  " + Heading(kLead));
+  std::vector<int> totals(4, 0);
   for (std::size_t i = 0; i < _contracts.size(); ++i) {
     const Contract& contract = _contracts[i];
-    std::ostringstream out;
-    if (i % 5 == 0) out << "    round " << i / 5 + 1 << ", chosen by " << Seat(contract.chooser) << "\n";
-    out << "      " << std::left << std::setw(18) << ToString(contract.kingdom) << std::right;
-    for (std::size_t s = 0; s < contract.scores.size() && s < totals.size(); ++s) {
-      totals[s] += contract.scores[s];
-      out << std::setw(8) << contract.scores[s];
-    }
-    Print(out.str());
+    if (i % 5 == 0) Print("    round " + std::to_string(i / 5 + 1) + ", chosen by " + SeatName(contract.chooser));
+    for (std::size_t s = 0; s < contract.scores.size() && s < totals.size(); ++s) totals[s] += contract.scores[s];
+    Print("  " + Row("    " + DisplayName(contract.kingdom), kLead, contract.scores));
   }
-  std::ostringstream out;
-  out << "    " << std::left << std::setw(20) << "totals" << std::right;
-  for (int total : totals) out << std::setw(8) << total;
-  Print(out.str());
+  Print("  " + Row("  totals", kLead, totals));
 }
 
 } // namespace trix

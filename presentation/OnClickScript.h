@@ -41,8 +41,8 @@ class OnClickScript final : public engine::Component, public engine::PointerHand
   void OnStart() override;
 
  private:
-  // The pointer at this press's depth, in world space.
-  glm::vec3 PointerWorldPoint() const;
+  // The pointer at this press's depth, in the space of the card's parent.
+  glm::vec3 PointerLocalPoint() const;
 
   int _playerIndex;
   int _cardIndex;

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
 #include "presentation/Card.h"
+#include "presentation/CharacterAssigner.h"
 #include "presentation/ComputerStandIn.h"
 #include "presentation/OnClickScript.h"
 #include "presentation/TableHud.h"
@@ -121,9 +122,17 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     head.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-7999);
     const int avatar = (GameConstatnts::AvatarDebugIndex + seat) % art::kAvatarCount;
     auto& person = character.AddComponent<SeatCharacter>(avatar, &body, &head, refs.headAimTarget);
-    player->SkinAssigner = [&person](int skin) {
-      person.SetAvatar(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount);
-    };
+    player->ShowAvatar = [&person](int skin) { person.SetAvatar(skin); };
+    // One skin per avatar; the assigner keeps one (offline at random, online the first
+    // the match names) and drops the others.
+    auto& assigner = character.AddComponent<CharacterAssigner>();
+    for (int skin = 0; skin < art::kAvatarCount; ++skin) {
+      engine::SceneObject& choice = Node(scene, Numbered("Skin", skin), &character);
+      choice.SetActive(false); // shown, and so announced, only when kept
+      choice.AddComponent<SkinChoice>(skin, player.get());
+      assigner._skins.emplace_back(&choice);
+    }
+    player->SkinAssigner = [&assigner](int skin) { assigner.AssignSkin(skin); };
     // The seat's hand as a small fan of backs, lying on the table before it.
     static constexpr std::array<float, kSeats> kFanYaw{0.0f, -90.0f, 180.0f, 90.0f};
     engine::SceneObject& back = Node(scene, "CardBack", &seatObject, -direction * 0.75f + glm::vec3(0, 0.01f, 0),
@@ -172,11 +181,8 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
   return player;
 }
 
-} // namespace
-
-void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
-  TableSceneReferences refs;
-
+// Camera, the table and its cloth, the Trix rows, the fader; the seats in between.
+engine::SceneObject& BuildStage(engine::Scene& scene, TableSceneReferences& refs) {
   if (!GameConstatnts::StaticInstance) Node(scene, "StaticAnchor").AddComponent<StaticAnchor>();
   engine::SceneObject& sfx = Node(scene, "SFXManager");
   sfx.AddComponent<engine::AudioSource>();
@@ -200,16 +206,27 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
         &Node(scene, Numbered("TrixRow", suit), &table, {(-1.5f + static_cast<float>(suit)) * 1.15f, 0.02f, 0.4f},
               kTrixTilt, glm::vec3(1.5f));
   }
+  return table;
+}
 
-  engine::SceneObject& canvas = Node(scene, "Canvas");
+void BuildSeats(engine::Scene& scene, engine::SceneObject& table, engine::SceneObject& canvas,
+                TableSceneReferences& refs) {
   engine::SceneObject& hud = Node(scene, "SeatsHud", &canvas);
+  engine::SceneObject& cameraObject = refs.camera->GetObject();
   for (int seat = 0; seat < kSeats; ++seat) {
     refs.players.push_back(BuildSeat(scene, seat, table, hud, &cameraObject, refs));
   }
   std::vector<engine::SceneObject*> turns;
-  for (const auto& player : refs.players) turns.push_back(player->CameraRotationHelper);
-  cameraObject.AddComponent<TableFit>(cameraObject.FindChild("PlayerHand"), 12 * kHandSpacing + kCardSize.x,
-                                      std::move(turns));
+  std::vector<engine::SceneObject*> grounds;
+  std::vector<engine::SceneObject*> people;
+  for (const auto& player : refs.players) {
+    turns.push_back(player->CameraRotationHelper);
+    grounds.push_back(player->CardGroundTransformHelper);
+    people.push_back(player->Animator ? &player->Animator->GetObject() : nullptr);
+  }
+  cameraObject.AddComponent<TableFit>(TableFit::Parts{cameraObject.FindChild("PlayerHand"),
+                                                      12 * kHandSpacing + kCardSize.x, std::move(turns),
+                                                      std::move(grounds), std::move(people)});
   Node(scene, "HandView").AddComponent<HandView>();
 
   engine::SceneObject& fader = Node(scene, "Fader", &canvas);
@@ -217,16 +234,15 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   fader.AddComponent<FadeFromBlack>();
   fader.SetActive(false);
   refs.faderCanvas = &fader;
+}
 
-  engine::SceneObject& gameManagerObject = Node(scene, "GameManager");
-  gameManagerObject.SetTag(GameManager::kTag);
-  GameManager& gameManager = gameManagerObject.AddComponent<GameManager>();
-
+void BuildContractPanel(engine::Scene& scene, engine::SceneObject& canvas, GameManager& gameManager,
+                        TableSceneReferences& refs) {
   engine::SceneObject& kingdoms = Node(scene, "KingdomsPanel", &canvas);
   std::array<engine::Button*, 5> kingdomButtons{};
   for (std::size_t i = 0; i < AllKingdoms.size(); ++i) {
     const KingdomType kingdom = AllKingdoms[i];
-    engine::Button& button = ButtonNode(scene, Joined("Kingdom_", ToString(kingdom)), &kingdoms, ToString(kingdom));
+    engine::Button& button = ButtonNode(scene, Joined("Kingdom_", ToString(kingdom)), &kingdoms, DisplayName(kingdom));
     button.AddListener([&gameManager, kingdom] { gameManager.SetKingDomType(static_cast<int>(kingdom)); });
     kingdomButtons[i] = &button;
   }
@@ -238,7 +254,10 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   refs.kingdomsTrix = kingdomButtons[3];
   refs.kingdomDiamond = kingdomButtons[4];
   refs.kingdomText = &LabelNode(scene, "KingdomText", &canvas, "");
+}
 
+void BuildDoublesDialog(engine::Scene& scene, engine::SceneObject& canvas, GameManager& gameManager,
+                        TableSceneReferences& refs) {
   engine::SceneObject& doubles = Node(scene, "DoublesDialog", &canvas);
   auto selectable = [&](std::string name, std::string caption) {
     engine::Button& button = ButtonNode(scene, std::move(name), &doubles, std::move(caption));
@@ -259,10 +278,11 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   });
   doubles.SetActive(false);
   refs.doublesParent = &doubles;
+}
 
+void BuildResultsAndAssets(engine::Scene& scene, engine::SceneObject& canvas, TableSceneReferences& refs) {
   engine::SceneObject& results = Node(scene, "Results", &canvas);
   for (int i = 0; i < 20; ++i) refs.roundTexts.push_back(&LabelNode(scene, Numbered("Result", i), &results, "0"));
-
   refs.tableClip = {"table"};
   refs.roundClip = {"round"};
   refs.passClip = {"pass"};
@@ -273,17 +293,40 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
     return sprites;
   }();
   refs.sprites = kCardSprites;
+  // The back key asks first (see the interface), then leaves for the menu.
+  refs.backScene = GameManager::kMenuScene;
+}
+
+// Who plays the local seat: a person typing, the computer, or (by default) a person's taps.
+void AddLocalSeat(engine::Scene& scene, const TableSceneOptions& options) {
+  if (options.person) {
+    Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
+  } else if (options.computerStandsIn) {
+    Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
+  }
+}
+
+} // namespace
+
+void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
+  TableSceneReferences refs;
+  engine::SceneObject& table = BuildStage(scene, refs);
+  engine::SceneObject& canvas = Node(scene, "Canvas");
+  BuildSeats(scene, table, canvas, refs);
+
+  engine::SceneObject& gameManagerObject = Node(scene, "GameManager");
+  gameManagerObject.SetTag(GameManager::kTag);
+  GameManager& gameManager = gameManagerObject.AddComponent<GameManager>();
+  BuildContractPanel(scene, canvas, gameManager, refs);
+  BuildDoublesDialog(scene, canvas, gameManager, refs);
+  BuildResultsAndAssets(scene, canvas, refs);
 
   LayOutTableInterface(scene, canvas, refs);
   gameManager.SetSceneReferences(std::move(refs));
   gameManager.SetObserver(options.observer);
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
-  if (options.person) {
-    Node(scene, "TerminalSeat").AddComponent<TerminalSeat>(options.person, options.personOut, options.unicodeCards);
-  } else if (options.computerStandsIn) {
-    Node(scene, "ComputerStandIn").AddComponent<ComputerStandIn>(options.standInThinkSeconds);
-  }
+  AddLocalSeat(scene, options);
 }
 
 void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {

@@ -1,6 +1,7 @@
 #include "presentation/TableView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/media/Animator.h"
@@ -68,9 +69,12 @@ void HandView::OnFrame() {
 // --- TableFit ---
 
 void TableFit::OnStart() {
-  if (_hand) _handRest = _hand->GetTransform().LocalPosition();
+  if (_parts.hand) _handRest = _parts.hand->GetTransform().LocalPosition();
   _cameraRest = GetTransform().LocalPosition();
-  for (engine::SceneObject* turn : _turns) _turnAngles.push_back(turn->GetTransform().LocalEulerAngles());
+  for (engine::SceneObject* turn : _parts.turns) _turnAngles.push_back(turn->GetTransform().LocalEulerAngles());
+  for (engine::SceneObject* person : _parts.people) {
+    _peopleRest.push_back(person ? person->GetTransform().LocalPosition() : glm::vec3(0.0f));
+  }
 }
 
 void TableFit::OnFrame() {
@@ -91,10 +95,10 @@ void TableFit::Fit(engine::Camera& camera) {
   angles.x += lean - _lean;
   GetTransform().SetLocalEulerAngles(angles);
   _lean = lean;
-  for (std::size_t i = 0; i < _turns.size() && i < _turnAngles.size(); ++i) {
+  for (std::size_t i = 0; i < _parts.turns.size() && i < _turnAngles.size(); ++i) {
     // Looking steeply down, a sideways turn reads as a roll of the table: keep it small.
     const glm::vec3 base = _turnAngles[i];
-    _turns[i]->GetTransform().SetLocalEulerAngles({base.x + lean, base.y * (1.0f - 0.8f * upright), base.z});
+    _parts.turns[i]->GetTransform().SetLocalEulerAngles({base.x + lean, base.y * (1.0f - 0.8f * upright), base.z});
   }
   // Keep the table's width in view: a narrow window gets a wider lens, not a cut table.
   constexpr float kLandscapeFov = 60.0f;
@@ -102,15 +106,58 @@ void TableFit::Fit(engine::Camera& camera) {
   float halfTan = std::tan(glm::radians(kLandscapeFov * 0.5f));
   if (halfTan * aspect < wanted) halfTan = std::min(wanted / aspect, 1.6f - 0.45f * upright);
   camera.SetFieldOfView(glm::degrees(2.0f * std::atan(halfTan)));
-  if (!_hand) return;
-  // The hand: as wide as fits (13 cards always), its bottom edge just above the window's.
+  const float handScale = FitHand(halfTan, aspect);
+  PlaceTrick(camera, handScale);
+  PlacePeople(upright);
+}
+
+// The hand: as wide as fits (13 cards always), its bottom edge just above the window's.
+float TableFit::FitHand(float halfTan, float aspect) {
+  if (!_parts.hand) return 1.0f;
   const float depth = _handRest.z;
   const float halfHeight = depth * halfTan;
   const float halfWidth = halfHeight * aspect;
-  const float scale = std::min(1.0f, halfWidth * 2.0f * 0.96f / _handWidth);
-  _hand->GetTransform().SetLocalScale(glm::vec3(scale));
+  const float scale = std::min(1.0f, halfWidth * 2.0f * 0.96f / _parts.handWidth);
+  _parts.hand->GetTransform().SetLocalScale(glm::vec3(scale));
   const float cardHalf = 0.3f * scale;
-  _hand->GetTransform().SetLocalPosition({0.0f, -halfHeight + cardHalf + 0.06f * scale + halfHeight * 0.02f, depth});
+  _parts.hand->GetTransform().SetLocalPosition(
+      {0.0f, -halfHeight + cardHalf + 0.06f * scale + halfHeight * 0.02f, depth});
+  return scale;
+}
+
+// The trick's four places: a cross facing the camera over the table's middle, each seat's
+// card on its side, as large on screen as the hand's cards so their corners read.
+void TableFit::PlaceTrick(engine::Camera& camera, float handScale) {
+  if (_parts.grounds.size() != 4 || !_parts.hand) return;
+  const engine::Transform& eye = camera.GetTransform();
+  const glm::vec3 centre{0.0f, 0.05f, -0.2f};
+  const float depth = glm::dot(centre - eye.Position(), eye.Forward());
+  if (depth <= 0.1f) return;
+  const float scale = kTrickCardRatio * handScale * depth / std::max(0.1f, _handRest.z);
+  const float height = 0.6f * scale;
+  const float width = 0.4f * scale;
+  // Seat order 0..3: near, right, far, left.
+  const std::array<glm::vec2, 4> offsets{
+      {{0.0f, -0.56f * height}, {1.08f * width, 0.0f}, {0.0f, 0.56f * height}, {-1.08f * width, 0.0f}}};
+  for (std::size_t seat = 0; seat < 4; ++seat) {
+    engine::SceneObject* ground = _parts.grounds[seat];
+    if (!ground) continue;
+    engine::Transform& place = ground->GetTransform();
+    place.SetPosition(centre + eye.Right() * offsets[seat].x + eye.Up() * offsets[seat].y);
+    place.SetRotation(eye.Rotation());
+    place.SetLocalScale(glm::vec3(scale));
+  }
+}
+
+// Upright, the side seats' people come in from the window's edges to the table's rim.
+void TableFit::PlacePeople(float upright) {
+  for (std::size_t i = 0; i < _parts.people.size() && i < _peopleRest.size(); ++i) {
+    engine::SceneObject* person = _parts.people[i];
+    if (!person) continue;
+    glm::vec3 rest = _peopleRest[i];
+    if (std::abs(rest.x) > std::abs(rest.z)) rest.x *= 1.0f - 0.75f * upright;
+    person->GetTransform().SetLocalPosition(rest);
+  }
 }
 
 // --- SeatCharacter ---

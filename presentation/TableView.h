@@ -3,8 +3,9 @@
 //   HandView        playable cards of the local hand stand a little higher (never colour
 //                   alone), the card under the pointer lifts, played cards lie turned by a
 //                   few degrees (fixed per card, so a replay looks the same)
-//   TableFit        fits the hand to the window's width and keeps the seats in view in any
-//                   aspect, portrait included
+//   TableFit        fits the hand to the window's width, keeps the seats in view in any
+//                   aspect, portrait included, and sets the trick's places so its cards
+//                   read as large as the hand's
 //   SeatCharacter   a seat's person: body and head billboards facing the camera, the head
 //                   turned towards the table's aim target, and short Throw, Win and Lose
 //                   gestures from its animator's triggers
@@ -48,9 +49,18 @@ class HandView final : public engine::Component {
 
 class TableFit final : public engine::Component {
  public:
-  // turns: the camera's turn targets, leaned down with it in upright windows.
-  TableFit(engine::SceneObject* hand, float handWidth, std::vector<engine::SceneObject*> turns)
-      : _hand(hand), _handWidth(handWidth), _turns(std::move(turns)) {}
+  struct Parts {
+    engine::SceneObject* hand = nullptr; // the local hand, a child of the camera
+    float handWidth = 0.0f;
+    // The camera's turn targets, leaned down with it in upright windows.
+    std::vector<engine::SceneObject*> turns;
+    // Where each seat's card of a trick goes, and each seat's person (null for none).
+    std::vector<engine::SceneObject*> grounds;
+    std::vector<engine::SceneObject*> people;
+  };
+  explicit TableFit(Parts parts) : _parts(std::move(parts)) {}
+  // A card of the trick is drawn this tall against a card of the hand.
+  static constexpr float kTrickCardRatio = 0.95f;
 
  protected:
   void OnStart() override;
@@ -58,10 +68,12 @@ class TableFit final : public engine::Component {
 
  private:
   void Fit(engine::Camera& camera);
-  engine::SceneObject* _hand;
-  float _handWidth;
-  std::vector<engine::SceneObject*> _turns;
+  float FitHand(float halfTan, float aspect);
+  void PlaceTrick(engine::Camera& camera, float handScale);
+  void PlacePeople(float upright);
+  Parts _parts;
   std::vector<glm::vec3> _turnAngles;
+  std::vector<glm::vec3> _peopleRest;
   glm::vec3 _cameraRest{0.0f};
   float _lean = 0.0f; // degrees added to the pitch now
   glm::vec3 _handRest{0.0f};

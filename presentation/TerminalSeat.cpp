@@ -8,10 +8,13 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "presentation/PlayHints.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "rules/KingdomType.h"
+#include "rules/PlayRefusal.h"
 #include "table/GameManager.h"
+#include "table/Player.h"
 #include "table/TableCard.h"
 
 namespace trix {
@@ -46,12 +49,6 @@ std::string Trimmed(const std::string& text) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::string KingdomName(KingdomType kingdom) {
-  std::string name = ToString(kingdom);
-  std::replace(name.begin(), name.end(), '_', ' ');
-  return name;
 }
 
 bool Visible(const engine::Button* button) { return button && button->GetObject().IsActiveInHierarchy(); }
@@ -132,7 +129,8 @@ std::string TerminalSeat::HandText() const {
     if (!card || !card->IsAvailable) continue;
     ++place;
     const TableCard* tableCard = _table->GetCard(0, card->CardIndex);
-    const bool allowed = playable && std::find(playable->begin(), playable->end(), tableCard) != playable->end();
+    // No list means no restriction: every card may be played (a first lead).
+    const bool allowed = !playable || std::find(playable->begin(), playable->end(), tableCard) != playable->end();
     text += "  ";
     text += std::to_string(place);
     text += ") ";
@@ -142,6 +140,64 @@ std::string TerminalSeat::HandText() const {
   return text;
 }
 
+std::vector<KingdomType> TerminalSeat::ContractsLeft() const {
+  std::vector<KingdomType> left;
+  const auto buttons = _table->KingdomButtons();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (Visible(buttons[i])) left.push_back(AllKingdoms[i]);
+  }
+  return left;
+}
+
+std::vector<const CardData*> TerminalSeat::PlayableCards() const {
+  std::vector<const CardData*> cards;
+  const auto& playable = _table->HighLightedCards();
+  for (const CardData* card : _table->SeatCards(0)) {
+    if (!card || !card->IsAvailable) continue;
+    const TableCard* tableCard = _table->GetCard(0, card->CardIndex);
+    if (!playable || std::find(playable->begin(), playable->end(), tableCard) != playable->end()) cards.push_back(card);
+  }
+  return cards;
+}
+
+std::string TerminalSeat::SeatName(int seat) const {
+  if (seat == 0) return "you";
+  const auto& players = _table->Players();
+  const auto at = static_cast<std::size_t>(seat);
+  return at < players.size() && !players[at]->Name.empty() ? players[at]->Name : "seat " + std::to_string(seat);
+}
+
+// The trick so far, oldest card first, or that the person leads; in Trix the layout.
+std::string TerminalSeat::TableText() const {
+  const std::vector<TableCard*>& played = _table->PlayedCards(); // most recent first
+  if (_table->CardLogic()->KingdomType == KingdomType::Trix) {
+    std::array<std::vector<int>, 4> rows;
+    for (const TableCard* card : played) {
+      if (card->Data)
+        rows[static_cast<std::size_t>(card->Data->CardType) & 3u].push_back(card->Data->CardPrintedNumber);
+    }
+    std::string text = "The layout:\n";
+    for (std::size_t suit = 0; suit < rows.size(); ++suit) {
+      std::sort(rows[suit].begin(), rows[suit].end());
+      text += "  " + SuitMark(static_cast<CardType>(suit), _unicode) + " ";
+      if (rows[suit].empty()) text += " (not open yet)";
+      for (int rank : rows[suit]) text += " " + RankText(rank);
+      text += "\n";
+    }
+    return text;
+  }
+  const int inTrick = std::min(_table->RoundTurn(), static_cast<int>(played.size()));
+  if (inTrick == 0) return "You lead this trick.\n";
+  std::string text = "On the table:";
+  for (int i = inTrick - 1; i >= 0; --i) {
+    const CardData* card = played[static_cast<std::size_t>(i)]->Data;
+    if (!card) continue;
+    text += i == inTrick - 1 ? " " + SeatName(card->PlayerIndex) + " led " : ", " + SeatName(card->PlayerIndex) + " ";
+    text += CardText(*card, _unicode);
+  }
+  return text + ".\n";
+}
+
 void TerminalSeat::Prompt(Ask ask) {
   _asked = ask;
   switch (ask) {
@@ -149,8 +205,10 @@ void TerminalSeat::Prompt(Ask ask) {
       std::fprintf(_out, "\nYour hand:%s\nChoose the contract:", HandText().c_str());
       const auto buttons = _table->KingdomButtons();
       for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (Visible(buttons[i])) std::fprintf(_out, "  %zu) %s", i + 1, KingdomName(AllKingdoms[i]).c_str());
+        if (Visible(buttons[i])) std::fprintf(_out, "  %zu) %s", i + 1, DisplayName(AllKingdoms[i]).c_str());
       }
+      const std::vector<KingdomType> left = ContractsLeft();
+      if (left.size() == 1) std::fprintf(_out, "\n(Enter chooses %s)", DisplayName(left.front()).c_str());
       std::fprintf(_out, "\n> ");
       break;
     }
@@ -167,15 +225,47 @@ void TerminalSeat::Prompt(Ask ask) {
       std::fprintf(_out, "  (list them, \"all\" or \"none\")\n> ");
       break;
     }
-    case Ask::Card:
+    case Ask::Card: {
       _askedAt = static_cast<int>(_table->PlayedCards().size());
-      std::fprintf(_out, "\nYour turn. Playable cards have a *:%s\nPlay a card (e.g. %s, or its number):\n> ",
-                   HandText().c_str(), _unicode ? "7\u2665" : "7H");
+      const std::vector<const CardData*> playable = PlayableCards();
+      std::fprintf(_out, "\n%sYour turn. Playable cards have a *:%s\n", TableText().c_str(), HandText().c_str());
+      if (playable.size() == 1) {
+        std::fprintf(_out, "Play %s: press Enter.\n> ", CardText(*playable.front(), _unicode).c_str());
+      } else {
+        std::fprintf(_out, "Play a card (e.g. %s, or its number; \"help\" for more):\n> ", _unicode ? "7\u2665" : "7H");
+      }
       break;
+    }
     case Ask::Nothing:
       break;
   }
   std::fflush(_out);
+}
+
+void TerminalSeat::Help(Ask ask) {
+  switch (ask) {
+    case Ask::Contract:
+      std::fprintf(_out,
+                   "Type the contract's number or its name, or the start of it: \"2\", \"Queens\", \"Diamonds\",\n"
+                   "\"king of hearts\". When one contract is left, Enter chooses it.\n");
+      break;
+    case Ask::Doubles:
+      std::fprintf(_out,
+                   "Doubling a penalty card doubles what the player who takes it loses, and you gain when\n"
+                   "someone else takes it. List the cards to double (%s), \"all\", or \"none\" (or Enter).\n",
+                   _unicode ? "Q\u2660 K\u2665" : "QS KH");
+      break;
+    case Ask::Card:
+      std::fprintf(_out,
+                   "Type a card as rank and suit: %s, or in letters 7H, 10D, QS, AC (J Q K A for the court\n"
+                   "cards; C or T for clubs). Or type its number in your hand as printed. The cards with a\n"
+                   "* may be played; when only one may, Enter plays it.\n",
+                   _unicode ? "7\u2665, 10\u2666, Q\u2660, A\u2663" : "7H, 10D, QS, AC");
+      break;
+    case Ask::Nothing:
+      break;
+  }
+  std::fprintf(_out, "\"help\" shows this again.\n");
 }
 
 void TerminalSeat::OnFrame() {
@@ -198,6 +288,12 @@ void TerminalSeat::OnFrame() {
 }
 
 void TerminalSeat::Answer(Ask ask, const std::string& line) {
+  if (Lower(line) == "help" || line == "?") {
+    Help(ask);
+    std::fprintf(_out, "> ");
+    std::fflush(_out);
+    return;
+  }
   bool done = false;
   switch (ask) {
     case Ask::Contract:
@@ -220,16 +316,26 @@ void TerminalSeat::Answer(Ask ask, const std::string& line) {
 
 bool TerminalSeat::AnswerContract(const std::string& line) {
   const auto buttons = _table->KingdomButtons();
-  const std::string wanted = Lower(line);
+  const std::vector<KingdomType> left = ContractsLeft();
+  KingdomType wanted = KingdomType::None;
+  if (line.empty() && left.size() == 1) wanted = left.front();
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (!Visible(buttons[i])) continue;
-    const std::string name = Lower(KingdomName(AllKingdoms[i]));
-    if (wanted == std::to_string(i + 1) || (!wanted.empty() && name.starts_with(wanted))) {
+    if (line == std::to_string(i + 1) && Visible(buttons[i])) wanted = AllKingdoms[i];
+  }
+  if (wanted == KingdomType::None) wanted = ParseKingdomName(line, left);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (AllKingdoms[i] == wanted && Visible(buttons[i])) {
       buttons[i]->Click();
       return true;
     }
   }
-  std::fprintf(_out, "That is not one of the contracts left; type its number or name.\n");
+  const KingdomType played = ParseKingdomName(line);
+  if (played != KingdomType::None) {
+    std::fprintf(_out, "%s was already chosen in this round; choose one of the contracts left.\n",
+                 DisplayName(played).c_str());
+  } else {
+    std::fprintf(_out, "That is not one of the contracts left; type its number or name (\"help\" for more).\n");
+  }
   return false;
 }
 
@@ -279,9 +385,12 @@ bool TerminalSeat::AnswerCard(const std::string& line) {
   for (const CardData* card : _table->SeatCards(0)) {
     if (card && card->IsAvailable) hand.push_back(card);
   }
+  const std::vector<const CardData*> playable = PlayableCards();
   const CardData* chosen = nullptr;
-  if (!line.empty() &&
-      std::all_of(line.begin(), line.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (line.empty()) {
+    if (playable.size() == 1) chosen = playable.front();
+  } else if (std::all_of(line.begin(), line.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
     const int place = line.size() <= 2 ? std::stoi(line) : 0;
     if (place >= 1 && place <= static_cast<int>(hand.size())) chosen = hand[static_cast<std::size_t>(place - 1)];
   } else if (const std::optional<int> number = ParseCardText(line)) {
@@ -294,13 +403,17 @@ bool TerminalSeat::AnswerCard(const std::string& line) {
     }
   }
   if (!chosen) {
-    std::fprintf(_out, "Write a card like %s, or its number in your hand.\n", _unicode ? "7\u2665" : "7H");
+    std::fprintf(_out, "Write a card like %s, or its number in your hand (\"help\" for more).\n",
+                 _unicode ? "7\u2665" : "7H");
     return false;
   }
-  const TableCard* tableCard = _table->GetCard(0, chosen->CardIndex);
-  const auto& playable = _table->HighLightedCards();
-  if (playable && std::find(playable->begin(), playable->end(), tableCard) == playable->end()) {
-    std::fprintf(_out, "%s cannot be played now; the playable cards have a *.\n", CardText(*chosen, _unicode).c_str());
+  if (std::find(playable.begin(), playable.end(), chosen) == playable.end()) {
+    const std::vector<CardData*> mine = _table->SeatCards(0);
+    const PlayRefusal why =
+        WhyNotPlayable(_table->CardLogic()->KingdomType, _table->GroundCards(), mine, _table->LeadCard(), *chosen);
+    const std::string reason = RefusalText(why, _unicode);
+    std::fprintf(_out, "%s cannot be played now%s%s; the playable cards have a *.\n",
+                 CardText(*chosen, _unicode).c_str(), reason.empty() ? "" : ": ", reason.c_str());
     return false;
   }
   if (!_table->CardSelectedWithIndex(0, chosen->CardIndex, false, false)) {

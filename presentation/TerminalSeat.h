@@ -6,13 +6,17 @@
 // Cards are written rank then suit: "7♥", "Q♠", "10♦", "A♣", or in plain letters "7H",
 // "QS", "10D", "AC" (T is taken for clubs too); a number picks the card by its place in
 // the hand as printed. Contracts by number or name; doubles as a list of cards, "all" or
-// "none". A refused or unreadable line says why and asks again.
+// "none"; "help" says what may be typed, and Enter takes the only card or contract left.
+// Before a card is asked for it shows the trick so far, or the Trix layout. A refused or
+// unreadable line says why and asks again.
 
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
+#include "rules/KingdomType.h"
 
 namespace trix {
 
@@ -51,6 +55,11 @@ class TerminalSeat final : public engine::Component {
   bool AnswerDoubles(const std::string& line);
   bool AnswerCard(const std::string& line);
   std::string HandText() const;
+  std::string TableText() const;
+  std::string SeatName(int seat) const;
+  void Help(Ask ask);
+  std::vector<KingdomType> ContractsLeft() const;
+  std::vector<const CardData*> PlayableCards() const;
 
   LineSource* _lines;
   std::FILE* _out;

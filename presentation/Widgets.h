@@ -28,7 +28,8 @@
 
 namespace trix::ui {
 
-inline constexpr engine::Color kPanelColor{0x14 / 255.0f, 0x21 / 255.0f, 0x2B / 255.0f, 0.9f};
+// Opaque: what lies under a panel (the menu's captions, the table) must not read through it.
+inline constexpr engine::Color kPanelColor{0x14 / 255.0f, 0x21 / 255.0f, 0x2B / 255.0f, 1.0f};
 inline constexpr engine::Color kGold{0xE0 / 255.0f, 0xB0 / 255.0f, 0x4A / 255.0f, 1.0f};
 inline constexpr engine::Color kButtonColor{0x1F / 255.0f, 0x6F / 255.0f, 0x4A / 255.0f, 1.0f};
 inline constexpr engine::Color kFelt{0x0B / 255.0f, 0x5D / 255.0f, 0x3B / 255.0f, 1.0f};

@@ -50,7 +50,11 @@ void GameManager::OnDestroy() {
 void GameManager::OnFrame() {
   _lastTimeTicked = static_cast<float>(std::fmod(GetTime().time, static_cast<double>(Beat())));
   if (engine::Input* input = GetWorld().GetService<engine::Input>(); input && input->GetBackKeyDown()) {
-    OnBackPressed();
+    if (_backKeyHandler) {
+      _backKeyHandler();
+    } else {
+      OnBackPressed();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 // CancelInvoke() cancels everything pending at the table at once.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,6 +115,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
   engine::Sequence WaitUntilGameStarts();
   void StartGame();
   void OnBackPressed();
+  // What the back key does at the table; unset, it leaves at once (OnBackPressed).
+  void SetBackKeyHandler(std::function<void()> handler) { _backKeyHandler = std::move(handler); }
 
   // Contract choice and doubling.
   void ShowKingdomsUI();
@@ -298,6 +301,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   std::array<std::vector<CardData*>, 4> _pendingDoubles;
   bool _endGameRan = false;
   TableObserver* _observer = nullptr;
+  std::function<void()> _backKeyHandler;
   HeuristicPlayer _heuristic;
   std::array<ComputerPlayer*, 4> _seatPlayers{};
   std::vector<SeatEvent> _events; // plays and passes, oldest first

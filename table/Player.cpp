@@ -98,8 +98,10 @@ void Player::SetDoublee(bool isKingOfHearts, const std::vector<bool>& queenBools
 }
 
 void Player::AssignKingdom(const engine::Localization& localization) {
-  if (!NameText) return;
-  NameText->SetText(NameText->Text() + " (" + localization.GetDisplayText("My Kingdom") + ")");
+  // A mark of its own beside the name: "Computer 2 (My Kingdom)" read as the player's own.
+  IsChooser = true;
+  if (ChooserMark) ChooserMark->SetActive(true);
+  if (ChooserText) ChooserText->SetText(localization.GetDisplayText("chooses this round"));
 }
 
 } // namespace trix

@@ -39,6 +39,12 @@ class Player {
   engine::SceneObject* CardGroundTransformHelper = nullptr;
   engine::SceneObject* CameraRotationHelper = nullptr;
   engine::SceneObject* AimTargetTransformHelper = nullptr;
+  // The round's chooser: a mark shown beside the seat (a crown) and its caption.
+  bool IsChooser = false;
+  engine::SceneObject* ChooserMark = nullptr;
+  engine::Label* ChooserText = nullptr;
+  // Shows an avatar on the seat (its frame, its person); filled in by the scene.
+  std::function<void(int)> ShowAvatar;
   // Gives the seat's character a skin by index; empty when the character has none.
   std::function<void(int)> SkinAssigner;
   // Dims the seat's portrait while its player is away; empty when the view has none.
@@ -59,7 +65,7 @@ class Player {
   void AnimateThrowingACard();
   void EnableCardBack(bool enabled);
   void SetDoublee(bool isKingOfHearts, const std::vector<bool>& queenBools);
-  // The chooser's name label gets " (My Kingdom)", localized.
+  // Marks the round's chooser: shows ChooserMark, its caption localized.
   void AssignKingdom(const engine::Localization& localization);
 
   // Moves the shown score one point per frame from start to end (runs on the long-lived host).

@@ -78,6 +78,7 @@ int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   // The person reads the other seats' cards as they type their own: 7♥, or 7H.
   trix::GameTranscript transcript(stdout,
                                   [unicode](const trix::CardData& card) { return trix::CardText(card, unicode); });
+  transcript.SetSeatNames({"You", "Computer 1", "Computer 2", "Computer 3"});
   trix::StdinLines lines;
   int status = 0;
   {

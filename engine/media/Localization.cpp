@@ -7,25 +7,28 @@
 namespace engine {
 namespace {
 
+// A term, what an English reader sees for it, and its Arabic.
 struct Term {
+  std::string_view term;
   std::string_view english;
   std::string_view arabic;
 };
 
-constexpr std::array<Term, 6> kTerms{{
-    {"King Of Hearts", "ملك الكبة"},
-    {"Queens", "البنات"},
-    {"Latches", "اللطوش"},
-    {"Trix", "تركس"},
-    {"Diamond", "الديناري"},
-    {"My Kingdom", "مملكتي"},
+constexpr std::array<Term, 7> kTerms{{
+    {"King Of Hearts", "King of Hearts", "ملك الكبة"},
+    {"Queens", "Queens", "البنات"},
+    {"Latches", "Latches", "اللطوش"},
+    {"Trix", "Trix", "تركس"},
+    {"Diamond", "Diamonds", "الديناري"},
+    {"My Kingdom", "My Kingdom", "مملكتي"},
+    {"chooses this round", "chooses this round", "يختار هذه الجولة"},
 }};
 
 } // namespace
 
 std::string Localization::GetTranslation(std::string_view term) const {
   for (const Term& t : kTerms) {
-    if (t.english == term) return std::string(_language == Language::Arabic ? t.arabic : t.english);
+    if (t.term == term) return std::string(_language == Language::Arabic ? t.arabic : t.english);
   }
   return std::string(term);
 }

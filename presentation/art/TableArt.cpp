@@ -175,6 +175,17 @@ bool PaintTablePiece(std::string_view name, engine::ArtImage& out) {
     static constexpr const char* kGlyph[] = {"\u2660", "\u2665", "\u2666", "\u2663"};
     canvas.Text(king ? "K" : "Q", {24, 33}, 30, colour, true);
     canvas.Text(kGlyph[suit < 0 || suit > 3 ? 0 : suit], {44, 36}, 22, colour);
+  } else if (name == "crown") {
+    // The round's chooser: a gold crown with a dark outline, readable on cloth and on faces.
+    out.Resize(96, 72);
+    Canvas canvas(out);
+    const std::vector<glm::vec2> outline{{8, 62}, {4, 14}, {28, 36}, {48, 6}, {68, 36}, {92, 14}, {88, 62}};
+    canvas.Polygon(outline, Rgba::Hex(0x3A2A06));
+    canvas.Polygon({{13, 58}, {10, 24}, {29, 42}, {48, 14}, {67, 42}, {86, 24}, {83, 58}}, kGold);
+    canvas.RoundRect({48, 62}, {40, 6}, 3, Rgba::Hex(0x3A2A06));
+    canvas.RoundRect({48, 61}, {36, 3.5f}, 2, kGold);
+    for (const glm::vec2 jewel : {glm::vec2{4, 12}, glm::vec2{48, 5}, glm::vec2{92, 12}})
+      canvas.Ellipse(jewel, {5, 5}, Rgba::Hex(0xC62828));
   } else if (name == "fader" || name == "white") {
     Solid(out);
   } else if (name == "splash_1") {

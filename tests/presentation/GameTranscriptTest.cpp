@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +22,8 @@
 namespace trix {
 namespace {
 
-std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed, GameTranscript::CardNamer namer = {}) {
+std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed, GameTranscript::CardNamer namer = {},
+                                             std::optional<std::array<std::string, 4>> names = {}) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
@@ -27,6 +31,7 @@ std::vector<std::string> TranscriptOfOneGame(std::uint64_t seed, GameTranscript:
   engine::Random::InitState(seed);
   {
     GameTranscript transcript(out, std::move(namer));
+    if (names) transcript.SetSeatNames(*names);
     engine::World world(std::make_unique<engine::ManualClock>());
     OfflineGame game(world, {.fast = true, .observer = &transcript});
     transcript.BeginGame(1);
@@ -53,7 +58,7 @@ TEST(GameTranscript, ContractActionsFollowTheirHeadingAndSeatZeroIsYou) {
     SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + line);
     if (StartsWith(line, "  Contract ")) ++headings;
     // What follows a game's start or a contract's scores is the next heading or the results.
-    if (StartsWith(line, "Game ") || line.find(" scores:") != std::string::npos) {
+    if (StartsWith(line, "Game ") || line.find("  game so far ") != std::string::npos) {
       ASSERT_LT(i + 1, lines.size());
       EXPECT_TRUE(StartsWith(lines[i + 1], "  Contract ") || StartsWith(lines[i + 1], "  Results"))
           << "next: " << lines[i + 1];
@@ -91,6 +96,47 @@ TEST(GameTranscript, CardsAreNamedByTheGivenNamerAndTricksLineUpByCharacters) {
     EXPECT_EQ(characters, 13u + 4u * 6u) << line;
   }
   EXPECT_GT(tricks, 20);
+}
+
+// After each contract the scores stand under the seats' names with the game's running
+// totals; contracts are named as a person reads them, never by their enumerator names.
+TEST(GameTranscript, ContractScoresHaveTheSeatsNamesAndRunningTotals) {
+  const auto lines = TranscriptOfOneGame(7, {}, std::array<std::string, 4>{"You", "Lina", "Computer 2", "Bob"});
+  std::array<long, 4> totals{};
+  int contracts = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    EXPECT_EQ(line.find("King_Of_Hearts"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Diamond "), std::string::npos) << line;
+    if (line.find(" scores:") == std::string::npos) continue;
+    ++contracts;
+    ASSERT_LT(i + 3, lines.size());
+    std::istringstream heading(lines[i + 1]);
+    std::vector<std::string> words;
+    for (std::string word; heading >> word;) words.push_back(word);
+    EXPECT_EQ(words, (std::vector<std::string>{"You", "Lina", "Computer", "2", "Bob"}));
+    std::istringstream now(lines[i + 2].substr(lines[i + 2].find("this contract") + 13));
+    std::istringstream sofar(lines[i + 3].substr(lines[i + 3].find("game so far") + 11));
+    for (std::size_t s = 0; s < 4; ++s) {
+      long score = 0;
+      long total = 0;
+      now >> score;
+      sofar >> total;
+      totals[s] += score;
+      EXPECT_EQ(total, totals[s]) << lines[i + 3];
+    }
+  }
+  EXPECT_EQ(contracts, 20);
+  std::set<std::string> named;
+  for (const std::string& line : lines) {
+    for (const char* name : {"King of Hearts", "Queens", "Latches", "Trix", "Diamonds"}) {
+      if (line.find(std::string("chooses ") + name) != std::string::npos ||
+          line.find(std::string("choose ") + name) != std::string::npos) {
+        named.insert(name);
+      }
+    }
+  }
+  EXPECT_EQ(named.size(), 5u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The contract rules: playable cards, trick winners and scores, the Trix layout and finishing
 // order, the end of a contract, doubling, and the computer's choice of contract.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "rules/CardManager.h"
+#include "rules/PlayRefusal.h"
 #include "rules/TrixLogic.h"
 #include "tests/rules/CardFixture.h"
 
@@ -319,6 +321,91 @@ TEST_F(DetermineKingdomsTest, AverageOfExactlySevenFallsToTheRandomDrawAmongCont
     for (CardData* card : hand) EXPECT_FALSE(card->IsDoubled);
   }
   EXPECT_EQ(seen, (std::set<K>{K::King_Of_Hearts, K::Latches, K::Trix, K::Diamond}));
+}
+
+} // namespace
+} // namespace trix
+
+namespace trix {
+namespace {
+
+TEST(KingdomNamesTest, PeopleReadAndWriteContractsByTheirNames) {
+  EXPECT_EQ(DisplayName(KingdomType::King_Of_Hearts), "King of Hearts");
+  EXPECT_EQ(DisplayName(KingdomType::Diamond), "Diamonds");
+  struct Case {
+    const char* text;
+    KingdomType parsed;
+  };
+  const Case cases[] = {
+      {"Diamonds", KingdomType::Diamond},
+      {"diamond", KingdomType::Diamond},
+      {"King of Hearts", KingdomType::King_Of_Hearts},
+      {"king_of_hearts", KingdomType::King_Of_Hearts},
+      {"  KING   of h", KingdomType::King_Of_Hearts},
+      {"t", KingdomType::Trix},
+      {"q", KingdomType::Queens},
+      {"", KingdomType::None},
+      {"hearts", KingdomType::None},
+      {"Latchess", KingdomType::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseKingdomName(c.text), c.parsed) << c.text;
+  // Among the contracts left a prefix that named two may name one.
+  const std::array<KingdomType, 2> left{KingdomType::Latches, KingdomType::Diamond};
+  EXPECT_EQ(ParseKingdomName("trix", left), KingdomType::None);
+  EXPECT_EQ(ParseKingdomName("l", left), KingdomType::Latches);
+}
+
+TEST(PlayRefusalTest, ACardThatMayNotBePlayedNamesTheRuleThatRefusesIt) {
+  using R = PlayRefusal::Reason;
+  struct Case {
+    const char* name;
+    KingdomType kingdom;
+    const char* hand;
+    const char* played; // of the hand
+    const char* ground; // trick (most recent first) or the Trix layout
+    const char* card;
+    R reason;
+    CardType suit = CardType::Spades;
+    int below = 0;
+    int above = 0;
+  };
+  const Case cases[] = {
+      {"holds the led suit", KingdomType::Queens, "S3 H5", "", "S7", "H5", R::FollowSuit, CardType::Spades},
+      {"follows", KingdomType::Queens, "S3 H5", "", "S7", "S3", R::None},
+      {"void in the led suit", KingdomType::Latches, "H5 D2", "", "S7", "H5", R::None},
+      {"leads: anything", KingdomType::Diamond, "S3 H5", "", "", "H5", R::None},
+      {"already played", KingdomType::Latches, "S3 H5", "H5", "S7", "H5", R::Played, CardType::Hearts},
+      {"Trix: a jack first", KingdomType::Trix, "H11 S5", "", "D11", "S5", R::JackFirst, CardType::Spades},
+      {"Trix: a row without its jack", KingdomType::Trix, "S5 H9", "", "D11", "S5", R::SuitNotOpen},
+      {"Trix: a gap in the row", KingdomType::Trix, "H7 H2", "", "H10 H11 H12", "H7", R::NotNextInRow, CardType::Hearts,
+       9, 13},
+      {"Trix: the row reaches the ace", KingdomType::Trix, "H2", "", "H11 H12 H13 H14", "H2", R::NotNextInRow,
+       CardType::Hearts, 10, 0},
+      {"Trix: fits", KingdomType::Trix, "H10 S2", "", "H11", "H10", R::None},
+  };
+  CardManager deck;
+  TrixLogic logic(deck);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardPool pool;
+    auto hand = pool.Hand(c.hand, 0);
+    testing::Play(hand, c.played);
+    auto ground = pool.Cards(c.ground, 1);
+    const PlayRefusal why = WhyNotPlayable(c.kingdom, ground, hand,
+                                           c.kingdom == KingdomType::Trix || ground.empty() ? nullptr : ground.back(),
+                                           *testing::Find(hand, c.card));
+    EXPECT_EQ(why.reason, c.reason);
+    if (c.reason != R::None) {
+      EXPECT_EQ(why.suit, c.suit);
+      EXPECT_EQ(why.below, c.below);
+      EXPECT_EQ(why.above, c.above);
+    }
+    // The rules' own list agrees: a card is refused exactly when it is not offered.
+    logic.KingdomType = c.kingdom;
+    const auto offered = logic.GetHighLightedCards(ground, hand, ground.empty() ? nullptr : ground.back());
+    const bool isOffered = std::find(offered.begin(), offered.end(), testing::Find(hand, c.card)) != offered.end();
+    EXPECT_EQ(isOffered, c.reason == R::None);
+  }
 }
 
 } // namespace

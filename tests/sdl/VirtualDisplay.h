@@ -1,9 +1,10 @@
 #pragma once
-// Xvfb for tests of the real window: started on the first free display number from 91 on,
-// ready once its socket is there (bounded wait), stopped (and reaped) when it goes.
+// Xvfb for tests of the real window: started on a display it finds free, ready once it says
+// which (bounded wait), stopped (and reaped) when it goes.
 // TRIX_START_DISPLAY_OR_SKIP skips a test without one, except under CI=true where a
 // windowed test that silently skips would hide a broken set-up: there it fails.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -22,32 +23,41 @@ class VirtualDisplay {
  public:
   bool Start() {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) return false;
-    for (int display = 91; display < 140; ++display) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) continue;
-      const std::string name = ":" + std::to_string(display);
-      _pid = fork();
-      if (_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, even after a crash
-        execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-      }
-      // Ready once its socket is there (bounded wait).
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int status = 0;
-        if (waitpid(_pid, &status, WNOHANG) == _pid) {
-          _pid = -1;
-          break;
-        }
-      }
-      if (_pid > 0 && std::filesystem::exists(socket)) {
-        _name = name;
-        return true;
-      }
-      Stop();
+    // Xvfb picks the free display itself and writes its number once it takes clients: a
+    // number chosen here could be taken by another server between the look and the start,
+    // and its socket would then pass for ours.
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    _pid = fork();
+    if (_pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, even after a crash
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+            nullptr);
+      _exit(127);
     }
-    return false;
+    close(ready[1]);
+    std::string number;
+    if (_pid > 0) {
+      // Bounded wait: a server that cannot start closes the pipe or says nothing.
+      pollfd wait{ready[0], POLLIN, 0};
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&wait, 1, 100) <= 0) continue;
+        char buffer[16];
+        const ssize_t got = read(ready[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+    close(ready[0]);
+    if (number.empty() || number.find('\n') == std::string::npos) {
+      Stop();
+      return false;
+    }
+    _name = ":" + number.substr(0, number.find('\n'));
+    return true;
   }
   void Stop() {
     if (_pid <= 0) return;

@@ -67,7 +67,9 @@ TEST_F(ContractChoiceTest, TheLocalChoiceSetsTheContractMarksTheChooserAndOpensP
     return l.text == "SetKingDomType GameOrder.IsFirstPlayer = true";
   });
   EXPECT_EQ(line->type, engine::LogType::Error);
-  EXPECT_EQ(Table().Players()[0]->NameText->Text(), name + " (My Kingdom)");
+  // The chooser is marked beside its name, not in it.
+  EXPECT_EQ(Table().Players()[0]->NameText->Text(), name);
+  EXPECT_TRUE(Table().Players()[0]->IsChooser);
   EXPECT_EQ(Table().KingdomText()->Text(), "Latches");
   EXPECT_EQ(GameConstatnts::PastKingdoms.back(), KingdomType::Latches);
   EXPECT_TRUE(Doubled().empty());
@@ -84,7 +86,8 @@ TEST_F(ContractChoiceTest, TheContractLabelSpellsTheNameWithSpacesInTheTablesLan
     std::string label;
   };
   const Case cases[] = {
-      {engine::Language::English, KingdomType::King_Of_Hearts, "King Of Hearts"},
+      {engine::Language::English, KingdomType::King_Of_Hearts, "King of Hearts"},
+      {engine::Language::English, KingdomType::Diamond, "Diamonds"},
       {engine::Language::Arabic, KingdomType::King_Of_Hearts, arabicKing},
       {engine::Language::Arabic, KingdomType::Queens, arabic.GetDisplayText("Queens")},
   };
@@ -317,7 +320,9 @@ TEST_F(ContractChoiceTest, AComputerChooserDecidesAndOnlyDoublingContractsOpenTh
     EXPECT_EQ(table.CardLogic()->KingdomType, c.picks);
     EXPECT_EQ(table.DoublesDialog()->IsActiveSelf(), c.dialog);
     EXPECT_FALSE(table.KingdomsPanel()->IsActiveSelf());
-    EXPECT_TRUE(table.Players()[static_cast<std::size_t>(chooser)]->NameText->Text().ends_with(" (My Kingdom)"));
+    for (std::size_t seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(table.Players()[seat]->IsChooser, static_cast<int>(seat) == chooser) << seat;
+    }
     // The chooser's penalty cards are doubled by its own choice.
     for (CardData& card : table.Deck().Cards()) {
       const bool penalty = (c.picks == KingdomType::Queens && card.CardPrintedNumber == kQueen) ||
