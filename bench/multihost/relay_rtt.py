@@ -13,35 +13,17 @@ crosses the link there and back, as the echo does). It prints the median and 90t
 percentile of each, and the relay's median minus the link's.
 """
 
+import os
 import socket
 import struct
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "net", "roles", "peers"))
+from wire_peer import frame_of as frame, packed, string  # noqa: E402  one encoder for every peer
+
 REGISTER_REQUEST, REGISTER_RESPONSE = 30700, 30720
 CHOOSE_REQUEST, CHOOSE_RESPONSE = 30740, 30760
-
-
-def packed(v):
-    v &= 0xFFFFFFFF
-    if v <= 240:
-        return bytes([v])
-    if v <= 2287:
-        return bytes([241 + (v - 240) // 256, (v - 240) % 256])
-    if v <= 67823:
-        return bytes([249, (v - 2288) // 256, (v - 2288) % 256])
-    if v <= 16777215:
-        return bytes([250]) + v.to_bytes(3, "little")
-    return bytes([251]) + v.to_bytes(4, "little")
-
-
-def string(text):
-    data = text.encode()
-    return struct.pack("<H", len(data)) + data
-
-
-def frame(kind, payload):
-    return struct.pack("<HH", len(payload), kind) + payload
 
 
 def kind_of(data):
