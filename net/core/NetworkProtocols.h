@@ -55,6 +55,9 @@ class GameServerNetworkProtocol {
   static constexpr std::uint16_t ResponseGameServerRegistration = 141;
   // Game server -> player it cannot seat, just before it closes the connection.
   static constexpr std::uint16_t NotifyPlayerRefused = 142;
+  // Ours: a game server a zone started tells that zone it listens, proving with the
+  // token the zone gave it (game server -> zone, NotifyGameServerStartedMessage).
+  static constexpr std::uint16_t NotifyGameServerStarted = 143;
 };
 
 class BaseServerNetworkProtocol {

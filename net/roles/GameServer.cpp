@@ -1,6 +1,8 @@
 #include "net/roles/GameServer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 #include "net/core/NetworkProtocols.h"
 #include "net/rooms/ZoneMessages.h"
@@ -14,6 +16,7 @@ const char* const kCloseCheck = "close-when-empty";
 const char* const kShutdown = "shutdown";
 const char* const kMasterRetry = "master-retry";
 const char* const kNoZoneYet = "no-zone-yet";
+const char* const kZoneLinkVariable = "TRIX_ZONE_LINK";
 constexpr double kNoZoneYetSeconds = 5.0;
 
 // The player information's avatar entry when it is one well-formed "name,avatar,"
@@ -46,7 +49,44 @@ GameServer::~GameServer() { GetMainLoop().GetDelayedCalls().CancelAll(this); }
 void GameServer::Start() {
   RoleServer::Start();
   StartListening();
-  if (settings.isStandalone && ListenFailure().empty()) RegisterInMasterServer();
+  if (!ListenFailure().empty()) return;
+  if (settings.isStandalone) return RegisterInMasterServer();
+  if (const char* link = std::getenv(kZoneLinkVariable)) {
+    std::istringstream words(link);
+    std::string ip, token;
+    int port = 0;
+    if (words >> ip >> port >> token && port > 0 && port <= 65535) {
+      LinkToZone(ip, port, token);
+    } else {
+      Log(LogLevel::Warning, std::string(kZoneLinkVariable) + " is not \"IP PORT TOKEN\"; waiting for the zone");
+    }
+  }
+}
+
+void GameServer::LinkToZone(const std::string& ip, int port, const std::string& token) {
+  _zoneLink = NetworkSettings::CreateNetworkClient(8, Loop());
+  _zoneLink->RegisterHandler(NetworkMessageType::SceneChange, [](NetworkMessage&) {});
+  _zoneLink->RegisterHandler(NetworkMessageType::Connected, [this, token](NetworkMessage&) {
+    GetMainLoop().GetDelayedCalls().Cancel(this, kNoZoneYet);
+    _zoneLink->Send(GameServerNetworkProtocol::NotifyGameServerStarted,
+                    NotifyGameServerStartedMessage{settings.gameServerPort, token});
+  });
+  _zoneLink->RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration, [this](NetworkMessage& m) {
+    const bool waited = !_registeredAtZone;
+    OnGameServerRegistrationRequested(m);
+    // The empty-room checks count from the room, not from a start that may lie long before.
+    if (waited && _registeredAtZone && settings.closeWhenEmpty) {
+      GetMainLoop().GetDelayedCalls().Cancel(this, kCloseCheck);
+      CloseWhenEmptyService();
+    }
+  });
+  _zoneLink->RegisterHandler(NetworkMessageType::Disconnected, [this, ip, port](NetworkMessage&) {
+    if (_registeredAtZone || _closing) return;
+    Log(LogLevel::Warning, "The zone server at " + ip + " port " + std::to_string(port) +
+                               " let this game server go (or cannot be reached) before giving it a room; ending");
+    Shutdown();
+  });
+  _zoneLink->Connect(ip, port);
 }
 
 void GameServer::StartListening() {
@@ -247,6 +287,8 @@ void GameServer::CloseWhenEmptyService() {
 
 void GameServer::CloseWhenEmpty() {
   if (!players.empty()) return;
+  // Started ahead, it waits for its room as long as its zone keeps it.
+  if (!_registeredAtZone && _zoneLink && _zoneLink->IsConnected()) return;
   _closing = true;
   GetMainLoop().GetDelayedCalls().Cancel(this, kMasterRetry);
   // A room that was never handed over has no zone to tell.

@@ -4,12 +4,14 @@
 // listener mode is built.
 //
 // Life of the room: the zone that started it hands it its room (or, standalone, its own
-// settings are the room); it registers the room at the master and reports itself ready,
-// so the waiting creator gets its address; every change of its player count is queued and
-// sent on the next frame. With closeWhenEmpty, a room without players (checked whenever a
-// player leaves and every emptyCheckSeconds) asks its zone to free its port, unregisters
-// and ends the process shutdownDelaySeconds later. A lost master connection is retried
-// with backoff and the room registered again, its counts kept queued meanwhile.
+// settings are the room). Started by a zone, it connects to it once it listens and says
+// so (TRIX_ZONE_LINK: the zone's address and the token of this start); the zone hands it
+// its room on that connection, at once or, for a server started ahead, at the next
+// creation. Let go by its zone before it has a room, it ends. With a room, it registers the room at the master and
+// reports itself ready, so the waiting creator gets its address; every change of its player count is queued and sent on
+// the next frame. With closeWhenEmpty, a room without players (checked whenever a player leaves and every
+// emptyCheckSeconds) asks its zone to free its port, unregisters and ends the process shutdownDelaySeconds later. A
+// lost master connection is retried with backoff and the room registered again, its counts kept queued meanwhile.
 //
 // Admission: a room never holds more players than its maxPlayers, and takes none with a
 // name or avatar longer than the client's own limits. A connection it cannot take is told
@@ -80,6 +82,8 @@ class GameServer : public RoleServer {
   std::string Roster() const;
 
  private:
+  // Tells the zone at (ip, port) that this server listens, proving it with token.
+  void LinkToZone(const std::string& ip, int port, const std::string& token);
   void OnMasterConnected();
   void OnMasterLost();
   // Once per outage.
@@ -91,6 +95,8 @@ class GameServer : public RoleServer {
   bool _acceptsPlayers = true;
   bool _statusDirty = false;
   bool _registeredAtZone = false;
+  // This server's own connection to the zone that started it, until its room is handed over.
+  std::unique_ptr<NetworkClient> _zoneLink;
   bool _closing = false;
   bool _readySent = false;
   bool _masterUnreachable = false;

@@ -8,30 +8,35 @@
 #include <iostream>
 
 #include "net/roles/ServiceNotify.h"
+#include "net/roles/SignalPipe.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace Corvane {
 
 namespace {
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-volatile std::sig_atomic_t g_terminations = 0;
-volatile std::sig_atomic_t g_interrupted = 0;
+// What the stop signals asked for; set on the loop's thread from the signal pipe.
+struct StopRequest {
+  int signal = 0;
+  int terminations = 0;
+  bool interrupted = false;
 
-extern "C" void OnStopSignal(int signal) {
-  g_stopSignal = signal;
-  if (signal == SIGTERM) g_terminations = g_terminations + 1;
-  if (signal == SIGINT) g_interrupted = 1;
-}
+  void Note(int caught) {
+    signal = caught;
+    if (caught == SIGTERM) ++terminations;
+    if (caught == SIGINT) interrupted = true;
+  }
+};
 
 // The first SIGTERM drains the role (the work in hand finishes, nothing new is taken);
-// SIGINT, or a second SIGTERM, quits at once. The loop's poll never waits long.
+// SIGINT, or a second SIGTERM, quits at once. A signal wakes the loop through its pipe.
 class QuitOnStopSignal final : public engine::LoopListener {
  public:
-  QuitOnStopSignal(engine::MainLoop& loop, RoleServer& server) : _loop(loop), _server(server) {}
+  QuitOnStopSignal(engine::MainLoop& loop, RoleServer& server, const StopRequest& stop)
+      : _loop(loop), _server(server), _stop(stop) {}
   void OnFrame() override {
-    if (_loop.IsQuitRequested() || g_stopSignal == 0) return;
-    if (g_interrupted != 0 || g_terminations > 1) return _loop.Quit(0);
+    if (_loop.IsQuitRequested() || _stop.signal == 0) return;
+    if (_stop.interrupted || _stop.terminations > 1) return _loop.Quit(0);
     if (!_server.IsDraining()) {
       NotifyServiceManager("STOPPING=1");
       _server.BeginDrain();
@@ -41,6 +46,29 @@ class QuitOnStopSignal final : public engine::LoopListener {
 
  private:
   engine::MainLoop& _loop;
+  RoleServer& _server;
+  const StopRequest& _stop;
+};
+
+// The network as the server loop's poller, sleeping until the loop's next timer is due
+// rather than the loop's short default cap: an idle server then wakes only for its
+// timers, ENet's and the signals'. While draining, the drain's end is checked each frame,
+// so the wait keeps the short cap there.
+class ServerWait final : public engine::LoopPoller {
+ public:
+  ServerWait(engine::MainLoop& loop, NetworkLoop& network, RoleServer& server)
+      : _loop(loop), _network(network), _server(server) {}
+  void Poll(double maxWaitSeconds) override {
+    double wait = 0;
+    if (maxWaitSeconds > 0) {
+      wait = _server.IsDraining() ? maxWaitSeconds : _loop.SecondsUntilNextDue();
+    }
+    _network.Poll(wait);
+  }
+
+ private:
+  engine::MainLoop& _loop;
+  NetworkLoop& _network;
   RoleServer& _server;
 };
 
@@ -53,16 +81,6 @@ const char* SignalName(int signal) {
     default:
       return "a signal";
   }
-}
-
-void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A peer that closes its socket must not end the process.
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Every connection costs a descriptor; the soft limit (often 1024) would cap the
@@ -139,11 +157,15 @@ std::optional<int> ServerProcess::CheckPorts(std::initializer_list<std::pair<con
 int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::string& stoppedLine) {
   server.SetLogger(log.CreateLogger());
   server.SetConsoleEcho([](const std::string& text) { std::cout << text << std::endl; }, log.logLevel);
-  InstallStopSignals();
+  // A peer that closes its socket must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
   NetworkLoop& network = server.Loop();
-  _mainLoop.AddPoller(&network);
-  QuitOnStopSignal quitOnSignal(_mainLoop, server);
+  StopRequest stop;
+  SignalPipe stopSignals({SIGINT, SIGTERM}, network, [&stop](int signal) { stop.Note(signal); });
+  ServerWait wait(_mainLoop, network, server);
+  _mainLoop.AddPoller(&wait);
+  QuitOnStopSignal quitOnSignal(_mainLoop, server, stop);
   _mainLoop.AddListener(&quitOnSignal);
   server.Start();
   // A server that cannot listen is not started, whatever a supervisor would think.
@@ -152,16 +174,16 @@ int ServerProcess::Run(RoleServer& server, const LogSettings& log, const std::st
     std::cerr << _info.program << ": " << server.ListenFailure()
               << "; stop whatever uses it or choose another address or port\n";
     _mainLoop.RemoveListener(&quitOnSignal);
-    _mainLoop.RemovePoller(&network);
+    _mainLoop.RemovePoller(&wait);
     return 1;
   }
   // Under systemd (Type=notify) the start returns once the role listens.
   NotifyServiceManager("READY=1");
   const int exitCode = _mainLoop.Run();
   _mainLoop.RemoveListener(&quitOnSignal);
-  _mainLoop.RemovePoller(&network);
-  if (g_stopSignal != 0) {
-    server.Log(LogLevel::Verbose, stoppedLine + " (" + SignalName(g_stopSignal) + ")");
+  _mainLoop.RemovePoller(&wait);
+  if (stop.signal != 0) {
+    server.Log(LogLevel::Verbose, stoppedLine + " (" + SignalName(stop.signal) + ")");
   } else {
     server.Log(LogLevel::Verbose, stoppedLine);
   }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "net/core/NetworkProtocols.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
@@ -25,6 +26,16 @@ namespace Corvane {
 namespace {
 
 constexpr const char* kConfigVariable = "TRIX_CONFIG";
+constexpr const char* kZoneLinkVariable = "TRIX_ZONE_LINK";
+
+// A secret of one start: only the process given it can say it is that game server.
+std::string StartToken() {
+  std::random_device random;
+  std::string token;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += kHex[random() % 16];
+  return token;
+}
 
 // The zone's environment without its own TRIX_CONFIG, plus the game servers' file if any.
 // Nor the service manager's socket: only the zone itself tells systemd it is ready.
@@ -32,9 +43,11 @@ std::vector<std::string> ChildEnvironment(const std::string& gameServerConfig) {
   std::vector<std::string> entries;
   const std::string prefix = std::string(kConfigVariable) + "=";
   const std::string notify = "NOTIFY_SOCKET=";
+  const std::string link = std::string(kZoneLinkVariable) + "=";
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0 &&
-        std::strncmp(*entry, notify.c_str(), notify.size()) != 0) {
+        std::strncmp(*entry, notify.c_str(), notify.size()) != 0 &&
+        std::strncmp(*entry, link.c_str(), link.size()) != 0) {
       entries.emplace_back(*entry);
     }
   }
@@ -87,34 +100,43 @@ std::string ExitText(int status) {
 
 } // namespace
 
-// The zone's link to one game server it started, kept until the room is handed over.
-struct ZoneServer::Handover {
-  std::unique_ptr<NetworkClient> client;
+// A game server the zone started, from its start until it has taken its room. Without a
+// room it is warm: it waits for the next creation.
+struct ZoneServer::Started {
+  pid_t pid = -1;
+  int port = 0;
+  std::string token;
+  // Its own connection, once it said it is up.
+  ConnectionPtr link;
+  bool hasRoom = false;
+  bool roomSent = false;
   SpawnedGame game;
   RequestGameServerRegistrationMessage request;
-  bool connected = false;
-  bool attempted = false;
-  double nextAttemptAt = 0;
-  double giveUpAt = 0;
 };
 
 ZoneServer::ZoneServer(engine::MainLoop& mainLoop, ZoneServerSettings zoneSettings, ServerAddonFactories defaultAddons,
                        NetworkLoop& loop)
     : RoleServer(mainLoop, std::move(defaultAddons), loop),
       settings(std::move(zoneSettings)),
-      _masterRetry(settings.masterRetrySeconds) {
+      _masterRetry(settings.masterRetrySeconds),
+      _gameServerAddresses(settings.allowedGameServerAddresses.empty()
+                               ? PeerAddressFilter::LoopbackAnd(settings.zoneServerIp)
+                               : PeerAddressFilter(settings.allowedGameServerAddresses)) {
   for (int i = 1; i <= settings.maxGameServers; ++i) availablePorts.push_back(settings.zoneServerPort + i);
   zoneToMaster = NetworkSettings::CreateNetworkClient(8, loop);
+  _childEnded =
+      std::make_unique<SignalPipe>(std::initializer_list<int>{SIGCHLD}, loop, [this](int) { ReapChildren(); });
 }
 
 ZoneServer::~ZoneServer() {
-  for (auto& handover : _handovers) GetMainLoop().GetDelayedCalls().CancelAll(handover.get());
+  for (auto& started : _starting) GetMainLoop().GetDelayedCalls().CancelAll(started.get());
   GetMainLoop().GetDelayedCalls().CancelAll(this);
 }
 
 void ZoneServer::Start() {
   RoleServer::Start();
-  NetworkSettings::ConfigureServer(Server(), 8);
+  // The master, and each started game server while it says it is up or waits warm.
+  NetworkSettings::ConfigureServer(Server(), 8 + settings.maxGameServers);
   if (!ListenForClients(settings.zoneServerIp, settings.zoneServerPort)) return;
   Log(LogLevel::Verbose, "Zone server started at IP address " + settings.zoneServerIp + " and port " +
                              std::to_string(settings.zoneServerPort) + ", with master server IP address = " +
@@ -143,6 +165,11 @@ void ZoneServer::Start() {
   GetMainLoop().GetDelayedCalls().Schedule(this, "master-unreachable", kMasterUnreachableSeconds, [this] {
     if (!zoneToMaster->IsConnected()) WarnMasterUnreachable();
   });
+  Server().RegisterHandler(GameServerNetworkProtocol::NotifyGameServerStarted,
+                           [this](NetworkMessage& m) { OnGameServerStarted(m); });
+  Server().RegisterHandler(GameServerNetworkProtocol::ResponseGameServerRegistration, [this](NetworkMessage& m) {
+    if (Started* started = FindByLink(m.connection); started && started->roomSent) Release(started, true);
+  });
   for (int i = 0; i < settings.numPreSpawnedGameServers; ++i) {
     if (auto game = SpawnGameServer(-1, settings.defaultGameName, settings.defaultGameMaxPlayers, std::string(),
                                     settings.properties)) {
@@ -155,17 +182,18 @@ void ZoneServer::Start() {
                           [this] { return static_cast<double>(_children.size()); });
   metrics.AddGaugeReading("trix_free_ports", "Game server ports free for new rooms.",
                           [this] { return static_cast<double>(availablePorts.size()); });
+  metrics.AddGaugeReading("trix_warm_game_servers", "Game servers started ahead, waiting for a room.",
+                          [this] { return static_cast<double>(WarmGameServers()); });
   metrics.AddGaugeReading("trix_draining", "1 while this server is draining.", [this] { return IsDraining() ? 1 : 0; });
   Health().AddReadinessCheck([this]() -> std::optional<std::string> {
     if (!zoneToMaster->IsConnected()) return "the master server connection is down";
-    if (availablePorts.empty()) return "no free game server port";
+    if (availablePorts.empty() && WarmGameServers() == 0) return "no free game server port";
     return std::nullopt;
   });
+  TopUpWarm();
   StartOperations(settings.operations, settings.zoneServerIp, settings.zoneServerPort, nullptr);
   StartFrameSteps();
 }
-
-void ZoneServer::Update() { ReapChildren(); }
 
 void ZoneServer::WarnMasterUnreachable() {
   if (_masterUnreachable) return;
@@ -186,6 +214,10 @@ void ZoneServer::BeginDrain() {
   if (IsDraining()) return;
   RoleServer::BeginDrain();
   SendDrainingNotice();
+  // Waiting game servers end once their zone lets go of them.
+  for (auto& started : _starting) {
+    if (!started->hasRoom && started->link) started->link->Disconnect();
+  }
 }
 
 bool ZoneServer::DrainFinished() {
@@ -221,15 +253,41 @@ std::vector<std::string> ZoneServer::GameServerArguments(int port) const {
   return arguments;
 }
 
+std::size_t ZoneServer::WarmGameServers() const {
+  return static_cast<std::size_t>(std::count_if(_starting.begin(), _starting.end(), [this](const auto& started) {
+    return !started->hasRoom && std::find(_releasing.begin(), _releasing.end(), started.get()) == _releasing.end();
+  }));
+}
+
 std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
                                                        const std::string& password,
                                                        const std::vector<Property>& properties) {
   // A draining zone takes no new rooms.
   if (IsDraining()) return std::nullopt;
+  // A waiting one that is up first, else the longest waiting, else a new start.
+  Started* chosen = nullptr;
+  for (auto& started : _starting) {
+    if (started->hasRoom || std::find(_releasing.begin(), _releasing.end(), started.get()) != _releasing.end())
+      continue;
+    if (!chosen || (started->link && !chosen->link)) chosen = started.get();
+    if (chosen->link) break;
+  }
+  if (!chosen) chosen = StartProcess();
+  if (!chosen) return std::nullopt;
+  chosen->hasRoom = true;
+  chosen->game = SpawnedGame{settings.zoneServerIp, chosen->port, name, maxPlayers, password, properties, chosen->pid};
+  chosen->request = RequestGameServerRegistrationMessage{
+      playerConnectionId, settings.zoneServerIp, settings.zoneServerPort, name, maxPlayers, password, properties};
+  if (chosen->link) SendRoom(*chosen);
+  TopUpWarm();
+  return chosen->game;
+}
+
+ZoneServer::Started* ZoneServer::StartProcess() {
   if (availablePorts.empty()) {
     Log(LogLevel::Warning,
         "No game server started: all " + std::to_string(settings.maxGameServers) + " ports of the pool are in use");
-    return std::nullopt;
+    return nullptr;
   }
   // A port some other process holds (a game server of an earlier run of this zone) would
   // give the new server a port it cannot listen on: skip it, it stays in the pool.
@@ -248,13 +306,16 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
   }
   if (!found) {
     Log(LogLevel::Error, "No game server started: every free port of the pool is held by another process");
-    return std::nullopt;
+    return nullptr;
   }
   const int port = *found;
+  const std::string token = StartToken();
   int error = 0;
-  const pid_t pid = settings.gameServerBinaryPath.empty()
-                        ? -1
-                        : Spawn(GameServerArguments(port), ChildEnvironment(settings.gameServerConfig), error);
+  auto environment = ChildEnvironment(settings.gameServerConfig);
+  environment.push_back(std::string(kZoneLinkVariable) + "=" + settings.zoneServerIp + " " +
+                        std::to_string(settings.zoneServerPort) + " " + token);
+  const pid_t pid =
+      settings.gameServerBinaryPath.empty() ? -1 : Spawn(GameServerArguments(port), std::move(environment), error);
   if (pid < 0) {
     Log(LogLevel::Error, settings.gameServerBinaryPath.empty()
                              ? std::string("No game server started: gameServerBinaryPath is not set")
@@ -262,23 +323,77 @@ std::optional<SpawnedGame> ZoneServer::SpawnGameServer(int playerConnectionId, c
                                    std::strerror(error) + "; check gameServerBinaryPath");
     // Never used: back where it was, so a missing executable does not drain the pool.
     availablePorts.push_front(port);
-    return std::nullopt;
+    return nullptr;
   }
   Log(LogLevel::Verbose,
       "Game server started on port " + std::to_string(port) + " (process " + std::to_string(pid) + ")");
   _children[pid] = port;
   if (_started) _started->Inc();
-  SpawnedGame game{settings.zoneServerIp, port, name, maxPlayers, password, properties, pid};
-  HandRoomOver(game, playerConnectionId);
-  return game;
+  auto started = std::make_unique<Started>();
+  Started* s = started.get();
+  s->pid = pid;
+  s->port = port;
+  s->token = token;
+  _starting.push_back(std::move(started));
+  GetMainLoop().GetDelayedCalls().Schedule(s, "give-up", kGameServerConnectLimitSeconds, [this, s] {
+    if (s->hasRoom) return Release(s, false, "it never answered");
+    if (!s->link) {
+      Log(LogLevel::Warning, "The game server on port " + std::to_string(s->port) +
+                                 " has not said it is up; is gameServerBinaryPath this version's game server?");
+    }
+  });
+  return s;
 }
 
-std::optional<bool> ZoneServer::PortIsHeld(int port) const {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::inet_pton(AF_INET, settings.zoneServerIp.c_str(), &address.sin_addr) != 1) return std::nullopt;
-  return !CanBind(SOCK_DGRAM, address);
+void ZoneServer::TopUpWarm() {
+  while (!IsDraining() && WarmGameServers() < static_cast<std::size_t>(settings.warmGameServers) &&
+         !availablePorts.empty()) {
+    if (!StartProcess()) return;
+  }
+}
+
+ZoneServer::Started* ZoneServer::FindByLink(const ConnectionPtr& connection) {
+  if (!connection) return nullptr;
+  for (auto& started : _starting) {
+    if (started->link && started->link->ConnectionId() == connection->ConnectionId()) return started.get();
+  }
+  return nullptr;
+}
+
+void ZoneServer::OnGameServerStarted(NetworkMessage& message) {
+  NotifyGameServerStartedMessage notice;
+  if (!message.Read(notice)) return;
+  const std::string from = message.connection->Address();
+  auto it = std::find_if(_starting.begin(), _starting.end(), [&](const auto& started) {
+    return started->port == notice.port && !started->link && started->token == notice.token;
+  });
+  if (!_gameServerAddresses.Allows(from) || it == _starting.end()) {
+    Log(LogLevel::Warning, "Refused a game server's start notice from IP address " + from + " for port " +
+                               std::to_string(notice.port) + " (not a game server this zone started)");
+    message.connection->Disconnect();
+    return;
+  }
+  Started& started = **it;
+  started.link = message.connection;
+  if (started.hasRoom) return SendRoom(started);
+  // Started ahead; nothing for it while draining.
+  if (IsDraining()) started.link->Disconnect();
+}
+
+void ZoneServer::SendRoom(Started& started) {
+  if (started.roomSent || !started.link) return;
+  started.roomSent = true;
+  started.link->Send(GameServerNetworkProtocol::RequestGameServerRegistration, started.request);
+}
+
+void ZoneServer::OnDisconnected(NetworkMessage& message) {
+  const ConnectionPtr connection = message.connection;
+  RoleServer::OnDisconnected(message);
+  Started* started = FindByLink(connection);
+  if (!started) return;
+  started->link.reset();
+  // Closed before its answer: it refused the room (it already hosts one), or it ended.
+  Release(started, false, "it refused or never answered");
 }
 
 bool ZoneServer::PortIsFree(int port) const {
@@ -294,72 +409,24 @@ void ZoneServer::DestroyGameServer(int port) {
   availablePorts.push_back(port);
 }
 
-void ZoneServer::HandRoomOver(const SpawnedGame& game, int playerConnectionId) {
-  auto handover = std::make_unique<Handover>();
-  Handover* h = handover.get();
-  h->client = NetworkSettings::CreateNetworkClient(8, Loop());
-  h->game = game;
-  h->request = RequestGameServerRegistrationMessage{playerConnectionId, settings.zoneServerIp, settings.zoneServerPort,
-                                                    game.name,          game.maxPlayers,       game.password,
-                                                    game.properties};
-  h->giveUpAt = GetMainLoop().GetClock().Now() + kGameServerConnectLimitSeconds;
-  h->client->RegisterHandler(NetworkMessageType::SceneChange, [](NetworkMessage&) {});
-  h->client->RegisterHandler(NetworkMessageType::Connected, [this, h](NetworkMessage&) {
-    h->connected = true;
-    GetMainLoop().GetDelayedCalls().CancelAll(h);
-    h->client->Send(GameServerNetworkProtocol::RequestGameServerRegistration, h->request);
-  });
-  h->client->RegisterHandler(GameServerNetworkProtocol::ResponseGameServerRegistration,
-                             [this, h](NetworkMessage&) { ReleaseHandover(h, true); });
-  h->client->RegisterHandler(NetworkMessageType::Disconnected, [this, h](NetworkMessage&) {
-    // Closed before its answer: it refused the room (it already hosts one).
-    if (h->connected) ReleaseHandover(h, false);
-  });
-  // The process does not listen yet, and a connection attempt that finds nobody is only
-  // repeated after a while. So the zone waits until the game server holds its port (it was
-  // free when the process started) and connects once then; a new attempt every few
-  // milliseconds would, in a burst of rooms, abandon handshakes a busy game server is
-  // still answering and fill its connection slots with them.
-  GetMainLoop().GetDelayedCalls().Schedule(
-      h, "reconnect", kGameServerConnectRetrySeconds,
-      [this, h] {
-        const bool running = _children.count(h->game.process) != 0;
-        if (!running || GetMainLoop().GetClock().Now() > h->giveUpAt) {
-          ReleaseHandover(h, false);
-          return;
-        }
-        const std::optional<bool> listening = PortIsHeld(h->game.port);
-        if (h->attempted && listening.has_value()) return;
-        // Without a way to tell, ask again now and then.
-        if (!listening.has_value() && h->attempted && GetMainLoop().GetClock().Now() < h->nextAttemptAt) return;
-        if (listening.value_or(true)) {
-          h->attempted = true;
-          h->nextAttemptAt = GetMainLoop().GetClock().Now() + 0.5;
-          h->client->Connect(h->game.ip, h->game.port);
-        }
-      },
-      kGameServerConnectRetrySeconds);
-  _handovers.push_back(std::move(handover));
-}
-
-void ZoneServer::ReleaseHandover(Handover* handover, bool handedOver) {
-  GetMainLoop().GetDelayedCalls().CancelAll(handover);
-  handover->client->Disconnect();
-  if (std::find(_releasing.begin(), _releasing.end(), handover) != _releasing.end()) return;
-  _releasing.push_back(handover);
-  const int port = handover->game.port;
-  if (!handedOver) {
-    Log(LogLevel::Error,
-        "The game server on port " + std::to_string(port) + " did not take its room (" +
-            (_children.count(handover->game.process) != 0 ? "it refused or never answered" : "its process ended") +
-            ")");
+void ZoneServer::Release(Started* started, bool handedOver, const char* why) {
+  if (std::find(_releasing.begin(), _releasing.end(), started) != _releasing.end()) return;
+  GetMainLoop().GetDelayedCalls().CancelAll(started);
+  // The zone lets go once the room is taken, as it does of a waiting one when it drains.
+  if (started->link) started->link->Disconnect();
+  _releasing.push_back(started);
+  if (started->hasRoom) {
+    if (!handedOver) {
+      Log(LogLevel::Error, "The game server on port " + std::to_string(started->port) + " did not take its room (" +
+                               (why ? why : "it refused or never answered") + ")");
+    }
+    if (onRoomHandedOver) onRoomHandedOver(started->port, handedOver);
   }
-  if (onRoomHandedOver) onRoomHandedOver(port, handedOver);
   // Destroyed on the next frame, never inside one of its own handlers.
-  if (GetMainLoop().GetDelayedCalls().IsScheduled(this, "release-handovers")) return;
-  GetMainLoop().GetDelayedCalls().Schedule(this, "release-handovers", 0, [this] {
-    std::erase_if(_handovers, [this](const std::unique_ptr<Handover>& h) {
-      return std::find(_releasing.begin(), _releasing.end(), h.get()) != _releasing.end();
+  if (GetMainLoop().GetDelayedCalls().IsScheduled(this, "release-started")) return;
+  GetMainLoop().GetDelayedCalls().Schedule(this, "release-started", 0, [this] {
+    std::erase_if(_starting, [this](const std::unique_ptr<Started>& s) {
+      return std::find(_releasing.begin(), _releasing.end(), s.get()) != _releasing.end();
     });
     _releasing.clear();
   });
@@ -384,6 +451,15 @@ void ZoneServer::ReapChildren() {
         .AddCounter("trix_game_servers_reaped_total", "Game server processes ended, by exit status.",
                     {{"status", ended}})
         .Inc();
+    for (auto& started : _starting) {
+      if (started->pid != pid) continue;
+      const bool warm = !started->hasRoom;
+      Release(started.get(), false, "its process ended");
+      // Another one, a little later: one that cannot start is not restarted in a tight loop.
+      if (warm)
+        GetMainLoop().GetDelayedCalls().Schedule(this, "top-up-warm", kWarmReplaceSeconds, [this] { TopUpWarm(); });
+      break;
+    }
     if (onGameServerExited) onGameServerExited(port, pid);
   }
 }

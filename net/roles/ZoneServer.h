@@ -5,8 +5,12 @@
 // SpawnGameServer starts gameServerBinaryPath as a new process (no shell) with exactly
 // "-ip IP -port PORT -master-ip IP -master-port PORT" [-batchmode -nographics], its
 // configuration handed over through TRIX_CONFIG (gameServerConfig, or none: never the
-// zone's own file), then connects to it and hands it its room. The zone reaps its
-// children; onGameServerExited tells of each one that ended. A lost master connection is
+// zone's own file) and the zone's address with a token of this start through
+// TRIX_ZONE_LINK. Once the game server listens it connects and says so (with the token);
+// the zone then hands it its room on that connection. With warmGameServers, that many
+// are kept started and waiting: a creation takes one at once and another is started
+// behind it. The zone reaps its
+// children as SIGCHLD tells of them; onGameServerExited tells of each one that ended. A lost master connection is
 // retried with backoff and the zone registered again.
 //
 // A port that cannot be bound (a game server of an earlier zone process still holds it)
@@ -25,7 +29,9 @@
 #include <vector>
 
 #include "net/roles/RoleServer.h"
+#include "net/roles/SignalPipe.h"
 #include "net/rooms/GameServerPool.h"
+#include "net/rooms/PeerAddressFilter.h"
 #include "net/rooms/SpawnedGame.h"
 #include "net/settings/ZoneServerSettings.h"
 #include "net/transport/NetworkClient.h"
@@ -34,10 +40,11 @@ namespace Corvane {
 
 class ZoneServer : public RoleServer, public GameServerPool {
  public:
-  // How often the zone tries to reach a game server that is still starting.
-  static constexpr double kGameServerConnectRetrySeconds = 0.01;
-  // How long it keeps trying.
+  // How long a started game server has to say it is up and to take its room.
   static constexpr double kGameServerConnectLimitSeconds = 15.0;
+  // A waiting game server that ended is replaced this much later, so that one that
+  // cannot start is not restarted in a tight loop.
+  static constexpr double kWarmReplaceSeconds = 1.0;
   // How long the master may stay out of reach before the zone says so.
   static constexpr double kMasterUnreachableSeconds = 5.0;
 
@@ -53,13 +60,16 @@ class ZoneServer : public RoleServer, public GameServerPool {
   std::deque<int> availablePorts;
 
   void Start() override;
-  void Update() override;
+  // A started game server's own connection that closes ends its start.
+  void OnDisconnected(NetworkMessage& message) override;
   // Tells the master to send no more rooms and refuses them; the zone ends once its game
   // servers have ended, or at drainSeconds after ending those still running.
   void BeginDrain() override;
   bool DrainFinished() override;
   // Game servers still running.
   std::size_t RunningGameServers() const { return _children.size(); }
+  // Started game servers that wait, without a room (up or still starting).
+  std::size_t WarmGameServers() const;
 
   // GameServerPool (preSpawnedGames, onGameServerExited and onRoomHandedOver are its fields).
   std::optional<SpawnedGame> SpawnGameServer(int playerConnectionId, const std::string& name, int maxPlayers,
@@ -72,22 +82,31 @@ class ZoneServer : public RoleServer, public GameServerPool {
   std::vector<std::string> GameServerArguments(int port) const;
 
  private:
-  struct Handover;
-  void HandRoomOver(const SpawnedGame& game, int playerConnectionId);
-  void ReleaseHandover(Handover* handover, bool handedOver);
+  struct Started;
+  // Starts a game server on the next usable port of the pool; nullptr when none starts.
+  Started* StartProcess();
+  // Starts waiting game servers until warmGameServers wait.
+  void TopUpWarm();
+  void OnGameServerStarted(NetworkMessage& message);
+  Started* FindByLink(const ConnectionPtr& connection);
+  void SendRoom(Started& started);
+  // The start is over: handedOver tells whether the room was taken (warm ones have none).
+  void Release(Started* started, bool handedOver, const char* why = nullptr);
   // True when both the UDP and the TCP side of the port can be bound on the zone's address.
   bool PortIsFree(int port) const;
-  // Whether something listens for ENet clients on the port; empty when it cannot be told.
-  std::optional<bool> PortIsHeld(int port) const;
   void ReapChildren();
   // Once per outage.
   void WarnMasterUnreachable();
-
-  std::vector<std::unique_ptr<Handover>> _handovers;
-  std::vector<Handover*> _releasing;
   void SendDrainingNotice();
 
+  // Game servers started and not yet handed their room (or waiting for one), in start order.
+  std::vector<std::unique_ptr<Started>> _starting;
+  std::vector<Started*> _releasing;
+  PeerAddressFilter _gameServerAddresses;
+
   std::map<pid_t, int> _children;
+  // Children are reaped when SIGCHLD says one ended, not by asking every frame.
+  std::unique_ptr<SignalPipe> _childEnded;
   double _masterRetry = 1.0;
   bool _masterUnreachable = false;
   // When the still running game servers were told to end (0: not yet).

@@ -47,6 +47,7 @@ inline constexpr auto kRoomsMessages = [] {
       Message<RequestGameServerRegistrationMessage>(G::RequestGameServerRegistration, "RequestGameServerRegistration",
                                                     {{Zone, Game}}),
       Message<EmptyMessage>(G::ResponseGameServerRegistration, "ResponseGameServerRegistration", {{Game, Zone}}),
+      Message<NotifyGameServerStartedMessage>(G::NotifyGameServerStarted, "NotifyGameServerStarted", {{Game, Zone}}),
       Message<NotifyPlayerRefusedMessage>(G::NotifyPlayerRefused, "NotifyPlayerRefused", {{Game, Client}}),
       Message<SendPlayerDataMessage>(BaseServerNetworkProtocol::SendPlayerData, "SendPlayerData", {{Client, Game}}));
 }();

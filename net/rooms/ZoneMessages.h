@@ -60,4 +60,16 @@ struct RequestGameServerRegistrationMessage {
   }
 };
 
+// From a game server to the zone that started it, once it listens: its port and the
+// token of its start, so that nobody else can pass for it.
+struct NotifyGameServerStartedMessage {
+  std::int32_t port = 0;
+  std::string token;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(port, 1, 65535) && s.String(token);
+  }
+};
+
 } // namespace Corvane

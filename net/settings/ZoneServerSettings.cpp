@@ -11,6 +11,7 @@ void ZoneServerSettings::Read(ConfigFile& file) {
   // The pool's ports must stay ports.
   file.Read("maxGameServers", maxGameServers, 0, 65535);
   file.Read("numPreSpawnedGameServers", numPreSpawnedGameServers, 0);
+  file.Read("warmGameServers", warmGameServers, 0, 65535);
   file.Read("spawnGameServersInBatchMode", spawnGameServersInBatchMode);
   file.Read("defaultGameName", defaultGameName);
   file.Read("defaultGameMaxPlayers", defaultGameMaxPlayers);

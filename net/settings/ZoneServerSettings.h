@@ -20,6 +20,9 @@ struct ZoneServerSettings {
   std::string gameServerBinaryPath; // no built-in value
   int maxGameServers = 100;
   int numPreSpawnedGameServers = 0;
+  // Game servers kept started and waiting, without a room, so that a creation gets one at
+  // once (a new one is started behind it). 0: each room starts its own.
+  int warmGameServers = 0;
   bool spawnGameServersInBatchMode = false;
   std::string defaultGameName; // no built-in value
   int defaultGameMaxPlayers = 0;

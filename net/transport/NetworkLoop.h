@@ -5,9 +5,10 @@
 //
 // Poll(maxWaitSeconds) delivers everything that has arrived (messages, connection
 // events, errors) on the calling thread, waiting up to maxWaitSeconds for the first
-// input when nothing is ready. While ENet peers exist it never waits longer than
-// MaxEnetWaitSeconds, because ENet must be serviced regularly (acknowledgements,
-// resends, pings). What handlers send is flushed before Poll returns.
+// input when nothing is ready. While ENet peers exist it never waits past the next time
+// ENet must be serviced (an acknowledgement, resend or ping of one of its peers), so an
+// idle process with quiet peers wakes about twice a second. What handlers send is
+// flushed before Poll returns.
 //
 // Default() is the process's loop; tests may make their own and hand it to the
 // servers and clients they build.
@@ -26,8 +27,6 @@ class LoopCore;
 
 class NetworkLoop final : public engine::LoopPoller {
  public:
-  static constexpr double MaxEnetWaitSeconds = 0.02;
-
   NetworkLoop();
   ~NetworkLoop() override;
   NetworkLoop(const NetworkLoop&) = delete;
@@ -42,6 +41,15 @@ class NetworkLoop final : public engine::LoopPoller {
   // posts runs at a later poll, waking a poll that waits. Make it on the loop's thread.
   using RemotePost = std::function<void(std::function<void()>)>;
   RemotePost MakeRemotePost();
+
+  // Runs onReadable on this loop's thread each time fd has become readable, until the
+  // returned watch is destroyed (it does not close fd). For wake-ups of the process's
+  // own, such as a signal's pipe: a poll that sleeps wakes for them.
+  class ReadableWatch {
+   public:
+    virtual ~ReadableWatch() = default;
+  };
+  std::unique_ptr<ReadableWatch> WatchReadable(int fd, std::function<void()> onReadable);
 
   // What the transports of this loop counted (refused frames, full send queues).
   const TransportStats& Stats() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
@@ -125,6 +126,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     _handshakes.resize(host->peerCount);
     const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(config.handshakeTimeoutSeconds));
+    _tracking = false;
     for (std::size_t i = 0; i < host->peerCount; ++i) {
       ENetPeer& peer = host->peers[i];
       Handshake& seen = _handshakes[i];
@@ -134,10 +136,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       }
       if (!seen.tracked || seen.connectId != peer.connectID) {
         seen = {true, peer.connectID, now};
+        _tracking = true;
       } else if (now - seen.since >= limit) {
         enet_peer_reset(&peer);
         seen = {};
         ++_droppedHandshakes;
+      } else {
+        _tracking = true;
       }
     }
     // One line now and then, however many a flood brings.
@@ -147,6 +152,12 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       _droppedHandshakes = 0;
       _nextHandshakeReport = now + std::chrono::seconds(10);
     }
+  }
+
+  // While a handshake is watched, the sweep keeps its period even if ENet itself could sleep.
+  double SecondsUntilDue(std::chrono::steady_clock::time_point now) const override {
+    if (!_tracking && _droppedHandshakes == 0) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, std::chrono::duration<double>(_nextHandshakeSweep - now).count());
   }
 
   // External connections, while they are handed over to this server.
@@ -244,6 +255,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   std::vector<ConnectionPtr> _order;
   std::vector<Handshake> _handshakes;
   std::chrono::steady_clock::time_point _nextHandshakeSweep;
+  bool _tracking = false;
   std::chrono::steady_clock::time_point _nextHandshakeReport;
   int _droppedHandshakes = 0;
 };

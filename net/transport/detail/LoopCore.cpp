@@ -1,6 +1,8 @@
 #include "net/transport/detail/LoopCore.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/Debug.h"
 #include "net/transport/NetworkLoop.h"
@@ -11,6 +13,13 @@ namespace {
 constexpr auto kRetireGrace = std::chrono::seconds(3);
 // Events taken from one host per poll, so that a flood cannot starve the loop.
 constexpr int kMaxEventsPerHost = 4096;
+
+// ENet's own timers (resends, pings) are checked only when the host is serviced; a poll
+// sleeps no longer than until the earliest of them, plus a little so it is surely due.
+constexpr double kEnetDueSlackSeconds = 0.002;
+// When something is still queued for sending (a full reliable window), look again soon.
+constexpr double kEnetQueuedSeconds = 0.01;
+constexpr double kLongestWaitSeconds = 3600;
 
 bool HasLivePeers(const ENetHost* host) {
   for (std::size_t i = 0; i < host->peerCount; ++i) {
@@ -123,9 +132,40 @@ void LoopCore::ArmAll() {
   for (const auto& endpoint : _hosts) Arm(endpoint);
 }
 
-bool LoopCore::AnyPeers() const {
-  return std::any_of(_hosts.begin(), _hosts.end(),
-                     [](const auto& endpoint) { return endpoint->host && HasLivePeers(endpoint->host); });
+double LoopCore::SecondsUntilEnetDue() const {
+  const enet_uint32 now = enet_time_get();
+  const auto clock = std::chrono::steady_clock::now();
+  double soonest = std::numeric_limits<double>::infinity();
+  auto until = [now](enet_uint32 due) {
+    const auto left = static_cast<std::int32_t>(due - now);
+    return left <= 0 ? 0.0 : left / 1000.0;
+  };
+  for (const auto& endpoint : _hosts) {
+    const ENetHost* host = endpoint->host;
+    if (!host) continue;
+    if (auto sink = endpoint->sink.lock()) soonest = std::min(soonest, sink->SecondsUntilDue(clock));
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+      const ENetPeer& peer = host->peers[i];
+      if (peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+      double left;
+      if (!enet_list_empty(&peer.acknowledgements)) {
+        left = 0;
+      } else if (!enet_list_empty(&peer.outgoingCommands)) {
+        left = kEnetQueuedSeconds;
+      } else if (!enet_list_empty(&peer.sentReliableCommands)) {
+        // The resend (or time-out) check of what waits for its acknowledgement.
+        left = until(peer.nextTimeout);
+      } else if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_DISCONNECT_LATER) {
+        // A quiet peer is pinged once pingInterval has passed without word from it.
+        left = until(peer.lastReceiveTime + peer.pingInterval);
+      } else {
+        left = kEnetQueuedSeconds;
+      }
+      soonest = std::min(soonest, left);
+      if (soonest == 0) return 0;
+    }
+  }
+  return soonest + kEnetDueSlackSeconds;
 }
 
 void LoopCore::FlushHosts() {
@@ -154,8 +194,8 @@ void LoopCore::Poll(double maxWaitSeconds) {
   activity = ServiceHosts() || activity;
   if (_ioUsed) activity = _io.poll() > 0 || activity;
   if (!activity && maxWaitSeconds > 0) {
-    double wait = maxWaitSeconds;
-    if (AnyPeers()) wait = std::min(wait, NetworkLoop::MaxEnetWaitSeconds);
+    // Never forever: a wait is bounded so that time arithmetic stays finite.
+    const double wait = std::min({maxWaitSeconds, SecondsUntilEnetDue(), kLongestWaitSeconds});
     // The ENet sockets are watched only while the loop sleeps.
     ArmAll();
     _io.run_one_for(

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ class EnetEventSink {
   virtual void OnEnetEvent(ENetEvent& event) = 0;
   // Once per poll after the host's events: housekeeping of the host's peers.
   virtual void OnServiced(std::chrono::steady_clock::time_point /*now*/) {}
+  // Seconds until OnServiced has work of its own again (+inf: none); a sleeping poll
+  // wakes for it.
+  virtual double SecondsUntilDue(std::chrono::steady_clock::time_point /*now*/) const {
+    return std::numeric_limits<double>::infinity();
+  }
 };
 
 struct EnetEndpoint {
@@ -69,7 +75,9 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   bool RunPosted();
   void ArmAll();
   void Arm(const std::shared_ptr<EnetEndpoint>& endpoint);
-  bool AnyPeers() const;
+  // How long the ENet hosts may go unserviced: until the earliest resend, ping or
+  // time-out check of their peers (+inf without peers).
+  double SecondsUntilEnetDue() const;
   void FlushHosts();
   void ReapRetired();
   void Forget(const std::shared_ptr<EnetEndpoint>& endpoint);

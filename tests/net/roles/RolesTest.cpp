@@ -160,7 +160,8 @@ TEST_F(Roles, ZoneFillsItsPortPoolAndRegistersWithTheMaster) {
   settings.zoneServerPort = FreePort();
   ZoneServer zone(mainLoop, settings, {}, loop);
   zone.Start();
-  EXPECT_EQ(zone.Server().Config().maxConnections, 8);
+  // The master's eight, and one for each game server of the pool while it says it is up.
+  EXPECT_EQ(zone.Server().Config().maxConnections, 8 + settings.maxGameServers);
   ASSERT_TRUE(PollUntil(loop, [&] { return !registrations.empty(); }));
   EXPECT_EQ(registrations.size(), 1u);
   EXPECT_EQ(registrations[0].ip, "127.0.0.1");

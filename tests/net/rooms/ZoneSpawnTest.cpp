@@ -56,11 +56,8 @@ TEST_F(ZoneSpawn, PortsComeBackOnFailureAndExitOnlyOnce) {
   EXPECT_EQ(game->port, 9001);
   rooms->rooms.push_back(*game);
   EXPECT_EQ(Pool(), (std::vector<int>{9002, 9003}));
-  // The per-frame step reaps (the zone is not started here, so it is run by hand).
-  ASSERT_TRUE(f.RunUntil([&] {
-    z.Update();
-    return rooms->rooms.empty();
-  }));
+  // Reaped when SIGCHLD says so, also by a zone that was never started.
+  ASSERT_TRUE(f.RunUntil([&] { return rooms->rooms.empty(); }));
   EXPECT_EQ(Pool(), (std::vector<int>{9002, 9003, 9001}));
 
   z.DestroyGameServer(9001);
