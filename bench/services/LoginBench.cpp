@@ -3,6 +3,8 @@
 //
 //   services_bench --benchmark_filter=Floor|Login
 // Compare items_per_second of BM_LoginRoundTrip / BM_LoginPipelined with BM_Pbkdf2Floor.
+// The logins are timed on the wall clock: their work runs on the password workers, so the
+// calling thread's CPU time would count only the loop's share and overstate the rate.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -153,7 +155,7 @@ void BM_LoginRoundTrip(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LoginRoundTrip)->ArgName("metrics")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginRoundTrip)->ArgName("metrics")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Many clients with a login each in flight: the server's throughput.
 void BM_LoginPipelined(benchmark::State& state) {
@@ -167,6 +169,7 @@ BENCHMARK(BM_LoginPipelined)
     ->ArgNames({"clients", "metrics"})
     ->Args({8, 0})
     ->Args({8, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

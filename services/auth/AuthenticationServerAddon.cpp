@@ -23,6 +23,8 @@ struct AuthenticationServerAddon::LoginJob {
   RequestPlayerLoginMessage request;
   std::string stored;
   CryptoUtils::PasswordCheck check = CryptoUtils::PasswordCheck::Unreadable;
+  // Of a look-up made off the loop too.
+  IDatabaseProvider::StoredPassword found;
 };
 
 struct AuthenticationServerAddon::RegistrationJob {
@@ -245,6 +247,28 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
   IDatabaseProvider* database = DatabaseService::Database();
   if (!database) return RefuseStoredPassword(connection, LoginError::DatabaseConnectionError);
   _loginsInFlight.insert(connection);
+  // A store that can be read off the loop is, with the comparison, on a password worker.
+  if (auto offLoop = database->FindStoredPasswordWork(request.username, request.password)) {
+    auto job = std::make_shared<LoginJob>(LoginJob{connection, request, {}, CryptoUtils::PasswordCheck::Unreadable, {}});
+    Pool().Run(
+        [job, work = std::move(offLoop->work)] {
+          job->found = work();
+          if (!job->found.error) job->check = CryptoUtils::ComparePassword(job->request.password, job->found.stored);
+        },
+        [this, job, database, finish = std::move(offLoop->finish)] {
+          // The provider it came from, if it is still the one in use.
+          if (finish && DatabaseService::Database() == database) finish(job->found);
+          if (_loginsInFlight.count(job->connection) == 0) return;
+          if (job->found.error) {
+            _loginsInFlight.erase(job->connection);
+            if (job->connection->IsConnected()) RefuseStoredPassword(job->connection, *job->found.error);
+            return;
+          }
+          DatabaseService::ReportOutcome(false);
+          FinishLogin(job);
+        });
+    return;
+  }
   database->FindStoredPassword(request.username, request.password,
                                Guarded([this, connection, request](IDatabaseProvider::StoredPassword found) {
                                  OnStoredPassword(connection, request, std::move(found));

@@ -65,8 +65,22 @@ class IDatabaseProvider {
   struct StoredPassword {
     std::optional<LoginError> error;
     std::string stored;
+    // Why the store failed, for the loop to log (work off the loop logs nothing itself).
+    std::string fault;
   };
   using StoredPasswordCallback = std::function<void(StoredPassword)>;
+  // Login's first step as work for another thread (the password workers), so the loop does
+  // not wait for the store: work reads it through a connection of its own and touches
+  // nothing else of the provider; finish, back on the loop, takes note of what work saw (a
+  // fault). Absent: the store answers FindStoredPassword on its loop only.
+  struct StoredPasswordWork {
+    std::function<StoredPassword()> work;
+    std::function<void(const StoredPassword&)> finish;
+  };
+  virtual std::optional<StoredPasswordWork> FindStoredPasswordWork(const std::string& /*username*/,
+                                                                   const std::string& /*password*/) {
+    return std::nullopt;
+  }
   using CheckCallback = std::function<void(std::optional<RegistrationError>)>;
   virtual void FindStoredPassword(const std::string& username, const std::string& password,
                                   StoredPasswordCallback done) = 0;

@@ -307,9 +307,12 @@ void SQLiteProvider::Register(const std::string& email, const std::string& usern
   if (onSuccess) onSuccess(username);
 }
 
-IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const std::string& username,
-                                                                        const std::string& password) {
-  StoredPassword result;
+namespace {
+
+// Touches only its arguments and its own connection, so it runs on any thread.
+IDatabaseProvider::StoredPassword LookUpStoredPassword(const std::string& path, const std::string& username,
+                                                       const std::string& password) {
+  IDatabaseProvider::StoredPassword result;
   if (IsBlank(username)) {
     result.error = LoginError::MissingUsername;
     return result;
@@ -318,11 +321,12 @@ IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const st
     result.error = LoginError::MissingPassword;
     return result;
   }
-  SqliteConnection connection(_dbPath);
+  SqliteConnection connection(path);
   UserRow user;
   if (connection.IsOpen()) user = FindUserByName(connection, username, true);
   if (!connection.IsOpen() || !user.ok) {
-    LogFault(_lastFault, "login", connection.LastError());
+    result.fault = connection.LastError();
+    if (result.fault.empty()) result.fault = "the account could not be read";
     result.error = LoginError::DatabaseConnectionError;
   } else if (!user.found) {
     result.error = LoginError::NonexistingUser;
@@ -330,6 +334,25 @@ IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const st
     result.stored = std::move(user.password);
   }
   return result;
+}
+
+} // namespace
+
+IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const std::string& username,
+                                                                        const std::string& password) {
+  StoredPassword result = LookUpStoredPassword(_dbPath, username, password);
+  if (!result.fault.empty()) LogFault(_lastFault, "login", result.fault);
+  return result;
+}
+
+std::optional<IDatabaseProvider::StoredPasswordWork> SQLiteProvider::FindStoredPasswordWork(
+    const std::string& username, const std::string& password) {
+  StoredPasswordWork offLoop;
+  offLoop.work = [path = _dbPath, username, password] { return LookUpStoredPassword(path, username, password); };
+  offLoop.finish = [this](const StoredPassword& found) {
+    if (!found.fault.empty()) LogFault(_lastFault, "login", found.fault);
+  };
+  return offLoop;
 }
 
 void SQLiteProvider::Login(const std::string& username, const std::string& password, NameCallback onSuccess,

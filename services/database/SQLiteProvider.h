@@ -40,6 +40,9 @@ class SQLiteProvider : public IDatabaseProvider {
                          MessageCallback onError) override;
   void FindStoredPassword(const std::string& username, const std::string& password,
                           StoredPasswordCallback done) override;
+  // One connection per operation already: the look-up may run on any thread.
+  std::optional<StoredPasswordWork> FindStoredPasswordWork(const std::string& username,
+                                                           const std::string& password) override;
   void CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
                        CheckCallback done) override;
   void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,

@@ -43,6 +43,13 @@ void TimedDatabaseProvider::GetStringProperty(const std::string& username, const
                             Timed("read_property", std::move(onError)));
 }
 
+std::optional<IDatabaseProvider::StoredPasswordWork> TimedDatabaseProvider::FindStoredPasswordWork(
+    const std::string& username, const std::string& password) {
+  auto offLoop = _inner->FindStoredPasswordWork(username, password);
+  if (offLoop) offLoop->finish = Timed("find_password", std::move(offLoop->finish));
+  return offLoop;
+}
+
 void TimedDatabaseProvider::FindStoredPassword(const std::string& username, const std::string& password,
                                                StoredPasswordCallback done) {
   _inner->FindStoredPassword(username, password, Timed("find_password", std::move(done)));

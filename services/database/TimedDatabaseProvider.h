@@ -36,6 +36,9 @@ class TimedDatabaseProvider final : public IDatabaseProvider {
                          MessageCallback onError) override;
   void FindStoredPassword(const std::string& username, const std::string& password,
                           StoredPasswordCallback done) override;
+  // Timed from the call to the finish on the loop, as FindStoredPassword is.
+  std::optional<StoredPasswordWork> FindStoredPasswordWork(const std::string& username,
+                                                           const std::string& password) override;
   void CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
                        CheckCallback done) override;
   void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,

@@ -216,11 +216,14 @@ TEST_F(AuthenticationTest, PendingCallbacksAreReplacedAndRunOnce) {
       "nobody", "pw", [&] { calls.push_back("first ok"); }, [&](LoginError) { calls.push_back("first error"); });
   client->auth.LoginAsGuest([&] { calls.push_back("second ok"); },
                             [&](LoginError e) { calls.push_back("second error " + Code(e)); });
+  // The master takes one login at a time per connection: while the account is looked up
+  // the guest request is ignored, and the first answer (NonexistingUser) reaches the
+  // newer pair, its error callback once.
+  ASSERT_TRUE(test::PollUntil(loop, [&] { return !calls.empty(); }));
   ASSERT_TRUE(client->Sync());
-  // Both answers reach the newer pair, each callback once: the first answer
-  // (NonexistingUser) its error callback, the second (guest entry) its success one.
-  EXPECT_EQ(calls, (std::vector<std::string>{"second error 3", "second ok"}));
-  EXPECT_FALSE(client->auth.onPlayerLoginSuccess || client->auth.onPlayerLoginError);
+  EXPECT_EQ(calls, (std::vector<std::string>{"second error 3"}));
+  EXPECT_EQ(client->GuestAndWait(), "ok");
+  EXPECT_EQ(calls.size(), 1u) << "a pair that has run is not called again";
   EXPECT_EQ(client->connection.username, "Guest") << "a success still names the connection";
 }
 
