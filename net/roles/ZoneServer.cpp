@@ -377,7 +377,8 @@ void ZoneServer::OnGameServerStarted(NetworkMessage& message) {
   started.link = message.connection;
   if (started.hasRoom) return SendRoom(started);
   // Started ahead; nothing for it while draining.
-  if (IsDraining()) started.link->Disconnect();
+  if (IsDraining()) return started.link->Disconnect();
+  Log(LogLevel::Verbose, "Game server on port " + std::to_string(started.port) + " is up and waits for a room");
 }
 
 void ZoneServer::SendRoom(Started& started) {

@@ -115,6 +115,7 @@ int RoomsFleet::StartZone(const ZoneOptions& options) {
                     "\ngameServerBinaryPath = \"" + options.gameServerBinaryPath + "\"\ngameServerConfig = \"" +
                     gameConfig + "\"\nmaxGameServers = " + std::to_string(options.maxGameServers) +
                     "\nnumPreSpawnedGameServers = " + std::to_string(options.numPreSpawnedGameServers) +
+                    "\nwarmGameServers = " + std::to_string(options.warmGameServers) +
                     "\ndefaultGameName = \"Pre,0,\"\ndefaultGameMaxPlayers = 4\nmasterRetrySeconds = 0.2\n"
                     "masterRetryMaxSeconds = 1\nspawnGameServersInBatchMode = " +
                     (options.batchMode ? "true" : "false") + "\n" + options.properties);

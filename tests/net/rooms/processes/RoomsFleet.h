@@ -27,6 +27,7 @@ struct FleetOptions {
 struct ZoneOptions {
   int maxGameServers = 10;
   int numPreSpawnedGameServers = 0;
+  int warmGameServers = 0;
   std::string properties = ""; // TOML lines of [[properties]] tables
   bool batchMode = true;
   int port = 0;                                     // 0: a free one; else this one (a restart)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,93 @@ TEST(RoomsProcesses, PoolOrderEmptyRoomsAndPreSpawnedServers) {
   std::vector<int> next{PortOf(client.Create("B,0,")), PortOf(client.Create("C,0,"))};
   std::sort(next.begin(), next.end());
   EXPECT_EQ(next, (std::vector<int>{zone + 1, zone + 2}));
+}
+
+std::set<pid_t> LivePids(const RoomsFleet& fleet) {
+  std::set<pid_t> pids;
+  for (const auto& game : fleet.GameServers()) {
+    if (game.state != 'Z') pids.insert(game.pid);
+  }
+  return pids;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Warm game servers wait unlisted; a creation gets one of them (no new process for it)
+// and a replacement starts behind it, within the pool; a draining zone lets the waiting
+// ones go and they end.
+TEST(RoomsProcesses, WarmServersTakeRoomsAtOnceAndAreReplacedWithinThePool) {
+  RoomsFleet fleet;
+  ASSERT_TRUE(fleet.StartMaster());
+  const int zone = fleet.StartZone({.maxGameServers = 3, .warmGameServers = 2});
+  ASSERT_NE(zone, 0);
+  const std::string up = "is up and waits for a room";
+  ChildProcess& zoneProcess = fleet.Zone(zone);
+  RoomsClient client(fleet.masterPort);
+  ASSERT_TRUE(client.ListUntil([&](const auto&) {
+    zoneProcess.WaitForOutput(std::string(1, '\0'), 0.05);
+    return Count(zoneProcess.Output(), up) == 2;
+  }));
+  EXPECT_TRUE(client.Find().empty()) << "a waiting server has no room to list";
+  const std::set<pid_t> warm = LivePids(fleet);
+  ASSERT_EQ(warm.size(), 2u);
+
+  const int first = PortOf(client.Create("Ann,0,"));
+  EXPECT_TRUE(first == zone + 1 || first == zone + 2) << first;
+  // The replacement takes the pool's last port and comes up in turn.
+  ASSERT_TRUE(client.ListUntil([&](const auto&) {
+    zoneProcess.WaitForOutput(std::string(1, '\0'), 0.05);
+    return Count(zoneProcess.Output(), up) == 3;
+  }));
+  std::set<pid_t> now = LivePids(fleet);
+  EXPECT_EQ(now.size(), 3u);
+  for (pid_t pid : warm) EXPECT_EQ(now.count(pid), 1u) << "the room went to a new process";
+  ASSERT_EQ(client.Find().size(), 1u);
+  EXPECT_EQ(client.Find()[0].port, first);
+
+  // The pool is used up: the two waiting ones take rooms, no third replacement can start.
+  const int second = PortOf(client.Create("Bob,0,"));
+  const int third = PortOf(client.Create("Cy,0,"));
+  std::vector<int> ports{first, second, third};
+  std::sort(ports.begin(), ports.end());
+  EXPECT_EQ(ports, (std::vector<int>{zone + 1, zone + 2, zone + 3}));
+  EXPECT_EQ(LivePids(fleet).size(), 3u);
+  EXPECT_EQ(client.Create("Dee,0,")->error, static_cast<int>(CreateGameRoomError::ZoneServerUnavailable));
+}
+
+TEST(RoomsProcesses, ADrainingZoneLetsItsWaitingServersGo) {
+  RoomsFleet fleet;
+  ASSERT_TRUE(fleet.StartMaster());
+  const int zone = fleet.StartZone({.maxGameServers = 3, .warmGameServers = 2});
+  ASSERT_NE(zone, 0);
+  ChildProcess& zoneProcess = fleet.Zone(zone);
+  ASSERT_TRUE(zoneProcess.WaitForOutput("is up and waits for a room"));
+  RoomsClient client(fleet.masterPort);
+  ASSERT_TRUE(client.ListUntil([&](const auto&) { return LivePids(fleet).size() == 2; }));
+  zoneProcess.Signal(SIGTERM);
+  EXPECT_TRUE(fleet.NoGameServerLeft(10)) << "a waiting game server outlived its zone's drain";
+  EXPECT_EQ(zoneProcess.WaitForExit(10), 0);
+}
+
+// A game server that dies is reaped as soon as it ends, and its port serves the next room.
+TEST(RoomsProcesses, AKilledGameServerIsReapedAndItsPortReturns) {
+  RoomsFleet fleet;
+  ASSERT_TRUE(fleet.StartMaster());
+  const int zone = fleet.StartZone({.maxGameServers = 1});
+  ASSERT_NE(zone, 0);
+  RoomsClient client(fleet.masterPort);
+  ASSERT_EQ(PortOf(client.Create("Ann,0,")), zone + 1);
+  const std::set<pid_t> running = LivePids(fleet);
+  ASSERT_EQ(running.size(), 1u);
+  ::kill(*running.begin(), SIGKILL);
+  ASSERT_TRUE(client.ListUntil([&](const auto&) { return fleet.GameServers().empty(); }, 5))
+      << "the killed game server was not reaped";
+  EXPECT_EQ(fleet.Zombies(zone), 0);
+  EXPECT_EQ(PortOf(client.Create("Bob,0,")), zone + 1);
 }
 
 // One zone full: the other takes the room; both full: ZoneServerUnavailable.
