@@ -68,6 +68,8 @@ void GameServer::LinkToZone(const std::string& ip, int port, const std::string& 
   _zoneLink->RegisterHandler(NetworkMessageType::SceneChange, [](NetworkMessage&) {});
   _zoneLink->RegisterHandler(NetworkMessageType::Connected, [this, token](NetworkMessage&) {
     GetMainLoop().GetDelayedCalls().Cancel(this, kNoZoneYet);
+    // A warm server may wait long for its room.
+    if (auto link = _zoneLink->Connection()) link->SetKeepAliveSeconds(NetworkSettings::kServerLinkKeepAliveSeconds);
     _zoneLink->Send(GameServerNetworkProtocol::NotifyGameServerStarted,
                     NotifyGameServerStartedMessage{settings.gameServerPort, token});
   });
@@ -190,6 +192,7 @@ void GameServer::WarnMasterUnreachable() {
 }
 
 void GameServer::OnMasterConnected() {
+  if (auto link = gameToMaster->Connection()) link->SetKeepAliveSeconds(NetworkSettings::kServerLinkKeepAliveSeconds);
   _masterRetry = settings.masterRetrySeconds;
   if (_masterUnreachable) Log(LogLevel::Verbose, "Reached the master server again");
   _masterUnreachable = false;

@@ -375,6 +375,7 @@ void ZoneServer::OnGameServerStarted(NetworkMessage& message) {
   }
   Started& started = **it;
   started.link = message.connection;
+  started.link->SetKeepAliveSeconds(NetworkSettings::kServerLinkKeepAliveSeconds);
   if (started.hasRoom) return SendRoom(started);
   // Started ahead; nothing for it while draining.
   if (IsDraining()) return started.link->Disconnect();

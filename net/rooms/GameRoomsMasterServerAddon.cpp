@@ -550,6 +550,7 @@ void GameRoomsMasterServerAddon::OnGameServerRegistered(NetworkMessage& message)
                              ": gameServerRegistrationId is still the example's placeholder; set a secret of your own");
     return;
   }
+  message.connection->SetKeepAliveSeconds(NetworkSettings::kServerLinkKeepAliveSeconds);
   RegisterGameServer(message.connection, registration);
 }
 

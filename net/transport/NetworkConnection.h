@@ -69,6 +69,11 @@ class NetworkConnection {
   virtual void Disconnect() = 0;
   // "enet" or "websocket", for counts per transport.
   virtual const char* Transport() const { return "enet"; }
+  // How often a quiet ENet connection is checked (pinged); by default twice a second. A
+  // link between servers that may sit idle for hours uses a longer one, so that thousands
+  // of them do not keep their processes awake; a peer that is gone is then noticed that
+  // much later. Nothing for other transports.
+  virtual void SetKeepAliveSeconds(double /*seconds*/) {}
 
   bool Send(std::uint16_t msgType);
   bool Send(std::uint16_t msgType, const NetworkWriter& payload);

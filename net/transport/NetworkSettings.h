@@ -18,6 +18,10 @@ class NetworkSettings {
   static std::unique_ptr<NetworkClient> CreateNetworkClient(int numPlayers, NetworkLoop& loop = NetworkLoop::Default());
   // Applies to the server's next Listen.
   static void ConfigureServer(NetworkServer& server, int numPlayers);
+  // Keep-alive of the links between servers (a game server's to its master and to its
+  // zone): thousands of idle rooms then cost a few wake-ups a second, not thousands; a
+  // server that died is noticed some seconds later than a player would be.
+  static constexpr double kServerLinkKeepAliveSeconds = 5.0;
 };
 
 } // namespace Corvane

@@ -3,6 +3,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,9 @@ class EnetConnection final : public NetworkConnection, public std::enable_shared
   }
 
   ENetPeer* Peer() const { return _peer; }
+  void SetKeepAliveSeconds(double seconds) override {
+    if (_peer) enet_peer_ping_interval(_peer, static_cast<enet_uint32>(std::max(0.01, seconds) * 1000));
+  }
   // The peer is gone (or its host destroyed): nothing may touch it any more.
   void Detach() {
     _peer = nullptr;
