@@ -34,16 +34,19 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       return false;
     }
     errno = 0;
-    ENetHost* host = CreateEnetHost(&bind, config);
-    if (!host) {
+    std::vector<ENetHost*> hosts = CreateListeningHosts(bind, config);
+    if (hosts.empty()) {
       // The bind's own reason, when the system gave one.
       _listenError = errno != 0 ? std::strerror(errno) : "the port is taken or not allowed";
       engine::Debug::LogErrorFormat("Cannot listen on {0} port {1}: the port is taken or not allowed", address, port);
       return false;
     }
     ENetAddress bound{};
-    _port = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : port;
-    _endpoint = _loop->AddHost(host, weak_from_this());
+    _port = enet_socket_get_address(hosts.front()->socket, &bound) == 0 ? bound.port : port;
+    for (ENetHost* host : hosts) {
+      _endpoints.push_back(_loop->AddHost(host, weak_from_this()));
+      _handshakes.emplace_back();
+    }
     return true;
   }
 
@@ -52,7 +55,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
     for (auto& connection : _external) connection->TakeBack();
     for (auto& connection : _external) Erase(_order, connection);
     _external.clear();
-    if (!_endpoint) return;
+    if (_endpoints.empty()) return;
     for (auto& connection : _enet) {
       Erase(_order, connection);
       if (ENetPeer* peer = connection->Peer()) {
@@ -62,13 +65,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       connection->Detach();
     }
     _enet.clear();
-    _loop->DestroyHost(_endpoint);
-    _endpoint.reset();
+    for (auto& endpoint : _endpoints) _loop->DestroyHost(endpoint);
+    _endpoints.clear();
     _handshakes.clear();
     _port = 0;
   }
 
-  bool IsListening() const { return _endpoint != nullptr; }
+  bool IsListening() const { return !_endpoints.empty(); }
   int Port() const { return _port; }
   const std::string& ListenError() const { return _listenError; }
   int HostId() const { return _hostId; }
@@ -97,7 +100,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         if (auto connection = Find(event.peer)) {
           // A handler may shut the server down.
           DispatchPacket(registry, connection, std::span<const std::uint8_t>(packet->data, packet->dataLength),
-                         [this] { return _endpoint != nullptr; });
+                         [this] { return !_endpoints.empty(); });
         }
         enet_packet_destroy(packet);
         break;
@@ -120,29 +123,33 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   // Drops peers stuck in the handshake: a flood of connects that never complete would
   // otherwise hold every slot for ENet's own timeout.
   void OnServiced(std::chrono::steady_clock::time_point now) override {
-    if (!_endpoint || !_endpoint->host || now < _nextHandshakeSweep) return;
+    if (_endpoints.empty() || now < _nextHandshakeSweep) return;
     _nextHandshakeSweep = now + std::chrono::milliseconds(200);
-    ENetHost* host = _endpoint->host;
-    _handshakes.resize(host->peerCount);
     const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(config.handshakeTimeoutSeconds));
     _tracking = false;
-    for (std::size_t i = 0; i < host->peerCount; ++i) {
-      ENetPeer& peer = host->peers[i];
-      Handshake& seen = _handshakes[i];
-      if (!InHandshake(peer)) {
-        seen = {};
-        continue;
-      }
-      if (!seen.tracked || seen.connectId != peer.connectID) {
-        seen = {true, peer.connectID, now};
-        _tracking = true;
-      } else if (now - seen.since >= limit) {
-        enet_peer_reset(&peer);
-        seen = {};
-        ++_droppedHandshakes;
-      } else {
-        _tracking = true;
+    for (std::size_t e = 0; e < _endpoints.size(); ++e) {
+      ENetHost* host = _endpoints[e]->host;
+      if (!host) continue;
+      auto& handshakes = _handshakes[e];
+      handshakes.resize(host->peerCount);
+      for (std::size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        Handshake& seen = handshakes[i];
+        if (!InHandshake(peer)) {
+          seen = {};
+          continue;
+        }
+        if (!seen.tracked || seen.connectId != peer.connectID) {
+          seen = {true, peer.connectID, now};
+          _tracking = true;
+        } else if (now - seen.since >= limit) {
+          enet_peer_reset(&peer);
+          seen = {};
+          ++_droppedHandshakes;
+        } else {
+          _tracking = true;
+        }
       }
     }
     // One line now and then, however many a flood brings.
@@ -225,9 +232,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   }
 
   void ForgetHandshake(ENetPeer* peer) {
-    if (!_endpoint || !_endpoint->host) return;
-    const auto index = static_cast<std::size_t>(peer - _endpoint->host->peers);
-    if (index < _handshakes.size()) _handshakes[index] = {};
+    for (std::size_t e = 0; e < _endpoints.size(); ++e) {
+      const ENetHost* host = _endpoints[e]->host;
+      if (!host || peer->host != host) continue;
+      const auto index = static_cast<std::size_t>(peer - host->peers);
+      if (index < _handshakes[e].size()) _handshakes[e][index] = {};
+      return;
+    }
   }
 
   bool IsExternal(const ConnectionPtr& connection) const {
@@ -249,11 +260,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
   int _hostId;
   int _port = 0;
   std::string _listenError;
-  std::shared_ptr<EnetEndpoint> _endpoint;
+  // One host, or several on the same port when the connections are more than one ENet
+  // host can hold (the system spreads the peers over them by their address).
+  std::vector<std::shared_ptr<EnetEndpoint>> _endpoints;
   std::vector<std::shared_ptr<EnetConnection>> _enet;
   std::vector<ConnectionPtr> _external;
   std::vector<ConnectionPtr> _order;
-  std::vector<Handshake> _handshakes;
+  std::vector<std::vector<Handshake>> _handshakes;
   std::chrono::steady_clock::time_point _nextHandshakeSweep;
   bool _tracking = false;
   std::chrono::steady_clock::time_point _nextHandshakeReport;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "net/transport/ConnectionConfig.h"
 #include "net/wire/MessageFrame.h"
@@ -32,5 +33,10 @@ inline ENetHost* CreateEnetHost(const ENetAddress* bind, const ConnectionConfig&
   }
   return host;
 }
+
+// Listening hosts on bind's port for config's connections: one, or (more connections than
+// one ENet host can hold) several sharing the port through SO_REUSEPORT, each holding its
+// share. Empty when the port cannot be had (taken, not allowed); errno tells why.
+std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const ConnectionConfig& config);
 
 } // namespace Corvane::detail

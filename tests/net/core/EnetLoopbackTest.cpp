@@ -2,7 +2,11 @@
 // disconnects from either side, the layer's own events, bad addresses and bad bytes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -56,6 +60,44 @@ class EnetLoopback : public ::testing::Test {
   int clientUp = 0;
   int clientLost = 0;
 };
+
+// More connections than one ENet host can hold: several hosts share the port, each peer is
+// served by one of them, and a port another socket holds is refused all the same.
+TEST(EnetSharedPort, ListenerForMoreThanOneHostServesEveryPeerOnOnePort) {
+  NetworkLoop loop;
+  NetworkServer big{loop};
+  ConnectionConfig config;
+  config.channels = {QosType::ReliableSequenced, QosType::Unreliable};
+  config.maxConnections = 5000;
+  big.Configure(config);
+  ASSERT_TRUE(big.Listen("127.0.0.1", 0));
+  big.RegisterHandler(150, [](NetworkMessage& m) { m.connection->Send(151, Text{"re"}); });
+  std::vector<std::unique_ptr<NetworkClient>> clients;
+  int answers = 0;
+  for (int i = 0; i < 8; ++i) {
+    auto client = std::make_unique<NetworkClient>(loop);
+    client->RegisterHandler(NetworkMessageType::Connected,
+                            [c = client.get()](NetworkMessage&) { c->Send(150, Text{"hello"}); });
+    client->RegisterHandler(151, [&answers](NetworkMessage&) { ++answers; });
+    client->Connect("127.0.0.1", big.Port());
+    clients.push_back(std::move(client));
+  }
+  ASSERT_TRUE(PollUntil(loop, [&] { return answers == 8; }));
+  EXPECT_EQ(big.Connections().size(), 8u);
+
+  const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  NetworkServer refused{loop};
+  refused.Configure(config);
+  engine::LogCapture quiet;
+  EXPECT_FALSE(refused.Listen("127.0.0.1", ntohs(address.sin_port)));
+  ::close(held);
+}
 
 TEST_F(EnetLoopback, RequestAndAnswerTravelInOrderWithStableConnectionIds) {
   Connect();

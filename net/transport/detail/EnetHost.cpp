@@ -1,0 +1,85 @@
+// Listening ENet hosts, one or several sharing a port.
+#include "net/transport/detail/EnetHost.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Corvane::detail {
+
+namespace {
+
+constexpr int kPeersPerHost = static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+
+sockaddr_in SocketAddress(const ENetAddress& address) {
+  sockaddr_in in{};
+  in.sin_family = AF_INET;
+  in.sin_port = htons(address.port);
+  in.sin_addr.s_addr = address.host;
+  return in;
+}
+
+// An unbound host of that many peers whose socket then joins the port's group.
+ENetHost* CreateSharedHost(const ENetAddress& bind, int peers, const ConnectionConfig& config) {
+  ConnectionConfig share = config;
+  share.maxConnections = peers;
+  ENetHost* host = CreateEnetHost(nullptr, share);
+  if (!host) return nullptr;
+  const int on = 1;
+  const sockaddr_in address = SocketAddress(bind);
+  if (::setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+      ::bind(host->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    enet_host_destroy(host);
+    errno = error;
+    return nullptr;
+  }
+  host->address = bind;
+  return host;
+}
+
+// Whether a plain socket could have the port: the group must not join one that another
+// process holds with SO_REUSEPORT of its own.
+bool PortFree(const ENetAddress& bind) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return true;
+  const sockaddr_in address = SocketAddress(bind);
+  const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return free;
+}
+
+} // namespace
+
+std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const ConnectionConfig& config) {
+  std::vector<ENetHost*> hosts;
+  if (config.maxConnections <= kPeersPerHost) {
+    if (ENetHost* host = CreateEnetHost(&bind, config)) hosts.push_back(host);
+    return hosts;
+  }
+  if (bind.port != 0 && !PortFree(bind)) return hosts;
+  ENetAddress shared = bind;
+  for (int left = config.maxConnections; left > 0; left -= kPeersPerHost) {
+    ENetHost* host = CreateSharedHost(shared, std::min(left, kPeersPerHost), config);
+    if (!host) {
+      const int error = errno;
+      for (ENetHost* made : hosts) enet_host_destroy(made);
+      hosts.clear();
+      errno = error;
+      return hosts;
+    }
+    // An asked-for port 0: the others join the one the first was given.
+    if (hosts.empty() && shared.port == 0) {
+      ENetAddress given{};
+      if (enet_socket_get_address(host->socket, &given) == 0) shared.port = given.port;
+    }
+    hosts.push_back(host);
+  }
+  return hosts;
+}
+
+} // namespace Corvane::detail
