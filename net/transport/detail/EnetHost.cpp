@@ -53,12 +53,25 @@ bool PortFree(const ENetAddress& bind) {
   return free;
 }
 
+// A listener hears every peer it holds: with thousands of them, ENet's own buffers (256 KiB)
+// overflow while the process waits for a CPU, and the lost datagrams come back as resends.
+// The system caps the size at its own limit.
+constexpr int kListenerSocketBuffer = 8 * 1024 * 1024;
+
+void EnlargeBuffers(ENetHost* host) {
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kListenerSocketBuffer);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kListenerSocketBuffer);
+}
+
 } // namespace
 
 std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const ConnectionConfig& config) {
   std::vector<ENetHost*> hosts;
   if (config.maxConnections <= kPeersPerHost) {
-    if (ENetHost* host = CreateEnetHost(&bind, config)) hosts.push_back(host);
+    if (ENetHost* host = CreateEnetHost(&bind, config)) {
+      EnlargeBuffers(host);
+      hosts.push_back(host);
+    }
     return hosts;
   }
   if (bind.port != 0 && !PortFree(bind)) return hosts;
@@ -77,6 +90,7 @@ std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const Conne
       ENetAddress given{};
       if (enet_socket_get_address(host->socket, &given) == 0) shared.port = given.port;
     }
+    EnlargeBuffers(host);
     hosts.push_back(host);
   }
   return hosts;

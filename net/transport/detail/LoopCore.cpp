@@ -13,6 +13,10 @@ namespace {
 constexpr auto kRetireGrace = std::chrono::seconds(3);
 // Events taken from one host per poll, so that a flood cannot starve the loop.
 constexpr int kMaxEventsPerHost = 4096;
+// Datagrams ENet reads from its socket in one service call, and how many such calls one
+// poll makes at most for a host.
+constexpr enet_uint32 kEnetReadBatch = 256;
+constexpr int kMaxReadRoundsPerHost = 8192;
 
 // ENet's own timers (resends, pings) are checked only when the host is serviced; a poll
 // sleeps no longer than until the earliest of them, plus a little so it is surely due.
@@ -100,7 +104,15 @@ bool LoopCore::ServiceHosts() {
     const std::shared_ptr<EnetEndpoint> endpoint = _hosts[i];
     ENetEvent event;
     int taken = 0;
-    while (endpoint->host && taken < kMaxEventsPerHost && enet_host_service(endpoint->host, &event, 0) > 0) {
+    for (int rounds = 0; endpoint->host && taken < kMaxEventsPerHost && rounds < kMaxReadRoundsPerHost; ++rounds) {
+      const enet_uint32 before = endpoint->host->totalReceivedPackets;
+      if (enet_host_service(endpoint->host, &event, 0) <= 0) {
+        // ENet reads a batch per call; datagrams without an event (pings, acknowledgements)
+        // can fill whole batches, and what stays in the socket would wait for the next
+        // arrival to wake the loop. Read on while batches come back full.
+        if (endpoint->host && endpoint->host->totalReceivedPackets - before >= kEnetReadBatch) continue;
+        break;
+      }
       ++taken;
       if (auto sink = endpoint->sink.lock()) {
         sink->OnEnetEvent(event);
