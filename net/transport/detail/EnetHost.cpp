@@ -76,8 +76,12 @@ std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const Conne
   }
   if (bind.port != 0 && !PortFree(bind)) return hosts;
   ENetAddress shared = bind;
-  for (int left = config.maxConnections; left > 0; left -= kPeersPerHost) {
-    ENetHost* host = CreateSharedHost(shared, std::min(left, kPeersPerHost), config);
+  // The system sends each peer to one host by a hash of its address, not by room left: every
+  // host is made whole, with a quarter spare, so that none fills up long before the others.
+  const long long wanted = static_cast<long long>(config.maxConnections) * 5 / 4;
+  const long long count = (wanted + kPeersPerHost - 1) / kPeersPerHost;
+  for (long long made = 0; made < count; ++made) {
+    ENetHost* host = CreateSharedHost(shared, kPeersPerHost, config);
     if (!host) {
       const int error = errno;
       for (ENetHost* made : hosts) enet_host_destroy(made);
