@@ -90,27 +90,50 @@ void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
   if (endpoint->armed || !endpoint->host || !endpoint->watch.is_open()) return;
   endpoint->armed = true;
   std::weak_ptr<EnetEndpoint> weak = endpoint;
+  std::weak_ptr<LoopCore> core = weak_from_this();
   endpoint->watch.async_wait(boost::asio::posix::stream_descriptor::wait_read,
-                             [weak](const boost::system::error_code&) {
-                               if (auto alive = weak.lock()) alive->armed = false;
+                             [weak, core](const boost::system::error_code& error) {
+                               if (auto self = core.lock()) ++self->_watchesRun;
+                               auto alive = weak.lock();
+                               if (!alive) return;
+                               alive->armed = false;
+                               if (!error) alive->readable = true;
                              });
 }
 
-bool LoopCore::ServiceHosts() {
+bool LoopCore::NeedsService(const EnetEndpoint& endpoint, enet_uint32 now) const {
+  if (endpoint.readable || endpoint.backlog || !endpoint.serviced || !endpoint.armed) return true;
+  // Within the shortest look-again time: a host whose peers only wait for "soon" is serviced
+  // when the loop wakes for it, never skipped again and again.
+  return endpoint.host && SecondsUntilDue(*endpoint.host, now) <= kEnetQueuedSeconds;
+}
+
+bool LoopCore::ServiceHosts(bool everyHost) {
   bool any = false;
   const auto now = std::chrono::steady_clock::now();
+  const enet_uint32 enetNow = enet_time_get();
   // By index: a handler may add or remove hosts; one may then wait for the next poll.
   for (std::size_t i = 0; i < _hosts.size(); ++i) {
     const std::shared_ptr<EnetEndpoint> endpoint = _hosts[i];
+    if (!endpoint->host) continue;
+    if (!everyHost && !NeedsService(*endpoint, enetNow)) {
+      if (auto sink = endpoint->sink.lock()) sink->OnServiced(now);
+      continue;
+    }
+    endpoint->readable = false;
+    endpoint->serviced = true;
     ENetEvent event;
     int taken = 0;
-    for (int rounds = 0; endpoint->host && taken < kMaxEventsPerHost && rounds < kMaxReadRoundsPerHost; ++rounds) {
+    int rounds = 0;
+    bool more = true;
+    for (; endpoint->host && taken < kMaxEventsPerHost && rounds < kMaxReadRoundsPerHost; ++rounds) {
       const enet_uint32 before = endpoint->host->totalReceivedPackets;
       if (enet_host_service(endpoint->host, &event, 0) <= 0) {
         // ENet reads a batch per call; datagrams without an event (pings, acknowledgements)
         // can fill whole batches, and what stays in the socket would wait for the next
         // arrival to wake the loop. Read on while batches come back full.
         if (endpoint->host && endpoint->host->totalReceivedPackets - before >= kEnetReadBatch) continue;
+        more = false;
         break;
       }
       ++taken;
@@ -121,6 +144,9 @@ bool LoopCore::ServiceHosts() {
       }
     }
     if (endpoint->host) {
+      endpoint->backlog = more;
+      // Watched again before anything polls the reactor: what arrives from now on is seen.
+      Arm(endpoint);
       if (auto sink = endpoint->sink.lock()) sink->OnServiced(now);
     }
     // Answers leave at once: on loopback the next host may then read them in this same poll.
@@ -144,38 +170,45 @@ void LoopCore::ArmAll() {
   for (const auto& endpoint : _hosts) Arm(endpoint);
 }
 
-double LoopCore::SecondsUntilEnetDue() const {
-  const enet_uint32 now = enet_time_get();
-  const auto clock = std::chrono::steady_clock::now();
-  double soonest = std::numeric_limits<double>::infinity();
+double LoopCore::SecondsUntilDue(const ENetHost& host, enet_uint32 now) {
   auto until = [now](enet_uint32 due) {
     const auto left = static_cast<std::int32_t>(due - now);
     return left <= 0 ? 0.0 : left / 1000.0;
   };
-  for (const auto& endpoint : _hosts) {
-    const ENetHost* host = endpoint->host;
-    if (!host) continue;
-    if (auto sink = endpoint->sink.lock()) soonest = std::min(soonest, sink->SecondsUntilDue(clock));
-    for (std::size_t i = 0; i < host->peerCount; ++i) {
-      const ENetPeer& peer = host->peers[i];
-      if (peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
-      double left;
-      if (!enet_list_empty(&peer.acknowledgements)) {
-        left = 0;
-      } else if (!enet_list_empty(&peer.outgoingCommands)) {
-        left = kEnetQueuedSeconds;
-      } else if (!enet_list_empty(&peer.sentReliableCommands)) {
-        // The resend (or time-out) check of what waits for its acknowledgement.
-        left = until(peer.nextTimeout);
-      } else if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_DISCONNECT_LATER) {
-        // A quiet peer is pinged once pingInterval has passed without word from it.
-        left = until(peer.lastReceiveTime + peer.pingInterval);
-      } else {
-        left = kEnetQueuedSeconds;
-      }
-      soonest = std::min(soonest, left);
-      if (soonest == 0) return 0;
+  double soonest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < host.peerCount; ++i) {
+    const ENetPeer& peer = host.peers[i];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+    double left;
+    if (!enet_list_empty(&peer.acknowledgements)) {
+      left = 0;
+    } else if (!enet_list_empty(&peer.outgoingCommands)) {
+      left = kEnetQueuedSeconds;
+    } else if (!enet_list_empty(&peer.sentReliableCommands)) {
+      // The resend (or time-out) check of what waits for its acknowledgement.
+      left = until(peer.nextTimeout);
+    } else if (peer.state == ENET_PEER_STATE_CONNECTED || peer.state == ENET_PEER_STATE_DISCONNECT_LATER) {
+      // A quiet peer is pinged once pingInterval has passed without word from it.
+      left = until(peer.lastReceiveTime + peer.pingInterval);
+    } else {
+      left = kEnetQueuedSeconds;
     }
+    soonest = std::min(soonest, left);
+    if (soonest == 0) return 0;
+  }
+  return soonest;
+}
+
+double LoopCore::SecondsUntilEnetDue() const {
+  const enet_uint32 now = enet_time_get();
+  const auto clock = std::chrono::steady_clock::now();
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& endpoint : _hosts) {
+    if (!endpoint->host) continue;
+    if (endpoint->backlog) return 0;
+    if (auto sink = endpoint->sink.lock()) soonest = std::min(soonest, sink->SecondsUntilDue(clock));
+    soonest = std::min(soonest, SecondsUntilDue(*endpoint->host, now));
+    if (soonest == 0) return 0;
   }
   return soonest + kEnetDueSlackSeconds;
 }
@@ -203,20 +236,28 @@ void LoopCore::Poll(double maxWaitSeconds) {
   // What was sent since the last poll goes out before anything is read.
   FlushHosts();
   bool activity = RunPosted();
-  activity = ServiceHosts() || activity;
-  if (_ioUsed) activity = _io.poll() > 0 || activity;
+  // With the watches polled first, the hosts that have something to do are known; a poll
+  // that must not block (or that never looks at the io_context) reads every host.
+  const bool watched = _ioUsed && maxWaitSeconds > 0;
+  if (_ioUsed) activity = PollIo() || activity;
+  activity = ServiceHosts(!watched) || activity;
   if (!activity && maxWaitSeconds > 0) {
     // Never forever: a wait is bounded so that time arithmetic stays finite.
     const double wait = std::min({maxWaitSeconds, SecondsUntilEnetDue(), kLongestWaitSeconds});
-    // The ENet sockets are watched only while the loop sleeps.
     ArmAll();
     _io.run_one_for(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
-    ServiceHosts();
-    if (_ioUsed) _io.poll();
+    PollIo();
+    ServiceHosts(false);
   }
   FlushHosts();
   ReapRetired();
+}
+
+bool LoopCore::PollIo() {
+  _watchesRun = 0;
+  const std::size_t ran = _io.poll();
+  return ran > static_cast<std::size_t>(_watchesRun);
 }
 
 } // namespace Corvane::detail

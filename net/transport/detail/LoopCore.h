@@ -38,6 +38,11 @@ struct EnetEndpoint {
   // Wakes the loop when the host's socket is readable.
   boost::asio::posix::stream_descriptor watch;
   bool armed = false;
+  // The watch saw the socket readable since the host was last serviced.
+  bool readable = false;
+  // The last service stopped with more to read; never serviced yet.
+  bool backlog = false;
+  bool serviced = false;
   std::weak_ptr<EnetEventSink> sink;
   // A retired host is only serviced until its peers have left, then destroyed.
   bool retired = false;
@@ -71,13 +76,19 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   void Poll(double maxWaitSeconds);
 
  private:
-  bool ServiceHosts();
+  // All hosts, or (the watches telling what arrived) only those with something to do.
+  bool ServiceHosts(bool everyHost);
+  bool NeedsService(const EnetEndpoint& endpoint, enet_uint32 now) const;
   bool RunPosted();
   void ArmAll();
   void Arm(const std::shared_ptr<EnetEndpoint>& endpoint);
   // How long the ENet hosts may go unserviced: until the earliest resend, ping or
   // time-out check of their peers (+inf without peers).
   double SecondsUntilEnetDue() const;
+  // The same for one host (no slack).
+  static double SecondsUntilDue(const ENetHost& host, enet_uint32 now);
+  // Runs what is ready on the io_context; true when some of it was more than a watch.
+  bool PollIo();
   void FlushHosts();
   void ReapRetired();
   void Forget(const std::shared_ptr<EnetEndpoint>& endpoint);
@@ -87,6 +98,8 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   std::vector<std::shared_ptr<EnetEndpoint>> _hosts;
   std::deque<std::function<void()>> _posted;
   bool _ioUsed = false;
+  // Watch completions among the io_context's handlers: no work of their own.
+  int _watchesRun = 0;
   int _retired = 0;
   int _lastConnectionId = 0;
   int _lastHostId = 0;
