@@ -249,7 +249,8 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
   _loginsInFlight.insert(connection);
   // A store that can be read off the loop is, with the comparison, on a password worker.
   if (auto offLoop = database->FindStoredPasswordWork(request.username, request.password)) {
-    auto job = std::make_shared<LoginJob>(LoginJob{connection, request, {}, CryptoUtils::PasswordCheck::Unreadable, {}});
+    auto job =
+        std::make_shared<LoginJob>(LoginJob{connection, request, {}, CryptoUtils::PasswordCheck::Unreadable, {}});
     Pool().Run(
         [job, work = std::move(offLoop->work)] {
           job->found = work();
