@@ -118,10 +118,10 @@ ZoneServer::ZoneServer(engine::MainLoop& mainLoop, ZoneServerSettings zoneSettin
                        NetworkLoop& loop)
     : RoleServer(mainLoop, std::move(defaultAddons), loop),
       settings(std::move(zoneSettings)),
-      _masterRetry(settings.masterRetrySeconds),
       _gameServerAddresses(settings.allowedGameServerAddresses.empty()
                                ? PeerAddressFilter::LoopbackAnd(settings.zoneServerIp)
-                               : PeerAddressFilter(settings.allowedGameServerAddresses)) {
+                               : PeerAddressFilter(settings.allowedGameServerAddresses)),
+      _masterRetry(settings.masterRetrySeconds) {
   for (int i = 1; i <= settings.maxGameServers; ++i) availablePorts.push_back(settings.zoneServerPort + i);
   zoneToMaster = NetworkSettings::CreateNetworkClient(8, loop);
   _childEnded =
