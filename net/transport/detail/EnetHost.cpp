@@ -84,7 +84,7 @@ std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const Conne
     ENetHost* host = CreateSharedHost(shared, kPeersPerHost, config);
     if (!host) {
       const int error = errno;
-      for (ENetHost* made : hosts) enet_host_destroy(made);
+      for (ENetHost* open : hosts) enet_host_destroy(open);
       hosts.clear();
       errno = error;
       return hosts;
