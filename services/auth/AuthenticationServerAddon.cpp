@@ -295,7 +295,8 @@ void AuthenticationServerAddon::OnStoredPassword(const ConnectionPtr& connection
     return RefuseStoredPassword(connection, *found.error);
   }
   DatabaseService::ReportOutcome(false);
-  auto job = std::make_shared<LoginJob>(LoginJob{connection, request, std::move(found.stored)});
+  auto job = std::make_shared<LoginJob>(
+      LoginJob{connection, request, std::move(found.stored), CryptoUtils::PasswordCheck::Unreadable, {}});
   Pool().Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
              [this, job] { FinishLogin(job); });
 }
