@@ -9,13 +9,13 @@
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ai/MakeComputerPlayer.h"
 #include "apps/common/CommandLine.h"
+#include "apps/common/ContractJson.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
@@ -101,17 +101,17 @@ class JsonLines final : public trix::TableObserver {
   }
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
     Record(kingdom);
-    std::ostringstream line;
-    line << "{\"game\":" << _game << ",\"contract\":" << _contract << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
-         << trix::ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":" << List(scores) << "}";
-    std::puts(line.str().c_str());
+    std::puts(trix::cli::ContractJson({.game = _game,
+                                       .contract = _contract,
+                                       .chooser = _chooser,
+                                       .kingdom = kingdom,
+                                       .deal = _deal,
+                                       .scores = scores,
+                                       .seat = std::nullopt})
+                  .c_str());
     for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
   }
-  void EndGame() {
-    std::ostringstream line;
-    line << "{\"game\":" << _game << ",\"totals\":" << List(std::vector<int>(_totals.begin(), _totals.end())) << "}";
-    std::puts(line.str().c_str());
-  }
+  void EndGame() { std::puts(trix::cli::TotalsJson(_game, _totals).c_str()); }
   int Contracts() const { return _contract; }
   // Every round chosen by one seat, each of the five contracts once.
   bool EveryContractOncePerRound() const {
@@ -138,13 +138,6 @@ class JsonLines final : public trix::TableObserver {
     std::set<trix::KingdomType> kingdoms;
     std::set<int> choosers;
   };
-  static std::string List(const std::vector<int>& values) {
-    std::ostringstream text;
-    text << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) text << (i ? "," : "") << values[i];
-    text << ']';
-    return text.str();
-  }
   int _game = 0;
   int _contract = 0;
   int _chooser = -1;
