@@ -5,7 +5,7 @@
 // a run reproducible.
 //
 // The page asks the program how it stands through trix_state(): the loaded scenes, the
-// drawn elements with their rectangles in CSS pixels, the frame count and time, and the
+// drawn elements with their rectangles in CSS pixels (and their text), the frame count and time, and the
 // contracts played so far with their scores and this seat.
 
 #include <emscripten.h>
@@ -22,6 +22,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Label.h"
 #include "engine/web/Backend.h"
 #include "engine/web/LocalStorage.h"
 #include "frontend/OnlineClient.h"
@@ -156,9 +157,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trix_state() {
   bool first = true;
   for (const engine::web::DrawnItem& item : backend.Layout()) {
     if (!item.object) continue;
-    out << (first ? "" : ",") << "{\"name\":\"" << Escaped(item.object->GetName()) << "\",\"x\":" << item.bounds.x / ratio
-        << ",\"y\":" << item.bounds.y / ratio << ",\"w\":" << item.bounds.w / ratio << ",\"h\":" << item.bounds.h / ratio
-        << ",\"world\":" << (item.world ? "true" : "false") << "}";
+    out << (first ? "" : ",") << "{\"name\":\"" << Escaped(item.object->GetName())
+        << "\",\"x\":" << item.bounds.x / ratio << ",\"y\":" << item.bounds.y / ratio
+        << ",\"w\":" << item.bounds.w / ratio << ",\"h\":" << item.bounds.h / ratio
+        << ",\"world\":" << (item.world ? "true" : "false");
+    if (const auto* label = item.object->GetComponent<engine::Label>())
+      out << ",\"text\":\"" << Escaped(label->Text()) << "\"";
+    out << "}";
     first = false;
   }
   out << "],\"contracts\":[";
@@ -188,7 +193,11 @@ int main() {
                                          .soundPreference = std::string(trix::GameConstatnts::IsMusicEnabledKey)});
   if (!client->backend->Ok()) {
     std::fprintf(stderr, "trix: %s\n", client->backend->Error().c_str());
-    EM_ASM({ if (Module.onFailure) Module.onFailure(UTF8ToString($0)); }, client->backend->Error().c_str());
+    EM_ASM(
+        {
+          if (Module.onFailure) Module.onFailure(UTF8ToString($0));
+        },
+        client->backend->Error().c_str());
     return 1;
   }
   std::string master = Parameter("master");
@@ -200,6 +209,8 @@ int main() {
   trix::RegisterClientScenes(world, scenes);
   world.GetScenes().LoadScene(trix::StartScene());
   client->backend->Run();
-  EM_ASM({ if (Module.onStarted) Module.onStarted(); });
+  EM_ASM({
+    if (Module.onStarted) Module.onStarted();
+  });
   return 0;
 }

@@ -99,7 +99,9 @@ void Backend::Frame() {
     // A page cannot close itself: what quits the program shows the start again.
     _world.GetLoop().Quit(0);
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module.onQuit) Module.onQuit(); });
+    EM_ASM({
+      if (Module.onQuit) Module.onQuit();
+    });
   }
 }
 

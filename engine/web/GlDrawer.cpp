@@ -19,9 +19,7 @@
 namespace engine::web {
 namespace {
 
-std::uint8_t Channel(float value) {
-  return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+std::uint8_t Channel(float value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 constexpr const char* kVertexShader = R"(
 attribute vec2 position;
@@ -382,8 +380,14 @@ void GlDrawer::AddScreenQuad(GLuint texture, Rect r, Rgba c, float u0, float v0,
     v0 = nv0;
     v1 = nv1;
   }
-  Quad quad{texture, 0, 0.0f, static_cast<int>(_quads.size()), static_cast<int>(_vertices.size()), 4,
-            static_cast<int>(_indices.size()), 6};
+  Quad quad{texture,
+            0,
+            0.0f,
+            static_cast<int>(_quads.size()),
+            static_cast<int>(_vertices.size()),
+            4,
+            static_cast<int>(_indices.size()),
+            6};
   _vertices.push_back({r.x, r.y, u0, v0, c.r, c.g, c.b, c.a});
   _vertices.push_back({r.x + r.w, r.y, u1, v0, c.r, c.g, c.b, c.a});
   _vertices.push_back({r.x, r.y + r.h, u0, v1, c.r, c.g, c.b, c.a});
@@ -445,8 +449,8 @@ void GlDrawer::Flush(int, int) {
     const auto first = _vertices.begin() + quad.firstVertex;
     _batchVertices.insert(_batchVertices.end(), first, first + quad.vertexCount);
     for (int i = 0; i < quad.indexCount; ++i) {
-      _batchIndices.push_back(
-          static_cast<std::uint16_t>(base + static_cast<std::size_t>(_indices[static_cast<std::size_t>(quad.firstIndex + i)])));
+      _batchIndices.push_back(static_cast<std::uint16_t>(
+          base + static_cast<std::size_t>(_indices[static_cast<std::size_t>(quad.firstIndex + i)])));
     }
   }
   drawBatch();

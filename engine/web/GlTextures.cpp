@@ -54,8 +54,8 @@ float Coverage(const TextMask& mask, float u, float v) {
       const int vv = v0 + j;
       if (uu < 0 || vv < 0 || uu >= mask.width || vv >= mask.height) continue;
       const float weight = (i ? fu : 1.0f - fu) * (j ? fv : 1.0f - fv);
-      const std::size_t at = (static_cast<std::size_t>(vv) * static_cast<std::size_t>(mask.width) +
-                              static_cast<std::size_t>(uu)) * 4 + 3;
+      const std::size_t at =
+          (static_cast<std::size_t>(vv) * static_cast<std::size_t>(mask.width) + static_cast<std::size_t>(uu)) * 4 + 3;
       alpha += weight * static_cast<float>(mask.rgba[at]) / 255.0f;
     }
   }
@@ -67,8 +67,7 @@ void Composite(ArtImage& image, const ArtText& text, const TextMask& mask) {
   const float radians = text.degrees * 3.14159265f / 180.0f;
   const float c = std::cos(radians);
   const float s = std::sin(radians);
-  const float reach =
-      std::sqrt(static_cast<float>(mask.width * mask.width + mask.height * mask.height)) * 0.5f + 1.0f;
+  const float reach = std::sqrt(static_cast<float>(mask.width * mask.width + mask.height * mask.height)) * 0.5f + 1.0f;
   const float rgb[3] = {text.color.r * 255.0f, text.color.g * 255.0f, text.color.b * 255.0f};
   const int x0 = std::max(0, static_cast<int>(text.x - reach));
   const int x1 = std::min(image.width - 1, static_cast<int>(text.x + reach));
@@ -82,9 +81,9 @@ void Composite(ArtImage& image, const ArtText& text, const TextMask& mask) {
       const float v = -s * dx + c * dy + static_cast<float>(mask.height) * 0.5f - 0.5f;
       const float alpha = Coverage(mask, u, v) * text.color.a;
       if (alpha <= 0.0f) continue;
-      std::uint8_t* p =
-          &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) *
-                      4];
+      std::uint8_t* p = &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                     static_cast<std::size_t>(x)) *
+                                    4];
       for (int k = 0; k < 3; ++k) {
         p[k] = static_cast<std::uint8_t>(static_cast<float>(p[k]) * (1.0f - alpha) + rgb[k] * alpha);
       }

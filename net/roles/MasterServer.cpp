@@ -1,5 +1,8 @@
 #include "net/roles/MasterServer.h"
 
+#include <memory>
+
+#include "net/http/StaticFiles.h"
 #include "net/roles/NetworkSettings.h"
 
 namespace Corvane {
@@ -10,6 +13,11 @@ MasterServer::MasterServer(engine::MainLoop& mainLoop, MasterServerSettings mast
 
 void MasterServer::Start() {
   RoleServer::Start();
+  if (!settings.webRoot.empty()) {
+    auto files = std::make_shared<http::StaticFiles>(settings.webRoot);
+    webGLServer.SetHttpHandler([files](const http::HttpRequest& request) { return files->Serve(request); });
+    Log(LogLevel::Verbose, "Serving the web page from " + settings.webRoot);
+  }
   webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
   NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
   Server().Listen(settings.ip, settings.port);

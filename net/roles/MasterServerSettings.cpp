@@ -12,6 +12,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.ReadPath("webRoot", webRoot);
   file.Read("hashWorkers", hashWorkers, 0, 64);
   file.Read("authRequestsPerMinute", authRequestsPerMinute, 0, 60000000);
   file.Read("authBurst", authBurst, 1, 1000000);

@@ -19,6 +19,7 @@ struct MasterServerSettings {
   std::string guestName;                // no built-in value
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::string databasePath;             // account database; empty: the per-user default
+  std::string webRoot;                  // folder of the web page's files; empty: no page is served
   int hashWorkers = 2;                  // threads deriving password hashes; 0: on the main loop
   int authRequestsPerMinute = 1200;     // logins and registrations per remote address; 0: no limit
   int authBurst = 40;                   // what one address may send at once before that rate applies

@@ -18,10 +18,12 @@
 // left to do.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/http/HttpMessage.h"
 #include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
@@ -50,6 +52,10 @@ class WebSocketServer : public HandlerHost {
   void Update() {}
   // A connection whose WebSocket handshake is not done by then is closed (default 5 s).
   void SetHandshakeTimeout(double seconds);
+  // Answers a request that asks for no upgrade (a page's files); without one it is a 404.
+  // The request's head is at most 8 KiB and its body 4 KiB, else the socket just closes.
+  using HttpHandler = std::function<http::HttpResponse(const http::HttpRequest&)>;
+  void SetHttpHandler(HttpHandler handler);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 

@@ -227,7 +227,9 @@ class ClientCore final : public std::enable_shared_from_this<ClientCore> {
   std::unique_ptr<Callbacks> _callbacks;
 };
 
+// clang-format off
 EM_JS(int, trix_page_is_secure, (), { return location.protocol === "https:" ? 1 : 0; });
+// clang-format on
 
 std::string ClientCore::Scheme() { return trix_page_is_secure() ? "wss://" : "ws://"; }
 
