@@ -104,8 +104,12 @@ test("a person's clicks play the first offline contract to its results table", a
   let moves = 0;
   let results = null;
   while (!results) {
-    assert.ok(Date.now() < deadline, `the contract did not end (${moves} moves made)`);
     const s = await support.state(page);
+    if (Date.now() > deadline) {
+      await page.screenshot({ path: path.join(require("node:os").tmpdir(), "trix-offline-stuck.png") });
+      assert.fail(`the contract did not end (${moves} moves made); the page shows ` +
+        s.items.filter((i) => !i.world).map((i) => i.text || i.name).join(", "));
+    }
     if (support.item(s, "Results") && !support.item(s, "KingdomsPanel") && moves > 0) {
       results = s;
       break;

@@ -152,7 +152,9 @@ async function launch(tools) {
 }
 
 async function state(page) {
-  return JSON.parse(await page.evaluate(() => (window.Module && Module._trix_state ? Module.UTF8ToString(Module._trix_state()) : "{}")));
+  // Asked only once the program runs (onStarted); before that the page is still loading.
+  return JSON.parse(await page.evaluate(() =>
+    window.trixTimes && window.trixTimes.started ? Module.UTF8ToString(Module._trix_state()) : "{}"));
 }
 
 // Polls the page's state until check(state) is truthy; returns it.
@@ -226,13 +228,22 @@ async function playOneMove(page, s) {
       return "contract";
     }
   }
-  const { playable } = hand(s);
+  // A card the table refuses stays in the hand: the next try takes the next one (a card
+  // under the pointer stands higher too, so the look alone can mislead).
+  const { faces, playable } = hand(s);
+  if (faces.length !== lastHandSize) {
+    lastHandSize = faces.length;
+    tries = 0;
+  }
   if (playable.length) {
-    await click(page, playable[0]);
+    await click(page, playable[tries++ % playable.length]);
+    await page.mouse.move(2, 2);
     return "card";
   }
   return null;
 }
+let lastHandSize = -1;
+let tries = 0;
 
 module.exports.hand = hand;
 module.exports.playOneMove = playOneMove;
