@@ -87,14 +87,15 @@ void Knowledge::Observe(const Position& before, int seat, int card) {
   const bool heartsSpecial =
       before.kingdom == Kingdom::King_Of_Hearts && (card == kKingOfHearts || card == kAceOfHearts);
   const bool queenSpecial = before.kingdom == Kingdom::Queens && RankOf(card) == kRankQueen;
-  // The built-in player may leave the lead suit for a suit with a king or an ace in the trick.
+  // A void seat of the built-in player may take a suit with a king or an ace in the trick.
   const bool queensCandidate = before.kingdom == Kingdom::Queens && (SuitsOf(trick & kKingsAndAces) & Bit(card)) != 0;
   if (SuitOf(card) == leadSuit) {
     if (!heartsSpecial && !queenSpecial) _excluded[s] |= SuitMask(leadSuit) & Below(card);
     return;
   }
+  // Every seat follows suit when it can: another suit shows it out of the led one.
+  _voidCards[s] |= SuitMask(leadSuit);
   if (!heartsSpecial && !queenSpecial && !queensCandidate) {
-    _voidCards[s] |= SuitMask(leadSuit);
     _excluded[s] |= Below(card); // its lowest card
     if (before.kingdom == Kingdom::King_Of_Hearts && leadSuit != kHearts) _excluded[s] |= Bit(kKingOfHearts);
   }

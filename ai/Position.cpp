@@ -171,18 +171,22 @@ int HeuristicCard(const Position& p, Rng& rng) {
     return NthCard(leads, rng.Below(Count(leads)));
   }
   const int leadSuit = SuitOf(p.trick[0]);
+  // As at the table: a rule whose card may not be played does not apply.
+  const Mask legal = p.Legal();
+  auto playable = [legal](int card) { return card != kNoCard && (legal & Bit(card)) != 0; };
   if (p.kingdom == Kingdom::Queens && (hand & kQueens)) {
     if ((p.dealt[seat] & SuitMask(leadSuit)) == 0) return Lowest(hand & kQueens);
     const Mask strong = SuitsOf(TrickMask(p) & kKingsAndAces);
     const Mask candidates = hand & strong;
     if (candidates) {
       const Mask doubled = candidates & p.doubled;
-      return Lowest(doubled ? doubled : candidates);
+      const int card = Lowest(doubled ? doubled : candidates);
+      if (playable(card)) return card;
     }
   } else if (p.kingdom == Kingdom::King_Of_Hearts && (hand & Bit(kKingOfHearts))) {
     if (leadSuit != kHearts && !(hand & SuitMask(leadSuit))) return kKingOfHearts;
-    if (TrickMask(p) & Bit(kAceOfHearts)) return kKingOfHearts;
-    if (hand & Bit(kAceOfHearts)) return kAceOfHearts;
+    if ((TrickMask(p) & Bit(kAceOfHearts)) && playable(kKingOfHearts)) return kKingOfHearts;
+    if ((hand & Bit(kAceOfHearts)) && playable(kAceOfHearts)) return kAceOfHearts;
   }
   return DefaultCard(hand, leadSuit);
 }

@@ -35,8 +35,8 @@ struct Position {
   double Value(int me) const;
 };
 
-// The built-in computer's card for the seat to play (it may ignore the lead suit, as at
-// the table); kNoCard for a pass. Its random lead draws from rng.
+// The built-in computer's card for the seat to play, as at the table (always a legal
+// one); kNoCard for a pass. Its random lead draws from rng.
 int HeuristicCard(const Position& position, Rng& rng);
 // The lead choices of the heuristic: its (up to) four lowest cards by rank.
 Mask HeuristicLeads(Mask hand);

@@ -1,4 +1,4 @@
-// The framework's account screens and in-room screen, laid out for a 1280 x 720 canvas, and
+// The framework's account screens and in-room screen, laid out to fit landscape and upright, and
 // the registration of every online scene.
 #include <string>
 
@@ -21,7 +21,7 @@ engine::SceneObject& MakeScreen(engine::Scene& scene, const std::string& canvasN
   engine::SceneObject& canvas = ui::MakeCanvas(scene, canvasName);
   ui::MakePicture(scene, "Background", canvas, "felt");
   engine::Label& heading = ui::MakeLabel(scene, "Title", canvas, title, 52, TextAlign::Center, ui::kGold);
-  RectOf(heading).Place({0.5f, 1}, {0.5f, 1}, {0, -60}, {900, 80});
+  RectOf(heading).Place({0.5f, 1}, {0.5f, 1}, {0, -60}, {660, 80}); // fits an upright window
   return canvas;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneManager.h"
 #include "frontend/ClientScenes.h"
 #include "frontend/SimplaeBack.h"
+#include "net/core/PlayerAdmission.h"
 #include "presentation/CircularView.h"
 #include "presentation/CircularViewManager.h"
 #include "presentation/Widgets.h"
@@ -68,7 +69,11 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
     manager._images.emplace_back(&box);
     manager._texts.emplace_back(&name);
   }
-  ring.OnBoxTapped([&manager](int index) { manager.ScrollToSelected(index); });
+  ring.OnBoxTapped([&manager](int index) {
+    manager.ScrollToSelected(index);
+    // The tap ended the typing: the name field takes it back.
+    if (engine::TextField* field = manager._text.Get()) field->Focus();
+  });
   ring.ShowInFront(manager._lastIndex);
 
   // The chosen picture, the name and the confirm button.
@@ -76,7 +81,7 @@ void BuildAvatarScene(engine::Scene& scene, const std::vector<std::string>& spri
                                            sprites.empty() ? "" : sprites[manager._lastIndex % sprites.size()]);
   Arrange(image, {{0.5f, 0}, {0.5f, 0}, {-390, 36}, {100, 100}}, {{0.5f, 0}, {0.5f, 0}, {-250, 210}, {100, 100}});
   engine::TextField& field = ui::MakeTextField(scene, "NameField", canvas, "");
-  field.CharacterLimit = 16;
+  field.CharacterLimit = Corvane::kMaxPlayerNameCharacters;
   Arrange(field, {{0.5f, 0}, {0.5f, 0}, {-90, 50}, {440, 72}}, {{0.5f, 0}, {0.5f, 0}, {60, 224}, {480, 76}});
   engine::Button& confirm = ui::MakeButton(scene, "ConfirmButton", canvas, "Confirm", 32.0f);
   Arrange(confirm, {{0.5f, 0}, {0.5f, 0}, {270, 50}, {240, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 90}, {320, 88}});

@@ -1,6 +1,8 @@
 // House adverts: the game's own banner and full-screen advert.
 #include "frontend/HouseAdService.h"
 
+#include <fstream>
+
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/PersistentObject.h"
@@ -36,16 +38,31 @@ void HouseAdService::Initialize(std::string gameId, bool /*testMode*/) {
 
 bool HouseAdService::IsReady() const { return IsReady(kInterstitial); }
 
+std::string HouseAdService::AdvertText() const {
+  const std::string file = _world.GetPreferences().GetString(kAdvertFileKey, "");
+  if (file.empty()) return {};
+  std::ifstream in(file);
+  std::string line;
+  if (!in || !std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 bool HouseAdService::IsReady(std::string_view placement) const {
   if (!_initialized || _world.GetTime().unscaledTime < _readyAt) return false;
-  return placement == kInterstitial || placement == "rewardedVideo" || placement == "Banner";
+  if (placement == "Banner") return true;
+  return (placement == kInterstitial || placement == "rewardedVideo") && !AdvertText().empty();
 }
 
 void HouseAdService::Show(std::string_view placement) {
   if (!IsReady(placement) || placement == "Banner") return;
   _shown.emplace_back(placement);
   if (_world.GetScenes().IsRegistered(kHouseAdScene)) {
-    Corvane::WindowManager::Instance(_world).OpenWindow(kHouseAdScene, [] {});
+    engine::World* world = &_world;
+    Corvane::WindowManager::Instance(_world).OpenWindow(kHouseAdScene, [world, text = AdvertText()] {
+      engine::SceneObject* line = world->GetScenes().FindObject("Line");
+      if (auto* label = line ? line->GetComponent<engine::Label>() : nullptr) label->SetText(text);
+    });
   }
 }
 

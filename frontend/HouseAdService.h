@@ -1,10 +1,13 @@
 #pragma once
 // The game's own advertising service: house adverts drawn by the game itself, nothing
 // fetched from anywhere. Placements are ready a short while after initialisation (as a
-// network's would be once loaded): the banner "Banner", the default interstitial and
-// "rewardedVideo". A full-screen advert is the window scene "HouseAd" (a picture and a
-// "CloseAd" button, so the menu's back key closes it too); the banner is a kept object
-// "HouseBanner" at the top or bottom of the window.
+// network's would be once loaded): the banner "Banner" (the game's cross-promotion) always;
+// the default interstitial and "rewardedVideo" only when an operator has configured an
+// advert for them: the preference "HouseAdvertFile" names a text file whose first line is
+// the advert's text. Without one a player never meets a full-screen advert.
+// A full-screen advert is the window scene "HouseAd" (a picture, the advert's text as
+// "Line" and a "CloseAd" button, so the menu's back key closes it too); the banner is a
+// kept object "HouseBanner" at the top or bottom of the window.
 
 #include <string>
 #include <vector>
@@ -42,6 +45,10 @@ class HouseAdService final : public AdService {
   bool BannerVisible() const;
 
   static constexpr std::string_view kInterstitial = "video";
+  static constexpr std::string_view kAdvertFileKey = "HouseAdvertFile";
+
+  // The configured advert's text; empty when none is configured or its file cannot be read.
+  std::string AdvertText() const;
 
  private:
   engine::World& _world;

@@ -1,4 +1,5 @@
-// The lobby and its two windows (chat, room password), laid out for a 1280 x 720 canvas.
+// The lobby and its two windows (chat, room password), laid out for a landscape and an
+// upright window.
 #include <string>
 
 #include "engine/scene/Scene.h"
@@ -39,16 +40,17 @@ engine::ScrollArea& MakeList(engine::Scene& scene, const std::string& name, engi
   return scroll;
 }
 
-// The room button template: two labels, a lock, and four seats of a picture and a name.
+// The room button template: the room's title and count, a lock, and four seats of a
+// picture and a name, each a quarter of the button's width so the row fits upright too.
 engine::SceneObject& MakeMatchButtonTemplate(engine::Scene& scene, engine::SceneObject& parent) {
   engine::Picture& face = ui::MakePicture(scene, "MatchButtonTemplate", parent, "button", ui::kButtonColor);
   engine::SceneObject& object = face.GetObject();
   RectOf(face).SetSizeDelta({0, 132});
   auto& button = object.AddComponent<MatchButton>();
   engine::Label& top = ui::MakeLabel(scene, "LabelTop", object, "", 26, TextAlign::Left, ui::kGold);
-  RectOf(top).Place({0, 1}, {0, 1}, {18, -8}, {560, 36});
+  RectOf(top).SetAnchors({0, 1}, {1, 1}).SetPivot({0, 1}).SetAnchoredPosition({18, -8}).SetSizeDelta({-80, 36});
   engine::Label& bottom = ui::MakeLabel(scene, "LabelBottom", object, "", 22, TextAlign::Left, ui::kMuted);
-  RectOf(bottom).Place({0, 1}, {0, 1}, {18, -44}, {560, 30});
+  RectOf(bottom).SetAnchors({0, 1}, {1, 1}).SetPivot({0, 1}).SetAnchoredPosition({18, -44}).SetSizeDelta({-80, 30});
   engine::Picture& lock = ui::MakePicture(scene, "Lock", object, "lock", ui::kGold);
   RectOf(lock).Place({1, 1}, {1, 1}, {-14, -10}, {34, 40});
   button.labelTop = &top;
@@ -56,11 +58,12 @@ engine::SceneObject& MakeMatchButtonTemplate(engine::Scene& scene, engine::Scene
   button.lockImage = &lock.GetObject();
   for (int k = 0; k < 4; ++k) {
     engine::RectTransform& seat = ui::MakeNode(scene, "Seat" + std::to_string(k), object);
-    seat.Place({0, 0}, {0, 0}, {18.0f + 172.0f * static_cast<float>(k), 8}, {164, 48});
+    const float from = static_cast<float>(k) / 4.0f;
+    seat.SetAnchors({from, 0}, {from + 0.25f, 0}).SetPivot({0, 0}).SetAnchoredPosition({10, 8}).SetSizeDelta({-14, 48});
     engine::Picture& avatar = ui::MakePicture(scene, "Avatar", seat.GetObject(), "frame");
     RectOf(avatar).Place({0, 0.5f}, {0, 0.5f}, {0, 0}, {44, 44});
     engine::Label& name = ui::MakeLabel(scene, "Name", seat.GetObject(), "", 20, TextAlign::Left);
-    RectOf(name).Fill({52, 0}, {0, 0});
+    RectOf(name).Fill({50, 0}, {0, 0});
     button.PlayersImages.emplace_back(&avatar);
     button.PlayersTexts.emplace_back(&name);
   }
@@ -77,6 +80,12 @@ engine::Button& Bind(engine::Button& button, std::function<void()> action) {
   return button;
 }
 
+using Placement = engine::Responsive::Placement;
+
+void Arrange(engine::Component& component, Placement landscape, Placement portrait) {
+  component.GetObject().AddComponent<engine::Responsive>(landscape, portrait);
+}
+
 } // namespace
 
 void BuildLobbyScene(engine::Scene& scene) {
@@ -84,16 +93,19 @@ void BuildLobbyScene(engine::Scene& scene) {
   ui::MakePicture(scene, "Background", canvas, "felt");
   auto& lobby = canvas.AddComponent<LobbyScreen>();
 
+  // Landscape: the title and the count along the top, the list on the left (the chat window
+  // opens on the right), the buttons in a row at the bottom. Upright: the list under the
+  // title, the buttons in two rows beneath it, all clear of the table's rounded rim.
   engine::Label& title = ui::MakeLabel(scene, "Title", canvas, "Lobby", 44, TextAlign::Left, ui::kGold);
-  RectOf(title).Place({0, 1}, {0, 1}, {64, -24}, {500, 60});
+  Arrange(title, {{0, 1}, {0, 1}, {64, -24}, {300, 60}}, {{0, 1}, {0, 1}, {52, -44}, {240, 60}});
   engine::Label& count = ui::MakeLabel(scene, "PlayersLabel", canvas, "Players online:", 26, TextAlign::Right);
-  RectOf(count).Place({0, 1}, {0, 1}, {420, -30}, {300, 40});
+  Arrange(count, {{0, 1}, {0, 1}, {420, -30}, {300, 40}}, {{1, 1}, {1, 1}, {-136, -52}, {260, 40}});
   engine::Label& number = ui::MakeLabel(scene, "NumPlayers", canvas, "", 30, TextAlign::Left, ui::kGold);
-  RectOf(number).Place({0, 1}, {0, 1}, {730, -28}, {80, 40});
+  Arrange(number, {{0, 1}, {0, 1}, {730, -28}, {80, 40}}, {{1, 1}, {1, 1}, {-48, -50}, {80, 40}});
   lobby.numPlayersText = &number;
 
   engine::ScrollArea& list = MakeList(scene, "MatchesScrollView", canvas);
-  RectOf(list).Place({0, 0}, {0, 0}, {40, 110}, {760, 520});
+  Arrange(list, {{0, 0}, {0, 0}, {40, 110}, {760, 520}}, {{0.5f, 1}, {0.5f, 1}, {0, -118}, {640, 880}});
   lobby.matchButtonTemplate = &MakeMatchButtonTemplate(scene, canvas);
 
   struct Entry {
@@ -108,11 +120,13 @@ void BuildLobbyScene(engine::Scene& scene) {
       {"ChatButton", "Chat", [&lobby] { lobby.OnChatButtonPressed(); }},
       {"BackButton", "Menu", [&lobby] { lobby.LeaveForMenu(); }},
   };
-  float x = 40;
-  for (const Entry& entry : entries) {
+  for (int i = 0; i < 5; ++i) {
+    const Entry& entry = entries[i];
     engine::Button& button = Bind(ui::MakeButton(scene, entry.name, canvas, entry.caption, 28), entry.action);
-    RectOf(button).Place({0, 0}, {0, 0}, {x, 30}, {224, 60});
-    x += 244;
+    const float column = static_cast<float>(i % 3);
+    const float row = i < 3 ? 1.0f : 0.0f;
+    Arrange(button, {{0, 0}, {0, 0}, {40.0f + 244.0f * static_cast<float>(i), 30}, {224, 60}},
+            {{0, 0}, {0, 0}, {46.0f + 214.0f * column, 60.0f + 92.0f * row}, {200, 72}});
   }
 }
 
@@ -123,7 +137,8 @@ void BuildChatDialogScene(engine::Scene& scene) {
   dialog.displayGroup = &group;
 
   engine::Picture& panel = ui::MakePanel(scene, "ChatPanel", canvas);
-  RectOf(panel).Place({1, 0}, {1, 0}, {-24, 110}, {420, 580});
+  // Beside the room list in a landscape window; upright, above the lobby's buttons.
+  Arrange(panel, {{1, 0}, {1, 0}, {-24, 110}, {420, 580}}, {{0.5f, 0}, {0.5f, 0}, {0, 250}, {640, 600}});
   engine::SceneObject& body = panel.GetObject();
   engine::Label& title = ui::MakeLabel(scene, "Title", body, "Chat", 30, TextAlign::Left, ui::kGold);
   RectOf(title).Place({0, 1}, {0, 1}, {18, -10}, {260, 44});
@@ -132,7 +147,7 @@ void BuildChatDialogScene(engine::Scene& scene) {
   close.AddListener([&dialog] { dialog.OnCloseButtonPressed(); });
 
   engine::ScrollArea& lines = MakeList(scene, "ChatScrollView", body);
-  RectOf(lines).Place({0.5f, 0}, {0.5f, 0}, {0, 76}, {396, 440});
+  RectOf(lines).SetAnchors({0, 0}, {1, 1}).SetOffsetMin({12, 76}).SetOffsetMax({-12, -64});
   dialog.scrollRect = &lines;
   dialog.scrollViewContent = &lines.Content()->GetObject();
   lines.Content()->GetObject().GetComponent<StackLayout>()->Spacing = 2;
@@ -143,7 +158,7 @@ void BuildChatDialogScene(engine::Scene& scene) {
   dialog.textTemplate = &line.GetObject();
 
   engine::TextField& field = ui::MakeTextField(scene, "ChatInput", body, "Say something...");
-  RectOf(field).Place({0, 0}, {0, 0}, {12, 14}, {280, 52});
+  RectOf(field).SetAnchors({0, 0}, {1, 0}).SetOffsetMin({12, 14}).SetOffsetMax({-128, 66});
   field.CharacterLimit = 200;
   field.OnEndEdit([&dialog](const std::string&) { dialog.OnChatInputFieldEditEnded(); });
   dialog.textInputField = &field;

@@ -1,5 +1,7 @@
 #include "frontend/LobbyScreen.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
@@ -25,6 +27,7 @@ void LobbyScreen::OnStart() {
   StartSequence(CountPlayers());
   OpenChatDialog();
   OnListMatchesButtonPressed();
+  StartSequence(RefreshRooms());
 }
 
 engine::Sequence LobbyScreen::CountPlayers() {
@@ -48,27 +51,58 @@ void LobbyScreen::OnListMatchesButtonPressed() {
   if (!clientApi) return;
   engine::Ref<LobbyScreen> self(this);
   clientApi->FindGameRooms({}, {}, [self](const std::vector<Corvane::SpawnedGameNetwork>& games) {
-    auto* lobby = self.Get();
-    if (!lobby) return;
-    auto* root = lobby->GetScenes().FindObject("MatchesScrollView");
-    auto* content = root ? root->FindChild("Viewport/Content") : nullptr;
-    auto* buttonTemplate = lobby->matchButtonTemplate.Get();
-    if (!content || !buttonTemplate) return;
-    for (auto* child : content->GetChildren()) lobby->GetScenes().Destroy(*child);
-    for (auto game = games.rbegin(); game != games.rend(); ++game) {
-      auto& made = lobby->GetScenes().Instantiate(*buttonTemplate, content);
-      made.SetActive(true);
-      auto* button = made.GetComponent<MatchButton>();
-      if (!button) continue;
-      const RoomRoster roster = RoomRoster::Parse(game->name);
-      button->SetMatchData(game->id, game->isPrivate, roster.indices, roster.names);
-      if (auto* top = button->labelTop.Get()) top->SetText("Name: " + game->name);
-      if (auto* bottom = button->labelBottom.Get()) {
-        bottom->SetText("Number of players: " + std::to_string(game->numPlayers) + "/" +
-                        std::to_string(game->maxPlayers));
-      }
-    }
+    if (auto* lobby = self.Get()) lobby->ShowRooms(games);
   });
+}
+
+engine::Sequence LobbyScreen::RefreshRooms() {
+  for (;;) {
+    co_await engine::WaitSeconds{kListSeconds};
+    OnListMatchesButtonPressed();
+  }
+}
+
+std::string LobbyScreen::RoomTitle(const std::string& roomName, const RoomRoster& roster) {
+  if (!roster.names.empty()) return roster.names.front() + "'s room";
+  // A name that is no roster (a play-now room is named by the master) is shown as it is.
+  return roomName.empty() ? std::string("Open room") : roomName;
+}
+
+int LobbyScreen::SeatedCount(int numPlayers, const RoomRoster& roster) {
+  // The roster grows on a join before the joining player reaches the game server, and a
+  // play-now player reaches it without a roster entry: the larger is the better guess.
+  return std::max(numPlayers, static_cast<int>(roster.names.size()));
+}
+
+void LobbyScreen::ShowRooms(const std::vector<Corvane::SpawnedGameNetwork>& games) {
+  // The same list again is left as it is, so that a refresh neither flickers nor takes
+  // away the button a finger is on.
+  std::string shown;
+  for (const auto& game : games) {
+    shown += std::to_string(game.id) + '|' + game.name + '|' + std::to_string(game.numPlayers) + '|' +
+             std::to_string(game.maxPlayers) + (game.isPrivate ? "|p\n" : "|\n");
+  }
+  auto* root = GetScenes().FindObject("MatchesScrollView");
+  auto* content = root ? root->FindChild("Viewport/Content") : nullptr;
+  auto* buttonTemplate = matchButtonTemplate.Get();
+  if (!content || !buttonTemplate) return;
+  if (_listShown && shown == _shownRooms) return;
+  _listShown = true;
+  _shownRooms = std::move(shown);
+  for (auto* child : content->GetChildren()) GetScenes().Destroy(*child);
+  for (auto game = games.rbegin(); game != games.rend(); ++game) {
+    auto& made = GetScenes().Instantiate(*buttonTemplate, content);
+    made.SetActive(true);
+    auto* button = made.GetComponent<MatchButton>();
+    if (!button) continue;
+    const RoomRoster roster = RoomRoster::Parse(game->name);
+    button->SetMatchData(game->id, game->isPrivate, roster.indices, roster.names);
+    if (auto* top = button->labelTop.Get()) top->SetText(RoomTitle(game->name, roster));
+    if (auto* bottom = button->labelBottom.Get()) {
+      bottom->SetText(std::to_string(SeatedCount(game->numPlayers, roster)) + "/" + std::to_string(game->maxPlayers) +
+                      " players");
+    }
+  }
 }
 
 void LobbyScreen::OnCreateMatchButtonPressed() {

@@ -3,8 +3,10 @@
 // buttons (MatchButton), room creation, play now, the lobby chat on channel "Lobby", and the
 // way to the card table of the chosen room. Its back key leaves both servers for the "Menu".
 //
-// The room list lives under the object at "MatchesScrollView/Viewport/Content"; each list
-// replaces the buttons of the previous one, the room that came last in the answer first.
+// The room list lives under the object at "MatchesScrollView/Viewport/Content"; it is asked
+// for again every 5 s while the lobby is open, and each list that differs from the one shown
+// replaces its buttons, the room that came last in the answer first. A room is shown as its
+// creator's room (the first roster entry) with its seated players and one count of them.
 
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "frontend/ChatDialog.h"
+#include "frontend/RoomRoster.h"
+#include "net/rooms/SpawnedGameNetwork.h"
 
 namespace trix {
 
@@ -22,6 +26,7 @@ class TrixClientAPI;
 class LobbyScreen : public engine::Component {
  public:
   static constexpr double kPingSeconds = 5.0;
+  static constexpr double kListSeconds = 5.0;
   static constexpr const char* kListPath = "MatchesScrollView/Viewport/Content";
 
   engine::Ref<engine::SceneObject> matchButtonTemplate;
@@ -30,6 +35,12 @@ class LobbyScreen : public engine::Component {
   engine::Ref<ChatDialog> chatDialog;
 
   void OnListMatchesButtonPressed();
+  // Puts a room list into the list area (what the list request's answer does).
+  void ShowRooms(const std::vector<Corvane::SpawnedGameNetwork>& games);
+  // "Ali's room" for a roster, else the name as it is; the players seated by the larger of
+  // the game server's count and the roster.
+  static std::string RoomTitle(const std::string& roomName, const RoomRoster& roster);
+  static int SeatedCount(int numPlayers, const RoomRoster& roster);
   void OnCreateMatchButtonPressed();
   void OnPlayNowButtonPressed();
   void OnChatButtonPressed();
@@ -48,6 +59,10 @@ class LobbyScreen : public engine::Component {
 
  private:
   engine::Sequence CountPlayers();
+  engine::Sequence RefreshRooms();
+
+  std::string _shownRooms;
+  bool _listShown = false;
 };
 
 } // namespace trix

@@ -4,6 +4,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/Dialogs.h"
+#include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
 #include "frontend/StartScreen.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
@@ -22,7 +25,9 @@ void QuickMatch(StartScreenTrix& entry) {
     return;
   }
   engine::Ref<StartScreenTrix> screen(&entry);
-  api->ConnectToMasterServer(
+  engine::World* world = &entry.GetWorld();
+  OnlineSession::ConnectToMaster(
+      entry, *api,
       [api, screen] {
         api->LoginAsGuest(
             [screen] {
@@ -30,7 +35,11 @@ void QuickMatch(StartScreenTrix& entry) {
             },
             [](Corvane::LoginError) {});
       },
-      [] {});
+      [world, screen] {
+        if (screen.Get()) {
+          Corvane::WindowUtils::OpenAlertDialog(*world, std::string(kErrorTitle), std::string(kNoMasterServer));
+        }
+      });
 }
 
 } // namespace

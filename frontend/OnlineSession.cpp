@@ -1,12 +1,16 @@
 #include "frontend/OnlineSession.h"
 
+#include <memory>
+
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
+#include "frontend/WaitingForPlayers.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
@@ -15,11 +19,38 @@
 namespace trix {
 namespace OnlineSession {
 
+void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::function<void()> onConnected,
+                     std::function<void()> onFailed) {
+  // Settled once: up, or failed (by the transport or by the wait).
+  auto settled = std::make_shared<bool>(false);
+  auto fail = [settled, onFailed = std::move(onFailed)] {
+    if (*settled) return;
+    *settled = true;
+    if (onFailed) onFailed();
+  };
+  static constexpr const char* kGiveUp = "GiveUpOnMasterServer";
+  screen.CancelInvoke(kGiveUp);
+  TrixClientAPI* api = &clientApi;
+  screen.Invoke(kGiveUp, kMasterConnectSeconds, [settled, api, fail] {
+    if (*settled) return;
+    // Quietly: the dropped attempt reports nothing more.
+    if (auto* master = api->GetMasterServerClient()) master->client->Disconnect();
+    fail();
+  });
+  clientApi.ConnectToMasterServer(
+      [settled, onConnected = std::move(onConnected)] {
+        if (*settled) return;
+        *settled = true;
+        if (onConnected) onConnected();
+      },
+      fail);
+}
+
 void OpenNetworkTable(engine::World& world, const void* owner) {
   GameConstatnts::IsNetwork = true;
   if (auto* clientApi = world.GetService<TrixClientAPI>()) AttachGameServerLoss(world, *clientApi, owner);
   GameManager::InitializeGameOrder();
-  world.GetScenes().LoadScene("Main");
+  if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
 }
 
 void GameServerLost(engine::World& world, const void* owner) {
@@ -34,6 +65,14 @@ void GameServerLost(engine::World& world, const void* owner) {
   }
   engine::Debug::Log("Disconnected from Master Server");
   world.GetScenes().LoadScene("Menu");
+  // Over the menu: the player should not have to guess why the game is gone. A game server
+  // that would not seat the player said why; otherwise it was lost.
+  if (const auto refusal = api.TakeGameServerRefusal()) {
+    Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle),
+                                          std::string(Corvane::PlayerRefusalText(*refusal)));
+  } else {
+    Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kGameServerLost));
+  }
 }
 
 void MasterServerLost(engine::World& world, const void* owner) {
@@ -42,6 +81,7 @@ void MasterServerLost(engine::World& world, const void* owner) {
     if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
   }
   world.GetScenes().LoadScene("Menu");
+  Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kMasterServerLost));
 }
 
 void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner) {
@@ -63,6 +103,7 @@ void DetachMasterServerLoss(TrixClientAPI& clientApi, const void* owner) {
 void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, const std::string& ip, int port,
                              const void* owner) {
   engine::World* w = &world;
+  world.GetOrAddService<JoinedGameServer>() = {ip, port};
   clientApi.JoinGameServer(ip, port, [w, owner] {
     DropLoadingWindow(*w);
     OpenNetworkTable(*w, owner);

@@ -8,18 +8,31 @@
 // menu). So they hold the world only, and find the client API when they run; the screen's
 // address is only the key to detach them by.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace engine {
+class Component;
 class World;
-}
+} // namespace engine
 
 namespace trix {
 
 class TrixClientAPI;
 
 namespace OnlineSession {
+
+// How long a screen waits for the master connection before it gives up: the transport alone
+// keeps trying for about half a minute, with nothing for the player to see.
+inline constexpr double kMasterConnectSeconds = 5.0;
+
+// Connects the master connection for a screen. onConnected runs once it is up; onFailed runs
+// once when it cannot be made: refused, lost before it was up, or not up within
+// kMasterConnectSeconds (the attempt is then dropped). The wait is a delayed call of the
+// screen, so it ends with the screen; a later attempt replaces an earlier one.
+void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::function<void()> onConnected,
+                     std::function<void()> onFailed);
 
 // Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
 // the game connection, a fresh game order, and the table "Main" replaces the screen.
@@ -31,10 +44,11 @@ void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, con
 
 // The game server is lost (when the client API still exists): "Disconnected from Game
 // Server", the handler under owner detached from the game connection, the master connection
-// closed and its handler under owner detached, "Disconnected from Master Server", "Menu".
+// closed and its handler under owner detached, "Disconnected from Master Server", "Menu" with
+// an alert that says the game server was lost.
 void GameServerLost(engine::World& world, const void* owner);
 // The master server is lost: "Disconnected from Master Server", the handler under owner
-// detached, "Menu".
+// detached, "Menu" with an alert that says so.
 void MasterServerLost(engine::World& world, const void* owner);
 
 void AttachGameServerLoss(engine::World& world, TrixClientAPI& clientApi, const void* owner);

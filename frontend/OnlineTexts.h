@@ -17,5 +17,8 @@ std::string_view JoinGameRoomErrorText(int error);
 inline constexpr std::string_view kErrorTitle = "ERROR";
 inline constexpr std::string_view kJoiningGame = "Joining game...";
 inline constexpr std::string_view kCreatingGame = "Creating game...";
+inline constexpr std::string_view kNoMasterServer = "Could not connect to master server.";
+inline constexpr std::string_view kGameServerLost = "The connection to the game server was lost.";
+inline constexpr std::string_view kMasterServerLost = "The connection to the master server was lost.";
 
 } // namespace trix

@@ -10,7 +10,15 @@
 namespace trix {
 
 void Splash::OnStart() {
-  const int music = GetWorld().GetPreferences().GetInt(GameConstatnts::IsMusicEnabledKey, 1);
+  const engine::Preferences& preferences = GetWorld().GetPreferences();
+  // The avatar saved in an earlier run is the current one again, for the menu and the tables.
+  if (preferences.HasKey(GameConstatnts::AvatarNameKey)) {
+    GameConstatnts::AvatarDebugName = preferences.GetString(GameConstatnts::AvatarNameKey, "Guest");
+  }
+  if (preferences.HasKey(GameConstatnts::AvatarIndexKey)) {
+    GameConstatnts::AvatarDebugIndex = preferences.GetInt(GameConstatnts::AvatarIndexKey, 0);
+  }
+  const int music = preferences.GetInt(GameConstatnts::IsMusicEnabledKey, 1);
   for (engine::AudioSource* source : GetScenes().FindObjectsOfType<engine::AudioSource>()) {
     source->SetVolume(static_cast<float>(music));
   }

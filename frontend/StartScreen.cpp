@@ -4,6 +4,7 @@
 #include "engine/scene/SceneManager.h"
 #include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
 #include "match/TrixClientAPI.h"
 
 namespace trix {
@@ -15,9 +16,15 @@ void StartScreen::OnGameRoomsDemoButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Connecting to master server...");
-  clientApi->ConnectToMasterServer(
-      [world] { world->GetScenes().LoadScene("GameClient_Login"); },
-      [world] { OnlineSession::RefusedWhileLoading(*world, "Could not connect to master server."); });
+  OnlineSession::ConnectToMaster(
+      *this, *clientApi,
+      [world] {
+        // A loopback master answers before the loading window has loaded: it must not land
+        // on the login screen.
+        OnlineSession::DropLoadingWindow(*world);
+        world->GetScenes().LoadScene("GameClient_Login");
+      },
+      [world] { OnlineSession::RefusedWhileLoading(*world, kNoMasterServer); });
 }
 
 } // namespace trix

@@ -4,8 +4,10 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "frontend/Dialogs.h"
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
+#include "frontend/WaitingForPlayers.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -41,7 +43,8 @@ void StartScreenTrix::OnOnlinePressed() {
   auto self = GetLifetime();
   // The handlers are keyed by this screen; they never touch it.
   const void* owner = this;
-  api->ConnectToMasterServer(
+  OnlineSession::ConnectToMaster(
+      *this, *api,
       [this, self, api, &world, owner] {
         OnlineSession::AttachMasterServerLoss(world, *api, owner);
         api->LoginAsGuest(
@@ -55,10 +58,11 @@ void StartScreenTrix::OnOnlinePressed() {
               Debug::Log("Login As Guest Failed" + std::string(LoginErrorText(error)));
             });
       },
-      [this, self] {
+      [this, self, &world] {
         if (self.expired()) return;
         ToggleObjects();
         Debug::Log("Connection with Master Server Failed");
+        Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kNoMasterServer));
       });
 }
 
@@ -66,7 +70,7 @@ void StartScreenTrix::OnOfflinePressed() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
 }
 
 void StartScreenTrix::OnMatchButtonPressed() {
@@ -77,7 +81,8 @@ void StartScreenTrix::OnMatchButtonPressed() {
     if (!self.expired()) JoinGameServer(ip, port);
   };
   // A creation failure changes nothing: the buttons stay as they are.
-  api->PlayNow(api->GetMasterServerClient()->username, kQuickMatchSeats, {}, join, join, [](auto) {});
+  // The roster entry names the new room after its player, as the lobby writes it.
+  api->PlayNow(OnlineSession::PlayerRosterEntry(GetWorld()), kQuickMatchSeats, {}, join, join, [](auto) {});
 }
 
 void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
@@ -88,6 +93,7 @@ void StartScreenTrix::JoinGameServer(const std::string& ip, int port) {
     return;
   }
   engine::World& world = GetWorld();
+  world.GetOrAddService<JoinedGameServer>() = {ip, port};
   auto self = GetLifetime();
   const void* owner = this;
   api->JoinGameServer(ip, port, [this, self, api, &world, owner] {
@@ -100,7 +106,7 @@ void StartScreenTrix::LoadGameScene() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = true;
   GameManager::InitializeGameOrder();
-  GetScenes().LoadScene(kTableScene);
+  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
 }
 
 void StartScreenTrix::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }

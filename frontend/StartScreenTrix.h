@@ -3,7 +3,8 @@
 // buttons. Online connects to the master server and enters as a guest, then opens the
 // lobby; offline opens the table against the computer; quick match asks the master for a
 // room (play now) and goes straight to that room's table. It returns the player to the
-// menu when a connection is lost.
+// menu when a connection is lost. A master that cannot be reached within a few seconds
+// brings the buttons back with the alert "Could not connect to master server.".
 //
 // The client API is the world's TrixClientAPI service. The connection-loss handlers are
 // attached to the client API's connections, which outlive this screen; they reach only

@@ -8,10 +8,11 @@
 
 #include "fuzz/RecordFuzz.h"
 #include "match/MatchMessages.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/core/Property.h"
 #include "net/core/SendPlayerDataMessage.h"
-#include "net/roles/RegisterZoneServerMessage.h"
 #include "net/rooms/GameRoomsMessages.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
 #include "services/auth/AuthenticationMessages.h"
@@ -38,6 +39,7 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   // Framework core and server roles.
   FuzzRecord<Property>(payload);
   FuzzRecord<SendPlayerDataMessage>(payload);
+  FuzzRecord<NotifyPlayerRefusedMessage>(payload);
   FuzzRecord<ErrorMessage>(payload);
   FuzzRecord<RegisterZoneServerMessage>(payload);
   FuzzRecord<Arrays>(payload);
@@ -53,6 +55,7 @@ void FuzzEveryRecord(std::span<const std::uint8_t> payload) {
   FuzzRecord<ResponseJoinGameRoomMessage>(payload);
   FuzzRecord<RequestPlayNowMessage>(payload);
   FuzzRecord<UpdateGameServerStateMessage>(payload);
+  FuzzRecord<UpdateGameServerStatusMessage>(payload);
   FuzzRecord<NotifyGameServerReadyMessage>(payload);
   FuzzRecord<ResponseSpawnGameServerMessage>(payload);
   FuzzRecord<RequestDestroyGameRoomMessage>(payload);

@@ -5,6 +5,9 @@
 #include <random>
 
 #include "net/core/BaseServer.h"
+#include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
+#include "net/roles/GameServer.h"
 
 namespace trix {
 
@@ -76,10 +79,15 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
   RegisterPlayerRequestMessage request;
   if (!message.Read(request)) return;
   const int connectionId = message.connection->ConnectionId();
+  // Every record built from the seats must fit one frame.
+  if (!Corvane::PlayerNameFits(request.Name) || request.Image.size() > Corvane::kMaxAvatarTextBytes)
+    return Refuse(message.connection, Corvane::PlayerRefusal::NameTooLong);
   const int seat = SeatFor(request, connectionId);
   if (seat < 0) {
     Log("Register request from connection " + std::to_string(connectionId) + " refused: no seat for it");
-    return;
+    // Told at once: waiting for a seat that never comes would trap the player.
+    return Refuse(message.connection,
+                  _match.IsMatchStarted ? Corvane::PlayerRefusal::GameStarted : Corvane::PlayerRefusal::GameFull);
   }
   const auto index = static_cast<std::size_t>(seat);
   // A seat left by this connection in this round (it asked again) is not counted twice.
@@ -119,8 +127,22 @@ GameMatch ServerTrixAddon::MatchRecord() const {
   return record;
 }
 
+void ServerTrixAddon::Refuse(const ConnectionPtr& connection, Corvane::PlayerRefusal reason) {
+  if (auto* game = dynamic_cast<Corvane::GameServer*>(baseServer)) {
+    game->RefusePlayer(connection, reason);
+    return;
+  }
+  connection->Send(Corvane::GameServerNetworkProtocol::NotifyPlayerRefused,
+                   Corvane::NotifyPlayerRefusedMessage{reason});
+  connection->Disconnect();
+}
+
 void ServerTrixAddon::SendMatchReadyMessage() {
   _takenThisRound.fill(false);
+  if (!_match.IsMatchStarted) {
+    if (auto* game = dynamic_cast<Corvane::GameServer*>(baseServer)) game->SetAcceptsPlayers(false);
+    if (baseServer) baseServer->Log(Corvane::LogLevel::Verbose, "Match started with 4 players");
+  }
   _match.IsMatchStarted = true;
   _match.RandomSeed = _seeds();
   const MatchReady ready{MatchRecord()};

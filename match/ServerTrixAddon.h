@@ -10,13 +10,16 @@
 // begun the four seats stay with their connections: a seat's player always gets its own
 // seat back, whatever it names, and other connections get none. The round completes, with
 // a MatchReady to every player, when all four seats are taken in it. A seat whose player
-// leaves before the first MatchReady is freed.
+// leaves before the first MatchReady is freed. A connection that gets no seat (the four
+// are taken, or play has begun) is told why at once and closed, and the game server then
+// reports that it takes no more players.
 
 #include <array>
 #include <functional>
 #include <optional>
 
 #include "match/MatchMessages.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/core/ServerAddon.h"
 #include "net/transport/NetworkMessage.h"
 
@@ -51,6 +54,8 @@ class ServerTrixAddon : public Corvane::ServerAddon {
 
  private:
   void SendMatchReadyMessage();
+  // Tells the connection why it gets no seat and closes it.
+  void Refuse(const Corvane::ConnectionPtr& connection, Corvane::PlayerRefusal reason);
   // The match record as it travels: the seats taken, in seat order.
   GameMatch MatchRecord() const;
   // The seat held by a connection id, or -1.

@@ -29,6 +29,8 @@ void CircularViewManager::OnStart() {
       if (engine::Label* label = _texts[i].Get()) label->SetText(std::string(Names[i]));
     }
   }
+  // The name field takes the typing at once, its caret showing that it does.
+  if (engine::TextField* field = _text.Get()) field->Focus();
 }
 
 void CircularViewManager::ShowSelectedCharacter(int index) {

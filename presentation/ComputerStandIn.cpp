@@ -95,13 +95,8 @@ TableCard* ComputerStandIn::CardToPlay() const {
   const SeatView view = _table->ViewOf(seat); // the choice points into it
   const CardData* choice = _table->SeatPlayer(seat).ChooseCard(view);
   if (!choice) return nullptr; // a pass: the table passes for the seat
-  TableCard* card = _table->GetCard(seat, choice->CardIndex);
-  const auto& allowed = _table->HighLightedCards();
-  if (allowed && std::find(allowed->begin(), allowed->end(), card) == allowed->end()) {
-    // The computer's heuristics may ignore the lead suit; a person's tap may not.
-    card = allowed->empty() ? nullptr : allowed->front();
-  }
-  return card;
+  // The seat's player only offers cards the seat may play, like every computer seat.
+  return _table->GetCard(seat, choice->CardIndex);
 }
 
 engine::Sequence ComputerStandIn::PlayCard() {

@@ -261,7 +261,9 @@ void LayOutTableInterface(engine::Scene& scene, engine::SceneObject& canvas, Tab
       const Player* player = static_cast<std::size_t>(seat) < refs.players.size()
                                  ? refs.players[static_cast<std::size_t>(seat)].get()
                                  : nullptr;
-      head.AddComponent<engine::Label>(player ? player->Name : "").SetColor(ui::kGold);
+      engine::Label& heading = head.AddComponent<engine::Label>(player ? player->Name : "");
+      heading.SetColor(ui::kGold);
+      refs.resultHeaders[static_cast<std::size_t>(seat)] = &heading;
     }
     static constexpr std::array<const char*, 5> kRows{"1", "2", "3", "4", "5"};
     for (int row = 0; row < 5; ++row) {

@@ -150,7 +150,10 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
   engine::SceneObject& seatHud =
       Node(scene, seat == 0 ? "LocalSeatHud" : Numbered("SeatHud", seat), seat == 0 ? nullptr : &hud);
   if (seat == 0) refs.localSeatTopObject = &seatHud;
-  const std::string name = seat == 0 ? GameConstatnts::AvatarDebugName : Numbered("Computer ", seat);
+  // Online the other seats are people still to come.
+  const std::string name = seat == 0                   ? GameConstatnts::AvatarDebugName
+                           : GameConstatnts::IsNetwork ? std::string("Waiting\u2026")
+                                                       : Numbered("Computer ", seat);
   player->NameText = &LabelNode(scene, "NameLabel", &seatHud, "");
   player->ScoreText = &LabelNode(scene, "ScoreLabel", &seatHud, "0");
   player->SetName(name);

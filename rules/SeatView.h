@@ -14,6 +14,9 @@
 
 namespace trix {
 
+// The CardIndex of another seat's card in a view: blank.
+inline constexpr std::int32_t kHiddenCardIndex = -1;
+
 // One play of the contract: a card laid by Seat, or a pass (no card).
 struct SeatEvent {
   int Seat = 0;
@@ -36,7 +39,8 @@ struct SeatView {
 };
 
 // The view of seat from the deck's 52 cards and the table's public record. Copies the
-// seat's own cards, the played cards and the doubled ones, nothing else.
+// seat's own cards, the played cards and the doubled ones, nothing else; the others'
+// cards carry kHiddenCardIndex.
 SeatView MakeSeatView(int seat, std::span<const CardData> deck, KingdomType kingdom, std::span<const SeatEvent> events,
                       const std::array<int, 4>& scores, std::span<const KingdomType> pastKingdoms, int trickCards,
                       int firstSeat);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,15 +64,26 @@ class TrixLogic {
   // contract is already in pastKingdoms.
   trix::KingdomType DetermineKingdoms(CardSpan cards, std::span<const trix::KingdomType> pastKingdoms);
 
-  // The computer's card; null for a pass (Trix) or a seat without cards.
+  // The computer's card, always one the seat may play; null for a pass (Trix) or a seat
+  // without cards.
   CardData* GetAINextCard(CardSpan groundCards, CardSpan myCards, CardData* firstDealerCard) const;
 
  private:
+  // A following rule's card, with the line it logs when it decides; no card when the
+  // rule does not apply.
+  struct Proposal {
+    CardData* card = nullptr;
+    const char* log = nullptr;
+  };
+  static constexpr std::size_t kMostProposals = 3;
+  using Proposals = std::array<Proposal, kMostProposals>;
+
   bool IsPlayed(trix::CardType type, int printedNumber) const;
   CardData* TrixCard(CardSpan groundCards, CardSpan myCards) const;
   CardData* LeadCard(CardSpan myCards) const;
-  CardData* QueensCard(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
-  CardData* KingOfHeartsCard(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
+  // The contract's own following rules, in order; the default rule comes after them.
+  Proposals QueensProposals(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
+  Proposals KingOfHeartsProposals(CardSpan groundCards, CardSpan myCards, trix::CardType leadSuit) const;
   static CardData* DefaultCard(CardSpan myCards, std::optional<trix::CardType> leadSuit);
 
   CardManager* _cardMananger;

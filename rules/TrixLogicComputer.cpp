@@ -96,13 +96,23 @@ CardData* TrixLogic::GetAINextCard(CardSpan groundCards, CardSpan myCards, CardD
   if (groundCards.empty()) return LeadCard(myCards);
 
   // A trick without a lead argument: its oldest card led it (the trick is most recent first).
-  const CardData* lead = firstDealerCard ? firstDealerCard : groundCards.back();
+  CardData* lead = firstDealerCard ? firstDealerCard : groundCards.back();
   if (!lead) return DefaultCard(myCards, std::nullopt); // no suit to follow
   const Suit leadSuit = lead->CardType;
+  std::array<Proposal, kMostProposals> proposals{};
   if (KingdomType == Kingdom::Queens) {
-    if (CardData* card = QueensCard(groundCards, myCards, leadSuit)) return card;
+    proposals = QueensProposals(groundCards, myCards, leadSuit);
   } else if (KingdomType == Kingdom::King_Of_Hearts) {
-    if (CardData* card = KingOfHeartsCard(groundCards, myCards, leadSuit)) return card;
+    proposals = KingOfHeartsProposals(groundCards, myCards, leadSuit);
+  }
+  // The computer follows suit like everyone: a rule whose card may not be played does
+  // not apply, and the next rule decides. This is the one place every computer seat's
+  // card passes through.
+  const std::vector<CardData*> playable = GetHighLightedCards(groundCards, myCards, lead);
+  for (const Proposal& proposal : proposals) {
+    if (!proposal.card || std::find(playable.begin(), playable.end(), proposal.card) == playable.end()) continue;
+    if (proposal.log) Debug::Log(proposal.log);
+    return proposal.card;
   }
   return DefaultCard(myCards, leadSuit);
 }
@@ -152,7 +162,8 @@ CardData* TrixLogic::LeadCard(CardSpan myCards) const {
   return lowest[static_cast<std::size_t>(engine::Random::Range(0, count))];
 }
 
-CardData* TrixLogic::QueensCard(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+TrixLogic::Proposals TrixLogic::QueensProposals(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+  Proposals proposals{};
   CardData* firstQueen = nullptr;
   bool everHeldLeadSuit = false;
   for (CardData* card : myCards) {
@@ -160,9 +171,12 @@ CardData* TrixLogic::QueensCard(CardSpan groundCards, CardSpan myCards, Suit lea
     if (!firstQueen && IsAvailable(card) && card->CardPrintedNumber == kQueen) firstQueen = card;
     if (card->CardType == leadSuit) everHeldLeadSuit = true;
   }
-  if (!firstQueen) return nullptr;
+  if (!firstQueen) return proposals;
   // Never dealt the led suit: shed a queen on someone else's trick.
-  if (!everHeldLeadSuit) return firstQueen;
+  if (!everHeldLeadSuit) {
+    proposals[0].card = firstQueen;
+    return proposals;
+  }
 
   // Suits in which a king or an ace was played to this trick.
   bool strongSuit[4] = {false, false, false, false};
@@ -176,32 +190,31 @@ CardData* TrixLogic::QueensCard(CardSpan groundCards, CardSpan myCards, Suit lea
     if (!IsAvailable(card)) continue;
     const auto suit = static_cast<std::int32_t>(card->CardType);
     if (suit < 0 || suit >= 4 || !strongSuit[suit]) continue;
-    if (card->IsDoubled) return card;
+    if (card->IsDoubled) {
+      proposals[1].card = card;
+      return proposals;
+    }
     if (!firstCandidate) firstCandidate = card;
   }
-  return firstCandidate;
+  proposals[1].card = firstCandidate;
+  return proposals;
 }
 
-CardData* TrixLogic::KingOfHeartsCard(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+TrixLogic::Proposals TrixLogic::KingOfHeartsProposals(CardSpan groundCards, CardSpan myCards, Suit leadSuit) const {
+  Proposals proposals{};
   Debug::Log("KingOfHearts start");
   CardData* king = GetKingHearts(myCards);
-  if (!king || !king->IsAvailable) return nullptr;
+  if (!king || !king->IsAvailable) return proposals;
   Debug::Log("kingOfHearts != null && kingOfHearts.IsAvailable");
   if (leadSuit != Suit::Hearts && !HasAvailableOfSuit(myCards, leadSuit)) {
-    Debug::Log("kingOfHearts is not the same type as the first dealer and it is played");
-    return king;
+    proposals[0] = {king, "kingOfHearts is not the same type as the first dealer and it is played"};
+    return proposals;
   }
   for (const CardData* card : groundCards) {
-    if (card && card->Is(Suit::Hearts, kAce)) {
-      Debug::Log("FoundAceOfHearts, return the king");
-      return king;
-    }
+    if (card && card->Is(Suit::Hearts, kAce)) proposals[1] = {king, "FoundAceOfHearts, return the king"};
   }
-  if (CardData* ace = FirstAvailable(myCards, Suit::Hearts, kAce)) {
-    Debug::Log("FoundAceOfHearts in my cards, return the ace");
-    return ace;
-  }
-  return nullptr;
+  proposals[2] = {FirstAvailable(myCards, Suit::Hearts, kAce), "FoundAceOfHearts in my cards, return the ace"};
+  return proposals;
 }
 
 CardData* TrixLogic::DefaultCard(CardSpan myCards, std::optional<Suit> leadSuit) {

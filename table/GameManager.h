@@ -70,6 +70,7 @@ struct TableSceneReferences {
   float bpm = 91.0f;
   std::array<engine::SceneObject*, 4> trixCardsOnGround{}; // list position = suit
   std::vector<engine::Label*> roundTexts;
+  std::array<engine::Label*, 4> resultHeaders{}; // the results' column titles, by seat
   engine::Camera* camera = nullptr;
   engine::Animator* cameraAnimation = nullptr;       // the opening camera move
   engine::SceneObject* localSeatTopObject = nullptr; // holds seat 0's name label
@@ -153,6 +154,8 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void SyncDoubles(const std::vector<CardData*>& doubles);
   void OrderUI();
   void BindPlayerData(const MatchPlayer& player);
+  // Players of the same name after the first get " (2)", " (3)" ...
+  static void DistinguishNames(GameMatch& match);
   Player& GetPlayerUI(const MatchPlayer& player) const;
   const GameMatch& Match() const { return _match; }
   const MatchPlayer& CurrentPlayer() const { return _currentPlayer; }
@@ -207,6 +210,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
   engine::Button* CancelDoublesButton() const { return _scene.cancelDoubles; }
   engine::Label* KingdomText() const { return _scene.kingdomText; }
   const std::vector<engine::Label*>& RoundTexts() const { return _scene.roundTexts; }
+  const std::array<engine::Label*, 4>& ResultHeaders() const { return _scene.resultHeaders; }
   engine::Camera* TableCamera() const { return _scene.camera; }
   engine::SceneObject* HeadAimTarget() const { return _scene.headAimTarget; }
   const std::array<engine::SceneObject*, 4>& TrixRows() const { return _scene.trixCardsOnGround; }

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/media/Animator.h"
+#include "engine/ui/Label.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -70,6 +71,7 @@ void GameManager::OnMatchReady(const GameMatch& match) {
   _cardManager->Initialize(_match.RandomSeed);
   OrderUI();
   AssignCardsDataAndUI();
+  DistinguishNames(_match);
   for (const MatchPlayer& player : _match.Players) BindPlayerData(player);
   if (_observer) _observer->OnDeal(_dealSeed);
   Invoke("FadeCards", 0.1, [this] { FadeCards(); });
@@ -126,10 +128,32 @@ void GameManager::OrderUI() {
 
 Player& GameManager::GetPlayerUI(const MatchPlayer& player) const { return Seat(player.PlayerIndex); }
 
+void GameManager::DistinguishNames(GameMatch& match) {
+  // Guests may all have chosen the same avatar name: the later ones get a number, so a
+  // person can tell the seats apart. Counted in server seat order, so that every device
+  // numbers them alike.
+  std::vector<MatchPlayer*> bySeat;
+  for (MatchPlayer& player : match.Players) bySeat.push_back(&player);
+  std::stable_sort(bySeat.begin(), bySeat.end(),
+                   [](const MatchPlayer* a, const MatchPlayer* b) { return a->PlayerIndex < b->PlayerIndex; });
+  std::vector<std::string> names;
+  for (const MatchPlayer* player : bySeat) names.push_back(player->Name);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto copies = std::count(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names[i]);
+    if (copies > 1) bySeat[i]->Name = names[i] + " (" + std::to_string(copies) + ")";
+  }
+}
+
 void GameManager::BindPlayerData(const MatchPlayer& player) {
   Player& seat = GetPlayerUI(player);
   seat.SetName(player.Name);
   seat.SetImage(player.Image);
+  // The results name the people, not the seats the scene was built with.
+  if (player.PlayerIndex >= 0 && player.PlayerIndex < kMatchSeats) {
+    if (engine::Label* header = _scene.resultHeaders[static_cast<std::size_t>(player.PlayerIndex)]) {
+      header->SetText(player.Name);
+    }
+  }
 }
 
 int GameManager::ConvertToNetworkedIndex(int mPlayerIndex) const {

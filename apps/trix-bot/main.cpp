@@ -19,9 +19,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
+#include "frontend/OnlineSession.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/transport/NetworkLoop.h"
+#include "presentation/AvatarNames.h"
 #include "presentation/TableScene.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -42,8 +45,8 @@ const char* kHelp =
     "  --room ID           join the room with this id instead of a quick match\n"
     "  --create            create a room of 4 seats and join it\n"
     "  --game HOST:PORT    skip the master: join this game server directly\n"
-    "  --name NAME         the player's name (default Bot)\n"
-    "  --avatar N          the avatar index 0..4 (default: drawn at random)\n"
+    "  --name NAME         the player's name, at most 16 characters (default Bot)\n"
+    "  --avatar N          the avatar index 0..9 (default: drawn at random from 0..4)\n"
     "  --speed K           time scale of the table, K > 0 (default 1: a person's pace)\n"
     "  --think S           seconds of table time before each of its moves (default 0.3)\n"
     "  --ai NAME           who decides its moves: heuristic (default) or strong\n"
@@ -121,11 +124,16 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       (arg == "--master" ? options.master : options.game) = address;
     } else if (arg == "--name") {
       if (!value(text) || text.empty()) return BadOption("--name needs a name");
+      // The client's own limit: a game server refuses longer names.
+      if (!Corvane::PlayerNameFits(text) || text.find(',') != std::string_view::npos)
+        return BadOption("--name needs at most " + std::to_string(Corvane::kMaxPlayerNameCharacters) +
+                         " characters and no comma");
       options.name = std::string(text);
     } else if (arg == "--avatar") {
       int avatar = 0;
-      if (!value(text) || !ParseNumber(text, avatar) || avatar < 0 || avatar > 4)
-        return BadOption("--avatar needs a number from 0 to 4");
+      const int last = static_cast<int>(trix::kCircularAvatarNames.size()) - 1;
+      if (!value(text) || !ParseNumber(text, avatar) || avatar < 0 || avatar > last)
+        return BadOption("--avatar needs a number from 0 to " + std::to_string(last));
       options.avatar = avatar;
     } else if (arg == "--room") {
       if (!value(text) || text.empty()) return BadOption("--room needs a room id");
@@ -204,6 +212,10 @@ class Bot {
       // A faster seat ended the match first: ours is played to its end too.
       _report.OnGameEnded();
     } else {
+      if (auto refusal = _api.TakeGameServerRefusal()) {
+        Fail("the game server refused this player: " + std::string(Corvane::PlayerRefusalText(*refusal)));
+        return;
+      }
       Fail("the connection to the game server was lost after " + std::to_string(_report.Contracts()) + " contracts");
     }
   }
@@ -282,7 +294,7 @@ class Bot {
       });
     } else if (_options.create) {
       _api.CreateGameRoom(
-          _api.GetMasterServerClient()->username, trix::StartScreenTrix::kQuickMatchSeats, "", join,
+          trix::OnlineSession::PlayerRosterEntry(_world), trix::StartScreenTrix::kQuickMatchSeats, "", join,
           [this](Corvane::CreateGameRoomError error) {
             Fail("the master server could not create a room (error " + std::to_string(static_cast<int>(error)) + ")");
           });

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "ai/MakeComputerPlayer.h"
+#include "apps/trix/ClientLog.h"
 #include "apps/trix/ClientScenes.h"
 #include "apps/trix/SceneCapture.h"
 #include "engine/core/Debug.h"
@@ -27,6 +28,9 @@ bool DisplayAvailable() {
 
 int RunWindowed(const WindowedOptions& options) {
   engine::Random::InitFromEnvironmentOrEntropy();
+  const ClientLog log(options.logFile.empty() ? ClientLog::DefaultPath() : std::filesystem::path(options.logFile),
+                      options.verbose);
+  if (!log.Error().empty()) std::fprintf(stderr, "trix: %s\n", log.Error().c_str());
   const art::GameArt art;
   int status = 0;
   {

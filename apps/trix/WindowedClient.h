@@ -29,6 +29,10 @@ struct WindowedOptions {
   // When set: a PNG of the window each time another screen or window has settled, named
   // after the scene (Lobby.png, GameClient_ChatDialog.png ...), into this folder.
   std::string captureFolder;
+  // The program's debug lines: into this file (empty: client.log in the configuration
+  // folder), and also to the terminal when verbose.
+  std::string logFile;
+  bool verbose = false;
   // Called after every drawn frame (tests drive the window through it).
   std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
 };

@@ -38,6 +38,8 @@ void PrintHelp() {
       "  --ascii           in the terminal, write suits as letters (7H, QS) instead of symbols\n"
       "  --watch           in the terminal, let the computer play your seat too\n"
       "  --size WxH        the window's size in pixels (default 1280x720)\n"
+      "  --verbose         also print the window's log to the terminal (it always goes\n"
+      "                    to client.log in the configuration folder, ~/.config/trix)\n"
       "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
       "  --ai NAME         the computer seats' player: heuristic (default) or strong\n"
       "  --master H:P      the master server of online play (default 127.0.0.1:8000)\n"
@@ -192,6 +194,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--ascii") {
       ascii = true;
+      continue;
+    }
+    if (arg == "--verbose") {
+      windowed.verbose = true;
       continue;
     }
     if (arg == "--watch") {

@@ -27,6 +27,7 @@ void ClientAPI::ConnectToMasterServer(std::function<void()> onConnected, std::fu
 }
 
 void ClientAPI::JoinGameServer(const std::string& ip, int port, std::function<void()> onConnected) {
+  _refusal.reset();
   if (_gameClient && _gameClient->client->IsConnected()) _gameClient->client->Disconnect();
   // A connection still being made is replaced as well.
   RetireGameClient();

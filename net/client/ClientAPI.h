@@ -14,7 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/client/AuthenticationClientOperations.h"
@@ -22,6 +24,7 @@
 #include "net/client/PropertyClientOperations.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/ClientAddon.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/rooms/GameRoomsClientAddon.h"
 #include "net/transport/NetworkLoop.h"
 
@@ -122,6 +125,10 @@ class ClientAPI : public ClientAddonHost {
 
   // From GameClient: its connection is gone.
   void OnGameClientLost(GameClient* client);
+  // From GameClient: the game server said why it will not seat this player.
+  void OnRefusedByGameServer(PlayerRefusal reason) { _refusal = reason; }
+  // The reason the last game server gave before it closed the connection, once.
+  std::optional<PlayerRefusal> TakeGameServerRefusal() { return std::exchange(_refusal, std::nullopt); }
 
  protected:
   NetworkLoop& Loop() { return _loop; }
@@ -145,6 +152,7 @@ class ClientAPI : public ClientAddonHost {
   // Connections before addons: addons unregister from them while being removed.
   std::unique_ptr<BaseNetworkClient> _masterServerClient;
   std::unique_ptr<GameClient> _gameClient;
+  std::optional<PlayerRefusal> _refusal;
   std::vector<std::unique_ptr<GameClient>> _retiredGameClients;
   std::vector<std::unique_ptr<ClientAddon>> _addons;
 };

@@ -4,12 +4,18 @@
 #include "engine/core/Random.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/NetworkProtocols.h"
+#include "net/core/PlayerAdmission.h"
 #include "net/core/SendPlayerDataMessage.h"
 
 namespace Corvane {
 
 GameClient::GameClient(std::unique_ptr<NetworkClient> networkClient, std::string name, ClientAPI& clientApi)
-    : BaseNetworkClient(std::move(networkClient), std::move(name)), _clientApi(clientApi) {}
+    : BaseNetworkClient(std::move(networkClient), std::move(name)), _clientApi(clientApi) {
+  client->RegisterHandler(GameServerNetworkProtocol::NotifyPlayerRefused, [this](NetworkMessage& message) {
+    NotifyPlayerRefusedMessage refused;
+    if (message.Read(refused)) _clientApi.OnRefusedByGameServer(refused.reason);
+  });
+}
 
 std::string GameClient::AvatarEntry() const {
   const engine::Preferences* preferences = _clientApi.GetPreferences();

@@ -1,7 +1,8 @@
 #pragma once
 // GameClient: the client's connection to a game server. When it is up it tells the
 // server who is playing (user name, and the avatar as "name,index,"); when it is lost
-// the facade drops it.
+// the facade drops it. A game server that will not seat the player says why first; the
+// facade keeps that reason for whoever handles the loss.
 
 #include <memory>
 #include <string>

@@ -35,6 +35,8 @@ class GameRoomsNetworkProtocol {
   static constexpr std::uint16_t RequestPlayNow = 124;
   static constexpr std::uint16_t UpdateGameServerState = 125;
   static constexpr std::uint16_t NotifyGameServerReady = 126;
+  // Game server -> master: its players' roster and whether it still takes players.
+  static constexpr std::uint16_t UpdateGameServerStatus = 127;
 };
 
 class ZoneServerNetworkProtocol {
@@ -48,6 +50,8 @@ class GameServerNetworkProtocol {
  public:
   static constexpr std::uint16_t RequestGameServerRegistration = 140;
   static constexpr std::uint16_t ResponseGameServerRegistration = 141;
+  // Game server -> player it cannot seat, just before it closes the connection.
+  static constexpr std::uint16_t NotifyPlayerRefused = 142;
 };
 
 class BaseServerNetworkProtocol {

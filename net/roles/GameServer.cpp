@@ -13,6 +13,21 @@ namespace {
 const char* const kCloseCheck = "close-when-empty";
 const char* const kShutdown = "shutdown";
 const char* const kMasterRetry = "master-retry";
+
+// The player information's avatar entry when it is one well-formed "name,avatar,"
+// entry; otherwise the user name with the first avatar, so the roster stays readable.
+std::string RosterEntry(const std::string& username, const std::string& gameName) {
+  const auto comma = gameName.find(',');
+  if (comma != std::string::npos && comma > 0 && gameName.size() > comma + 2 && gameName.back() == ',') {
+    const std::string avatar = gameName.substr(comma + 1, gameName.size() - comma - 2);
+    if (!avatar.empty() && avatar.find_first_not_of("0123456789") == std::string::npos) return gameName;
+  }
+  std::string name = username;
+  std::erase(name, ',');
+  return name + ",0,";
+}
+
+bool EntryFits(const std::string& gameName) { return gameName.size() <= kMaxRosterEntryBytes; }
 } // namespace
 
 GameServer::GameServer(engine::MainLoop& mainLoop, GameServerSettings gameSettings, ServerAddonFactories defaultAddons,
@@ -51,6 +66,12 @@ void GameServer::Update() {
       gameToMaster->Send(GameRoomsNetworkProtocol::UpdateGameServerState, gameServerStateUpdates.front());
       gameServerStateUpdates.pop_front();
     }
+    if (_statusDirty) {
+      _statusDirty = false;
+      gameToMaster->Send(
+          GameRoomsNetworkProtocol::UpdateGameServerStatus,
+          UpdateGameServerStatusMessage{static_cast<std::int32_t>(players.size()), _acceptsPlayers, Roster()});
+    }
   }
   webGLServer.Update();
 }
@@ -64,6 +85,15 @@ void GameServer::OnGameServerRegistrationRequested(NetworkMessage& message) {
         "Refused a game server registration request from IP address " + from + " (not in allowedZoneAddresses)");
     return;
   }
+  // One room per process: a zone that lost track of this server (it was restarted) must
+  // not give its room to another creator.
+  if (_registeredAtZone || settings.isStandalone) {
+    Log(LogLevel::Warning, "Refused a second game server registration request from IP address " + from +
+                               ": this game server already hosts a room");
+    message.connection->Disconnect();
+    return;
+  }
+  _registeredAtZone = true;
   playerConnectionId = request.playerConnectionId;
   zoneServerIp = request.zoneServerIp;
   zoneServerPort = request.zoneServerPort;
@@ -95,6 +125,7 @@ void GameServer::OnMasterConnected() {
   registration.registrationId = settings.gameServerRegistrationId;
   registration.properties = settings.properties;
   gameToMaster->Send(GameRoomsNetworkProtocol::RegisterGameServer, registration);
+  _statusDirty = true;
   if (!_readySent) {
     _readySent = true;
     NotifyGameServerIsReady();
@@ -120,14 +151,53 @@ void GameServer::NotifyGameServerIsReady() {
 }
 
 void GameServer::AddPlayer(const ConnectionPtr& connection, const std::string& username, const std::string& gameName) {
+  if (!FindPlayer(connection)) {
+    if (!PlayerNameFits(username) || !EntryFits(gameName)) return RefusePlayer(connection, PlayerRefusal::NameTooLong);
+    if (settings.maxPlayers > 0 && static_cast<int>(players.size()) >= settings.maxPlayers)
+      return RefusePlayer(connection, PlayerRefusal::GameFull);
+    _entries[connection->ConnectionId()] = RosterEntry(username, gameName);
+    Log(LogLevel::Verbose, "Player " + username + " joined the room (connection " +
+                               std::to_string(connection->ConnectionId()) + ", " + std::to_string(players.size() + 1) +
+                               " of " + std::to_string(settings.maxPlayers) + " players)");
+  }
   RoleServer::AddPlayer(connection, username, gameName);
   gameServerStateUpdates.push_back({static_cast<std::int32_t>(players.size())});
+  _statusDirty = true;
+}
+
+void GameServer::RefusePlayer(const ConnectionPtr& connection, PlayerRefusal reason) {
+  Log(LogLevel::Verbose, "Refused a player (connection " + std::to_string(connection->ConnectionId()) +
+                             "): " + std::string(PlayerRefusalText(reason)));
+  connection->Send(GameServerNetworkProtocol::NotifyPlayerRefused, NotifyPlayerRefusedMessage{reason});
+  connection->Disconnect();
+}
+
+void GameServer::SetAcceptsPlayers(bool accepts) {
+  if (_acceptsPlayers == accepts) return;
+  _acceptsPlayers = accepts;
+  _statusDirty = true;
+}
+
+std::string GameServer::Roster() const {
+  std::string roster;
+  for (const Player& player : players) {
+    if (!player.connection) continue;
+    auto it = _entries.find(player.connection->ConnectionId());
+    if (it != _entries.end()) roster += it->second;
+  }
+  return roster;
 }
 
 void GameServer::RemovePlayer(const ConnectionPtr& connection) {
   const std::size_t before = players.size();
+  if (const Player* player = FindPlayer(connection)) {
+    Log(LogLevel::Verbose,
+        "Player " + player->name + " left the room (connection " + std::to_string(connection->ConnectionId()) + ")");
+  }
   RoleServer::RemovePlayer(connection);
+  _entries.erase(connection->ConnectionId());
   gameServerStateUpdates.push_back({static_cast<std::int32_t>(players.size())});
+  _statusDirty = true;
   if (players.size() != before && settings.closeWhenEmpty) CloseWhenEmpty();
 }
 

@@ -10,11 +10,19 @@
 // player leaves and every emptyCheckSeconds) asks its zone to free its port, unregisters
 // and ends the process shutdownDelaySeconds later. A lost master connection is retried
 // with backoff and the room registered again, its counts kept queued meanwhile.
+//
+// Admission: a room never holds more players than its maxPlayers, and takes none with a
+// name or avatar longer than the client's own limits. A connection it cannot take is told
+// why at once (NotifyPlayerRefused) and closed. After every change of its players, or once
+// its match addon says it takes no more (SetAcceptsPlayers), the master gets the roster of
+// the players it has and whether it still takes players.
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "net/core/PlayerAdmission.h"
 #include "net/roles/GameServerSettings.h"
 #include "net/roles/RoleServer.h"
 #include "net/rooms/GameRoomsMessages.h"
@@ -60,11 +68,24 @@ class GameServer : public RoleServer {
 
   bool IsClosing() const { return _closing; }
 
+  // Tells the connection why it cannot play here, then closes it.
+  void RefusePlayer(const ConnectionPtr& connection, PlayerRefusal reason);
+  // The match addon's word: false once its match has begun.
+  void SetAcceptsPlayers(bool accepts);
+  bool AcceptsPlayers() const { return _acceptsPlayers; }
+  // One "name,avatar," entry per listed player, in list order.
+  std::string Roster() const;
+
  private:
   void OnMasterConnected();
   void OnMasterLost();
 
   PeerAddressFilter _zoneAddresses;
+  // The roster entry of each listed player, by connection id.
+  std::map<int, std::string> _entries;
+  bool _acceptsPlayers = true;
+  bool _statusDirty = false;
+  bool _registeredAtZone = false;
   bool _closing = false;
   bool _readySent = false;
   double _masterRetry = 0;

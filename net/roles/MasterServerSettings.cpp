@@ -13,6 +13,9 @@ void MasterServerSettings::Read(ConfigFile& file) {
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
   file.ReadPath("webRoot", webRoot);
+  file.Read("databaseUrl", databaseUrl);
+  file.ReadPath("databasePasswordFile", databasePasswordFile);
+  file.Read("databaseConnections", databaseConnections, 1, 64);
   file.Read("hashWorkers", hashWorkers, 0, 64);
   file.Read("authRequestsPerMinute", authRequestsPerMinute, 0, 60000000);
   file.Read("authBurst", authBurst, 1, 1000000);

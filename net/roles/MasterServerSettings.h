@@ -19,11 +19,15 @@ struct MasterServerSettings {
   std::string guestName;                // no built-in value
   std::string gameServerRegistrationId; // secret; no built-in value; never logged
   std::string databasePath;             // account database; empty: the per-user default
-  std::string webRoot;                  // folder of the web page's files; empty: no page is served
-  int hashWorkers = 2;                  // threads deriving password hashes; 0: on the main loop
-  int authRequestsPerMinute = 1200;     // logins and registrations per remote address; 0: no limit
-  int authBurst = 40;                   // what one address may send at once before that rate applies
-  bool authRateLimitLoopback = false;   // loopback addresses are unlimited unless set
+  // The shared account store (postgresql://user@host:port/db); empty: the SQLite file.
+  std::string databaseUrl;
+  std::string databasePasswordFile;   // its password on the first line; empty: PGPASSWORD or ~/.pgpass
+  int databaseConnections = 4;        // connections to it, one worker thread each
+  std::string webRoot;                // folder of the web page's files; empty: no page is served
+  int hashWorkers = 2;                // threads deriving password hashes; 0: on the main loop
+  int authRequestsPerMinute = 1200;   // logins and registrations per remote address; 0: no limit
+  int authBurst = 40;                 // what one address may send at once before that rate applies
+  bool authRateLimitLoopback = false; // loopback addresses are unlimited unless set
   // How long a room's creator waits for its game server to report ready.
   double gameServerReadyTimeoutSeconds = 10.0;
   // Who may register as a zone server; empty: loopback and ip.

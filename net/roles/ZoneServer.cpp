@@ -10,7 +10,7 @@
 
 #include "net/core/NetworkProtocols.h"
 #include "net/roles/NetworkSettings.h"
-#include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/rooms/ZoneMessages.h"
 #include "net/transport/NetworkMessageType.h"
 

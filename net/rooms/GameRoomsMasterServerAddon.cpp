@@ -1,12 +1,13 @@
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/core/Random.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/roles/NetworkSettings.h"
-#include "net/roles/RegisterZoneServerMessage.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkMessageType.h"
 #include "net/wire/MessageFrame.h"
 
@@ -23,6 +24,19 @@ struct GameRoomsMasterServerAddon::Creation {
   std::vector<RegisteredZoneServer> zones;
   bool awaiting = false;
   bool answered = false;
+  // Play now: the room is open to further play-now requests while it starts.
+  bool quickMatch = false;
+  std::vector<ConnectionPtr> companions;
+};
+
+// The one connection to a zone that carries every creation request for it. The zone
+// answers them in order, so the answers are matched in order.
+struct GameRoomsMasterServerAddon::ZoneLink {
+  std::string ip;
+  int port = 0;
+  bool connected = false;
+  std::vector<CompletionPtr<NetworkClient*>> waiting;
+  std::deque<CompletionPtr<ResponseSpawnGameServerMessage>> spawns;
 };
 
 namespace {
@@ -72,13 +86,14 @@ void GameRoomsMasterServerAddon::RegisterNetworkHandlers() {
   server.RegisterHandler(P::UnregisterGameServer, [this](NetworkMessage& m) { OnGameServerUnregistered(m); });
   server.RegisterHandler(P::UpdateGameServerState, [this](NetworkMessage& m) { OnGameServerStateUpdated(m); });
   server.RegisterHandler(P::NotifyGameServerReady, [this](NetworkMessage& m) { OnNotifiedGameServerReady(m); });
+  server.RegisterHandler(P::UpdateGameServerStatus, [this](NetworkMessage& m) { OnGameServerStatusUpdated(m); });
 }
 
 void GameRoomsMasterServerAddon::UnregisterNetworkHandlers() {
   NetworkServer& server = Server();
-  for (auto type : {P::NotifyGameServerReady, P::UpdateGameServerState, P::UnregisterGameServer, P::RegisterGameServer,
-                    P::RegisterZoneServer, P::RequestPlayNow, P::RequestJoinGameRoom, P::RequestCreateGameRoom,
-                    P::RequestFindGameRooms, P::RequestPing}) {
+  for (auto type : {P::UpdateGameServerStatus, P::NotifyGameServerReady, P::UpdateGameServerState,
+                    P::UnregisterGameServer, P::RegisterGameServer, P::RegisterZoneServer, P::RequestPlayNow,
+                    P::RequestJoinGameRoom, P::RequestCreateGameRoom, P::RequestFindGameRooms, P::RequestPing}) {
     server.UnregisterHandler(type);
   }
 }
@@ -155,17 +170,17 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
     answer.error = JoinGameRoomError::InvalidPassword;
     refused = true;
   }
-  if (it->numPlayers == it->maxPlayers) {
-    answer.error = JoinGameRoomError::GameFull;
-    refused = true;
-  }
-  if (it->numPlayersJoining == it->maxPlayers) {
+  // Full counts the players there and those on their way; a begun match takes nobody.
+  DropExpiredReservations(*it);
+  if (it->FreeSeats() <= 0 || !it->acceptsPlayers) {
     answer.error = JoinGameRoomError::GameFull;
     refused = true;
   }
   if (!refused) {
     ++it->numPlayersJoining;
-    it->name += request.PlayerName + "," + std::to_string(request.AvatarIndex) + ",";
+    // The roster is the game server's to report once the player is there: a player who
+    // never arrives leaves no name behind.
+    Reserve(*it, 1);
     answer.success = true;
     answer.error = JoinGameRoomError::GameFull; // 0
     answer.ip = it->ip;
@@ -177,10 +192,13 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
 void GameRoomsMasterServerAddon::OnPlayNowRequested(NetworkMessage& message) {
   RequestPlayNowMessage request;
   if (!message.Read(request)) return;
-  auto candidate =
-      std::find_if(registeredGameServers.begin(), registeredGameServers.end(),
-                   [](const RegisteredGameServer& s) { return !s.IsPrivate() && s.numPlayers < s.maxPlayers; });
+  for (auto& server : registeredGameServers) DropExpiredReservations(server);
+  auto candidate = std::find_if(
+      registeredGameServers.begin(), registeredGameServers.end(),
+      [](const RegisteredGameServer& s) { return !s.IsPrivate() && s.acceptsPlayers && s.FreeSeats() > 0; });
   if (candidate != registeredGameServers.end() && ServerIncludesProperties(*candidate, request.properties)) {
+    ++candidate->numPlayersJoining;
+    Reserve(*candidate, 1);
     ResponseJoinGameRoomMessage answer;
     answer.success = true;
     answer.ip = candidate->ip;
@@ -189,13 +207,44 @@ void GameRoomsMasterServerAddon::OnPlayNowRequested(NetworkMessage& message) {
     message.connection->Send(P::ResponseJoinGameRoom, answer);
     return;
   }
+  // A quick-match room still starting keeps its seats for the next requests.
+  if (Creation* pending = PendingQuickMatch(request)) {
+    pending->companions.push_back(message.connection);
+    return;
+  }
   RequestCreateGameRoomMessage create;
   create.playerConnectionId = message.connection->ConnectionId();
   create.maxPlayers = request.maxPlayers;
   // The requester's roster entry, so lists show who is in the room.
   create.name = request.name;
   create.properties = std::move(request.properties);
+  const std::uint64_t id = _nextCreation;
   CreateGameRoom(message.connection, std::move(create));
+  auto it = _creations.find(id);
+  if (it != _creations.end()) it->second->quickMatch = true;
+}
+
+GameRoomsMasterServerAddon::Creation* GameRoomsMasterServerAddon::PendingQuickMatch(
+    const RequestPlayNowMessage& request) {
+  for (auto& [id, creation] : _creations) {
+    const RequestCreateGameRoomMessage& room = creation->request;
+    if (!creation->quickMatch || creation->answered || room.maxPlayers != request.maxPlayers) continue;
+    if (1 + static_cast<int>(creation->companions.size()) >= room.maxPlayers) continue;
+    const bool hasAll = std::all_of(request.properties.begin(), request.properties.end(),
+                                    [&](const Property& p) { return HasEqual(room.properties, p); });
+    if (hasAll) return creation.get();
+  }
+  return nullptr;
+}
+
+void GameRoomsMasterServerAddon::Reserve(RegisteredGameServer& server, int seats) {
+  const double until = _mainLoop.GetClock().Now() + _settings.reservationSeconds;
+  for (int i = 0; i < seats; ++i) server.reservations.push_back(until);
+}
+
+void GameRoomsMasterServerAddon::DropExpiredReservations(RegisteredGameServer& server) {
+  const double now = _mainLoop.GetClock().Now();
+  std::erase_if(server.reservations, [now](double until) { return until <= now; });
 }
 
 const RegisteredZoneServer* GameRoomsMasterServerAddon::SelectZoneServer() const {
@@ -253,10 +302,7 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
       ->Then(
           [this, weak](NetworkClient* zoneClient) {
             auto creation = weak.lock();
-            if (!creation || creation->answered) {
-              ReleaseZoneClient(zoneClient);
-              return;
-            }
+            if (!creation || creation->answered) return;
             if (!creation->awaiting) {
               creation->awaiting = true;
               awaitingPlayerConnections.push_back({creation->player, creation->id});
@@ -264,15 +310,13 @@ void GameRoomsMasterServerAddon::TryNextZone(const std::shared_ptr<Creation>& cr
             creation->request.playerConnectionId = creation->player->ConnectionId();
             RequestCreateGameRoom(*zoneClient, creation->request)
                 ->Then(
-                    [this, weak, zoneClient](ResponseSpawnGameServerMessage response) {
-                      ReleaseZoneClient(zoneClient);
+                    [this, weak](ResponseSpawnGameServerMessage response) {
                       auto creation = weak.lock();
                       // Started: the answer waits for the game server's ready notification.
                       if (!creation || response.success) return;
                       TryNextZone(creation);
                     },
-                    [this, weak, zoneClient](const std::string& failure) {
-                      ReleaseZoneClient(zoneClient);
+                    [this, weak](const std::string& failure) {
                       Log(LogLevel::Error, "Error creating game room: " + failure);
                       if (auto creation = weak.lock()) TryNextZone(creation);
                     });
@@ -290,21 +334,58 @@ void GameRoomsMasterServerAddon::AnswerCreator(Creation& creation, const Respons
   std::erase_if(awaitingPlayerConnections, [id](const AwaitingPlayer& a) { return a.creation == id; });
   _mainLoop.GetDelayedCalls().Cancel(this, kReadyTimer + std::to_string(id));
   creation.player->Send(P::ResponseCreateGameRoom, answer);
+  // Those who waited for this quick-match room: a join to it, or the same failure.
+  for (const ConnectionPtr& companion : creation.companions) {
+    if (!companion->IsConnected()) continue;
+    if (answer.success) {
+      ResponseJoinGameRoomMessage join;
+      join.success = true;
+      join.ip = answer.ip;
+      join.port = answer.port;
+      companion->Send(P::ResponseJoinGameRoom, join);
+    } else {
+      companion->Send(P::ResponseCreateGameRoom, answer);
+    }
+  }
   // Last: this may end the creation itself.
   _creations.erase(id);
 }
 
 CompletionPtr<NetworkClient*> GameRoomsMasterServerAddon::ConnectToZoneServer(const std::string& ip, int port) {
   auto completion = Completion<NetworkClient*>::Create();
+  for (auto& [client, link] : _zoneLinks) {
+    if (link->ip != ip || link->port != port) continue;
+    if (link->connected) {
+      completion->Resolve(client);
+    } else {
+      link->waiting.push_back(completion);
+    }
+    return completion;
+  }
   _zoneClients.push_back(NetworkSettings::CreateNetworkClient(8, baseServer->Loop()));
   NetworkClient* client = _zoneClients.back().get();
+  auto owned = std::make_unique<ZoneLink>();
+  ZoneLink* link = owned.get();
+  link->ip = ip;
+  link->port = port;
+  link->waiting.push_back(completion);
+  _zoneLinks[client] = std::move(owned);
   const std::string where = ip + ":" + std::to_string(port);
-  // The client's handlers own the completion until the client is released.
-  client->RegisterHandler(NetworkMessageType::Connected,
-                          [completion, client](NetworkMessage&) { completion->Resolve(client); });
-  client->RegisterHandler(NetworkMessageType::Disconnected, [this, completion, client, where](NetworkMessage&) {
-    ReleaseZoneClient(client);
-    completion->Reject("the zone server at " + where + " could not be reached");
+  client->RegisterHandler(NetworkMessageType::Connected, [link, client](NetworkMessage&) {
+    link->connected = true;
+    auto waiting = std::move(link->waiting);
+    link->waiting.clear();
+    for (auto& waiter : waiting) waiter->Resolve(client);
+  });
+  client->RegisterHandler(ZoneServerNetworkProtocol::ResponseSpawnGameServer, [link](NetworkMessage& message) {
+    ResponseSpawnGameServerMessage response;
+    if (!message.Read(response) || link->spawns.empty()) return;
+    auto spawn = link->spawns.front();
+    link->spawns.pop_front();
+    spawn->Resolve(std::move(response));
+  });
+  client->RegisterHandler(NetworkMessageType::Disconnected, [this, client, where](NetworkMessage&) {
+    DropZoneLink(client, "the zone server at " + where + " could not be reached");
   });
   client->Connect(ip, port);
   return completion;
@@ -313,21 +394,23 @@ CompletionPtr<NetworkClient*> GameRoomsMasterServerAddon::ConnectToZoneServer(co
 CompletionPtr<ResponseSpawnGameServerMessage> GameRoomsMasterServerAddon::RequestCreateGameRoom(
     NetworkClient& zoneClient, const RequestCreateGameRoomMessage& request) {
   auto completion = Completion<ResponseSpawnGameServerMessage>::Create();
-  NetworkClient* client = &zoneClient;
-  zoneClient.RegisterHandler(ZoneServerNetworkProtocol::ResponseSpawnGameServer, [completion](NetworkMessage& message) {
-    ResponseSpawnGameServerMessage response;
-    if (!message.Read(response)) return;
-    completion->Resolve(std::move(response));
-  });
-  zoneClient.RegisterHandler(NetworkMessageType::Disconnected, [this, completion, client](NetworkMessage&) {
-    ReleaseZoneClient(client);
-    completion->Reject("the zone server connection was lost before it answered");
-  });
-  if (!zoneClient.Send(P::RequestCreateGameRoom, request)) {
-    ReleaseZoneClient(client);
+  auto it = _zoneLinks.find(&zoneClient);
+  if (it == _zoneLinks.end() || !zoneClient.Send(P::RequestCreateGameRoom, request)) {
     completion->Reject("the request could not be sent to the zone server");
+    return completion;
   }
+  it->second->spawns.push_back(completion);
   return completion;
+}
+
+void GameRoomsMasterServerAddon::DropZoneLink(NetworkClient* client, const std::string& failure) {
+  auto it = _zoneLinks.find(client);
+  if (it == _zoneLinks.end()) return;
+  std::unique_ptr<ZoneLink> link = std::move(it->second);
+  _zoneLinks.erase(it);
+  ReleaseZoneClient(client);
+  for (auto& waiter : link->waiting) waiter->Reject(failure);
+  for (auto& spawn : link->spawns) spawn->Reject("the zone server connection was lost before it answered");
 }
 
 void GameRoomsMasterServerAddon::ReleaseZoneClient(NetworkClient* client) {
@@ -361,6 +444,13 @@ void GameRoomsMasterServerAddon::OnZoneServerRegistered(NetworkMessage& message)
 }
 
 void GameRoomsMasterServerAddon::RegisterZoneServer(const ConnectionPtr& connection, const std::string& ip, int port) {
+  // A zone registering again at an address is a new process: a link to the old one is stale.
+  std::vector<NetworkClient*> stale;
+  for (auto& [client, link] : _zoneLinks) {
+    if (link->ip == ip && link->port == port) stale.push_back(client);
+  }
+  for (NetworkClient* client : stale)
+    DropZoneLink(client, "the zone server at " + ip + ":" + std::to_string(port) + " was restarted");
   registeredZoneServers.push_back({connection, ip, port});
   Log(LogLevel::Verbose, "Registered zone server with IP address = " + ip + " and port = " + std::to_string(port));
 }
@@ -430,7 +520,7 @@ RegisteredGameServer* GameRoomsMasterServerAddon::FindGameServer(const Connectio
 void GameRoomsMasterServerAddon::OnGameServerStateUpdated(NetworkMessage& message) {
   UpdateGameServerStateMessage update;
   if (!message.Read(update)) return;
-  if (RegisteredGameServer* server = FindGameServer(message.connection)) server->numPlayers = update.numPlayers;
+  if (RegisteredGameServer* server = FindGameServer(message.connection)) SetNumPlayers(*server, update.numPlayers);
 }
 
 void GameRoomsMasterServerAddon::OnNotifiedGameServerReady(NetworkMessage& message) {
@@ -451,7 +541,32 @@ void GameRoomsMasterServerAddon::OnNotifiedGameServerReady(NetworkMessage& messa
   answer.error = CreateGameRoomError::ZoneServerUnavailable; // 0
   answer.ip = ready.ip;
   answer.port = ready.port;
+  // The creator and whoever waits with it are on their way.
+  if (RegisteredGameServer* server = FindGameServer(message.connection)) {
+    Reserve(*server, 1 + static_cast<int>(creation->second->companions.size()));
+    server->numPlayersJoining += 1 + static_cast<int>(creation->second->companions.size());
+  }
   AnswerCreator(*creation->second, answer);
+}
+
+void GameRoomsMasterServerAddon::OnGameServerStatusUpdated(NetworkMessage& message) {
+  UpdateGameServerStatusMessage status;
+  if (!message.Read(status)) return;
+  RegisteredGameServer* server = FindGameServer(message.connection);
+  if (server == nullptr) return;
+  SetNumPlayers(*server, status.numPlayers);
+  server->acceptsPlayers = status.acceptsPlayers;
+  // The creation's name stands until the game server has players to list.
+  if (!status.roster.empty()) server->rosterReported = true;
+  if (server->rosterReported) server->name = status.roster;
+}
+
+void GameRoomsMasterServerAddon::SetNumPlayers(RegisteredGameServer& server, int numPlayers) {
+  // Each newcomer the game server reports is one of those promised a seat.
+  for (int arrived = numPlayers - server.numPlayers; arrived > 0 && !server.reservations.empty(); --arrived) {
+    server.reservations.erase(server.reservations.begin());
+  }
+  server.numPlayers = numPlayers;
 }
 
 } // namespace Corvane

@@ -9,6 +9,13 @@
 // result as one-shot completions. When a zone cannot start the room, the other zones are
 // tried in random order; a creator is answered exactly once, at the latest after
 // readyTimeoutSeconds.
+//
+// Seats: a room takes at most maxPlayers. The master counts the players its game server
+// reports plus those it sent there who have not arrived yet (each such seat is held for
+// reservationSeconds); a room whose match has begun gets nobody. A room still being
+// created for play now counts as open: later play-now requests wait for it, so N
+// simultaneous quick matches fill ceil(N / 4) rooms. One connection per zone carries
+// every creation request, whatever the burst.
 
 #include <cstdint>
 #include <map>
@@ -39,6 +46,8 @@ class GameRoomsMasterServerAddon : public ServerAddon {
     double readyTimeoutSeconds = 10.0;
     // Who may register as a zone.
     PeerAddressFilter zoneAddresses = PeerAddressFilter::LoopbackAnd("127.0.0.1");
+    // How long a seat stays promised to a player sent to a room.
+    double reservationSeconds = 20.0;
 
     static Settings From(const MasterServerSettings& master);
   };
@@ -84,6 +93,7 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   virtual void UnregisterGameServer(const ConnectionPtr& connection);
   virtual void OnGameServerStateUpdated(NetworkMessage& message);
   virtual void OnNotifiedGameServerReady(NetworkMessage& message);
+  void OnGameServerStatusUpdated(NetworkMessage& message);
 
   // A new connection to a zone: resolved with it once connected, rejected when it fails.
   CompletionPtr<NetworkClient*> ConnectToZoneServer(const std::string& ip, int port);
@@ -97,7 +107,14 @@ class GameRoomsMasterServerAddon : public ServerAddon {
 
  private:
   struct Creation;
+  struct ZoneLink;
   void TryNextZone(const std::shared_ptr<Creation>& creation);
+  // A quick-match room on its way with a seat left for another play-now request.
+  Creation* PendingQuickMatch(const RequestPlayNowMessage& request);
+  void Reserve(RegisteredGameServer& server, int seats);
+  void DropExpiredReservations(RegisteredGameServer& server);
+  void SetNumPlayers(RegisteredGameServer& server, int numPlayers);
+  void DropZoneLink(NetworkClient* client, const std::string& failure);
   void AnswerCreator(Creation& creation, const ResponseCreateGameRoomMessage& answer);
   void ReleaseZoneClient(NetworkClient* client);
   void Log(LogLevel level, const std::string& text);
@@ -105,6 +122,7 @@ class GameRoomsMasterServerAddon : public ServerAddon {
   engine::MainLoop& _mainLoop;
   Settings _settings;
   std::vector<std::unique_ptr<NetworkClient>> _zoneClients;
+  std::map<NetworkClient*, std::unique_ptr<ZoneLink>> _zoneLinks;
   std::vector<NetworkClient*> _releasing;
   std::map<std::uint64_t, std::shared_ptr<Creation>> _creations;
   std::uint64_t _nextCreation = 1;

@@ -133,6 +133,21 @@ struct UpdateGameServerStateMessage {
   }
 };
 
+// Sent after every change of the players or of the match: the master lists what the game
+// server has, not who once asked, and sends nobody to a room that takes no more players.
+struct UpdateGameServerStatusMessage {
+  std::int32_t numPlayers = 0;
+  // False once its match has begun (or ended): a newcomer would only be refused.
+  bool acceptsPlayers = true;
+  // One "name,avatar," entry per player, in the game server's order.
+  std::string roster;
+
+  template <class Stream>
+  bool Serialize(Stream& s) {
+    return s.Packed(numPlayers, 0, 1 << 16) && s.Bool(acceptsPlayers) && s.String(roster);
+  }
+};
+
 struct NotifyGameServerReadyMessage {
   std::int32_t playerConnectionId = 0;
   std::string ip;

@@ -31,8 +31,16 @@ struct RegisteredGameServer {
   std::string password;
   bool hideWhenFull = false;
   std::vector<Property> properties;
+  // False once the game server said its match has begun: nobody is sent there any more.
+  bool acceptsPlayers = true;
+  // Set once the game server listed players: its roster is the room's name from then on.
+  bool rosterReported = false;
+  // Players sent here who have not arrived yet, by the time their seat is given up.
+  std::vector<double> reservations;
 
   bool IsPrivate() const { return !password.empty(); }
+  // Seats nobody holds or was promised.
+  int FreeSeats() const { return maxPlayers - numPlayers - static_cast<int>(reservations.size()); }
 };
 
 } // namespace Corvane

@@ -149,22 +149,39 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
     if (AnswerLogin(connection, response)) Admit(connection, settings.guestName, true);
     return;
   }
-  PasswordHashPool& pool = Pool();
+  Pool(); // also sets up the rate limit
   // Refused, not dropped: a player behind a busy shared address should hear why.
   if (!_rateLimit.Allow(connection->Address())) return RefuseLogin(connection, LoginError::ServerFull);
   IDatabaseProvider* database = DatabaseService::Database();
-  const auto found = database ? database->FindStoredPassword(request.username, request.password)
-                              : IDatabaseProvider::StoredPassword{LoginError::DatabaseConnectionError, {}};
-  if (found.error) {
-    RefuseLogin(connection, *found.error);
-    if (*found.error == LoginError::DatabaseConnectionError)
-      baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+  if (!database) return RefuseStoredPassword(connection, LoginError::DatabaseConnectionError);
+  _loginsInFlight.insert(connection);
+  database->FindStoredPassword(request.username, request.password,
+                               Guarded([this, connection, request](IDatabaseProvider::StoredPassword found) {
+                                 OnStoredPassword(connection, request, std::move(found));
+                               }));
+}
+
+void AuthenticationServerAddon::RefuseStoredPassword(const ConnectionPtr& connection, LoginError error) {
+  RefuseLogin(connection, error);
+  if (error == LoginError::DatabaseConnectionError)
+    baseServer->Log(LogLevel::Error, "A login failed: the account database could not be used");
+}
+
+void AuthenticationServerAddon::OnStoredPassword(const ConnectionPtr& connection,
+                                                 const RequestPlayerLoginMessage& request,
+                                                 IDatabaseProvider::StoredPassword found) {
+  if (_loginsInFlight.count(connection) == 0) return;
+  if (!connection->IsConnected()) {
+    _loginsInFlight.erase(connection);
     return;
   }
-  auto job = std::make_shared<LoginJob>(LoginJob{connection, std::move(request), found.stored});
-  _loginsInFlight.insert(connection);
-  pool.Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
-           [this, job] { FinishLogin(job); });
+  if (found.error) {
+    _loginsInFlight.erase(connection);
+    return RefuseStoredPassword(connection, *found.error);
+  }
+  auto job = std::make_shared<LoginJob>(LoginJob{connection, request, std::move(found.stored)});
+  Pool().Run([job] { job->check = CryptoUtils::ComparePassword(job->request.password, job->stored); },
+             [this, job] { FinishLogin(job); });
 }
 
 void AuthenticationServerAddon::FinishLogin(const std::shared_ptr<LoginJob>& job) {
@@ -197,32 +214,40 @@ void AuthenticationServerAddon::OnPlayerRegistrationRequested(NetworkMessage& me
   if (const auto refused =
           AccountNames::CheckRegistration(request.email, request.username, request.password, settings.guestName))
     return AnswerRegistration(connection, refused);
-  PasswordHashPool& pool = Pool();
+  Pool(); // also sets up the rate limit
   // The nearest answer the client knows; not a database fault, so nothing is logged.
   if (!_rateLimit.Allow(connection->Address()))
     return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError, false);
   IDatabaseProvider* database = DatabaseService::Database();
   if (!database) return AnswerRegistration(connection, RegistrationError::DatabaseConnectionError);
-  if (const auto refused = database->CheckNewAccount(request.email, request.username, request.password))
-    return AnswerRegistration(connection, refused);
-  auto job = std::make_shared<RegistrationJob>(RegistrationJob{connection, std::move(request), std::nullopt});
   _registrationsInFlight.insert(connection);
-  pool.Run([job] { job->stored = CryptoUtils::GenerateCombinedSaltAndHash(job->request.password); },
-           [this, job] { FinishRegistration(job); });
+  database->CheckNewAccount(
+      request.email, request.username, request.password,
+      Guarded([this, connection, request](std::optional<RegistrationError> refused) {
+        if (refused) return EndRegistration(connection, refused);
+        auto job = std::make_shared<RegistrationJob>(RegistrationJob{connection, request, std::nullopt});
+        Pool().Run([job] { job->stored = CryptoUtils::GenerateCombinedSaltAndHash(job->request.password); },
+                   [this, job] { FinishRegistration(job); });
+      }));
 }
 
 void AuthenticationServerAddon::FinishRegistration(const std::shared_ptr<RegistrationJob>& job) {
-  _registrationsInFlight.erase(job->connection);
-  std::optional<RegistrationError> error;
   IDatabaseProvider* database = DatabaseService::Database();
   if (!job->stored || !database) {
     engine::Debug::LogError("Account database: registration failed: the password could not be hashed");
-    error = RegistrationError::DatabaseConnectionError;
-  } else {
-    // Stored even when the client has gone: it asked, and its next login will find it.
-    error = database->InsertAccount(job->request.email, job->request.username, *job->stored);
+    return EndRegistration(job->connection, RegistrationError::DatabaseConnectionError);
   }
-  if (job->connection->IsConnected()) AnswerRegistration(job->connection, error);
+  // Stored even when the client has gone: it asked, and its next login will find it.
+  database->InsertAccount(job->request.email, job->request.username, *job->stored,
+                          Guarded([this, connection = job->connection](std::optional<RegistrationError> error) {
+                            EndRegistration(connection, error);
+                          }));
+}
+
+void AuthenticationServerAddon::EndRegistration(const ConnectionPtr& connection,
+                                                std::optional<RegistrationError> error) {
+  _registrationsInFlight.erase(connection);
+  if (connection->IsConnected()) AnswerRegistration(connection, error);
 }
 
 } // namespace trix

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "net/core/ServerAddon.h"
 #include "net/roles/MasterServerSettings.h"
@@ -19,6 +20,8 @@
 #include "services/auth/AddressRateLimit.h"
 #include "services/auth/AuthenticationMessages.h"
 #include "services/crypto/PasswordHashPool.h"
+#include "services/database/IDatabaseProvider.h"
+#include "services/database/LifeToken.h"
 
 namespace trix {
 
@@ -76,13 +79,23 @@ class AuthenticationServerAddon : public Corvane::ServerAddon {
   // A DatabaseConnectionError fromDatabase is also logged.
   void AnswerRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error,
                           bool fromDatabase = true);
+  void RefuseStoredPassword(const Corvane::ConnectionPtr& connection, LoginError error);
+  void OnStoredPassword(const Corvane::ConnectionPtr& connection, const RequestPlayerLoginMessage& request,
+                        IDatabaseProvider::StoredPassword found);
   void FinishLogin(const std::shared_ptr<LoginJob>& job);
   void FinishRegistration(const std::shared_ptr<RegistrationJob>& job);
+  void EndRegistration(const Corvane::ConnectionPtr& connection, std::optional<RegistrationError> error);
+
+  template <class F>
+  auto Guarded(F f) const {
+    return _life.Guard(std::move(f));
+  }
 
   std::set<Corvane::ConnectionPtr> _guests;
   std::set<Corvane::ConnectionPtr> _loginsInFlight;
   std::set<Corvane::ConnectionPtr> _registrationsInFlight;
   AddressRateLimit _rateLimit{settings.rateLimit};
+  LifeToken _life;
   // Last: destroyed first, so no completion runs on a half-destroyed addon.
   std::unique_ptr<PasswordHashPool> _pool;
 };

@@ -22,10 +22,10 @@ void DatabaseService::SetDatabaseFile(std::string path) {
   state.initialized = false;
 }
 
-void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider) {
+void DatabaseService::SetDatabase(std::unique_ptr<IDatabaseProvider> provider, bool initialized) {
   State& state = Instance();
   state.database = std::move(provider);
-  state.initialized = false;
+  state.initialized = initialized && state.database != nullptr;
 }
 
 IDatabaseProvider* DatabaseService::Database() {

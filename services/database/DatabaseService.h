@@ -25,8 +25,8 @@ class DatabaseService {
   // Deployment setting: the database file of the default back end (empty: the
   // per-user folder). Drops the current back end, so it applies on next use.
   static void SetDatabaseFile(std::string path);
-  // Installs another back end (tests); it is initialised on next use.
-  static void SetDatabase(std::unique_ptr<IDatabaseProvider> provider);
+  // Installs another back end; it is initialised on next use unless it already is.
+  static void SetDatabase(std::unique_ptr<IDatabaseProvider> provider, bool initialized = false);
   // The back end, set up if needed; null when it cannot be initialised. A
   // failed set-up is tried again on the next use, so a passing fault (a folder
   // not mounted yet) does not disable the accounts until a restart.

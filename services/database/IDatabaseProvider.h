@@ -1,6 +1,8 @@
 #pragma once
-// A storage back end of the account database. Every operation runs to its end
-// inside the call and calls exactly one of its two callbacks.
+// A storage back end of the account database. Every operation calls exactly one of
+// its callbacks, on the loop that called it: inside the call (a local file) or at a
+// later poll (a database server, whose queries run on worker threads). Callers must
+// work with either.
 //
 // A fault of the store (file cannot be opened, a statement fails, an unreadable
 // stored password) is reported too, so that no client waits for an answer that
@@ -45,7 +47,7 @@ class IDatabaseProvider {
                                  MessageCallback onError) = 0;
 
   // Register and Login in steps, so that the password derivation between them can run
-  // off the loop (PasswordHashPool). Each step runs to its end inside the call.
+  // off the loop (PasswordHashPool). Each step answers through its callback, as above.
   //
   // Login, first step: the checks of the fields and the look-up. Either the error or
   // the account's stored password form, to be compared with CryptoUtils::ComparePassword.
@@ -53,14 +55,17 @@ class IDatabaseProvider {
     std::optional<LoginError> error;
     std::string stored;
   };
-  virtual StoredPassword FindStoredPassword(const std::string& username, const std::string& password) = 0;
+  using StoredPasswordCallback = std::function<void(StoredPassword)>;
+  using CheckCallback = std::function<void(std::optional<RegistrationError>)>;
+  virtual void FindStoredPassword(const std::string& username, const std::string& password,
+                                  StoredPasswordCallback done) = 0;
   // Registration, first step: the checks of the fields and the two look-ups.
-  virtual std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
-                                                           const std::string& password) = 0;
+  virtual void CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
+                               CheckCallback done) = 0;
   // Registration, last step: the insert of the stored form. An e-mail or name taken since
   // the first step gives AlreadyExistingEmailAddress or AlreadyExistingUsername.
-  virtual std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
-                                                         const std::string& stored) = 0;
+  virtual void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
+                             CheckCallback done) = 0;
 };
 
 } // namespace trix

@@ -214,8 +214,9 @@ bool SQLiteProvider::InitializeDatabase() {
   return true;
 }
 
-std::optional<RegistrationError> SQLiteProvider::CheckNewAccount(const std::string& email, const std::string& username,
-                                                                 const std::string& password) {
+std::optional<RegistrationError> SQLiteProvider::CheckNewAccountNow(const std::string& email,
+                                                                    const std::string& username,
+                                                                    const std::string& password) {
   if (IsBlank(email)) return RegistrationError::MissingEmailAddress;
   if (IsBlank(username)) return RegistrationError::MissingUsername;
   if (IsBlank(password)) return RegistrationError::MissingPassword;
@@ -243,8 +244,8 @@ std::optional<RegistrationError> SQLiteProvider::CheckNewAccount(const std::stri
   return std::nullopt;
 }
 
-std::optional<RegistrationError> SQLiteProvider::InsertAccount(const std::string& email, const std::string& username,
-                                                               const std::string& stored) {
+std::optional<RegistrationError> SQLiteProvider::InsertAccountNow(const std::string& email, const std::string& username,
+                                                                  const std::string& stored) {
   {
     SqliteConnection connection(_dbPath);
     if (!connection.IsOpen()) {
@@ -257,7 +258,7 @@ std::optional<RegistrationError> SQLiteProvider::InsertAccount(const std::string
   }
   // Hashing left a window: another registration may have taken the e-mail or name.
   // The look-ups tell which; a fault stays a fault.
-  const std::optional<RegistrationError> taken = CheckNewAccount(email, username, "-");
+  const std::optional<RegistrationError> taken = CheckNewAccountNow(email, username, "-");
   if (taken) return taken;
   LogFault("registration", "the account could not be inserted");
   return RegistrationError::DatabaseConnectionError;
@@ -268,18 +269,18 @@ void SQLiteProvider::Register(const std::string& email, const std::string& usern
   auto fail = [&](RegistrationError error) {
     if (onError) onError(error);
   };
-  if (const auto refused = CheckNewAccount(email, username, password)) return fail(*refused);
+  if (const auto refused = CheckNewAccountNow(email, username, password)) return fail(*refused);
   const std::optional<std::string> stored = CryptoUtils::GenerateCombinedSaltAndHash(password);
   if (!stored) {
     LogFault("registration", "the secure random source failed");
     return fail(RegistrationError::DatabaseConnectionError);
   }
-  if (const auto refused = InsertAccount(email, username, *stored)) return fail(*refused);
+  if (const auto refused = InsertAccountNow(email, username, *stored)) return fail(*refused);
   if (onSuccess) onSuccess(username);
 }
 
-IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPassword(const std::string& username,
-                                                                     const std::string& password) {
+IDatabaseProvider::StoredPassword SQLiteProvider::FindStoredPasswordNow(const std::string& username,
+                                                                        const std::string& password) {
   StoredPassword result;
   if (IsBlank(username)) {
     result.error = LoginError::MissingUsername;
@@ -308,7 +309,7 @@ void SQLiteProvider::Login(const std::string& username, const std::string& passw
   auto fail = [&](LoginError error) {
     if (onError) onError(error);
   };
-  const StoredPassword found = FindStoredPassword(username, password);
+  const StoredPassword found = FindStoredPasswordNow(username, password);
   if (found.error) return fail(*found.error);
   switch (CryptoUtils::ComparePassword(password, found.stored)) {
     case CryptoUtils::PasswordCheck::Equal:
@@ -320,6 +321,21 @@ void SQLiteProvider::Login(const std::string& username, const std::string& passw
       LogFault("login", "the stored password of the account is not in the stored form");
       return fail(LoginError::DatabaseConnectionError);
   }
+}
+
+void SQLiteProvider::FindStoredPassword(const std::string& username, const std::string& password,
+                                        StoredPasswordCallback done) {
+  done(FindStoredPasswordNow(username, password));
+}
+
+void SQLiteProvider::CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
+                                     CheckCallback done) {
+  done(CheckNewAccountNow(email, username, password));
+}
+
+void SQLiteProvider::InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
+                                   CheckCallback done) {
+  done(InsertAccountNow(email, username, stored));
 }
 
 void SQLiteProvider::GetIntProperty(const std::string& username, const std::string& key, IntCallback onSuccess,

@@ -35,11 +35,12 @@ class SQLiteProvider : public IDatabaseProvider {
                       MessageCallback onError) override;
   void GetStringProperty(const std::string& username, const std::string& key, StringCallback onSuccess,
                          MessageCallback onError) override;
-  StoredPassword FindStoredPassword(const std::string& username, const std::string& password) override;
-  std::optional<RegistrationError> CheckNewAccount(const std::string& email, const std::string& username,
-                                                   const std::string& password) override;
-  std::optional<RegistrationError> InsertAccount(const std::string& email, const std::string& username,
-                                                 const std::string& stored) override;
+  void FindStoredPassword(const std::string& username, const std::string& password,
+                          StoredPasswordCallback done) override;
+  void CheckNewAccount(const std::string& email, const std::string& username, const std::string& password,
+                       CheckCallback done) override;
+  void InsertAccount(const std::string& email, const std::string& username, const std::string& stored,
+                     CheckCallback done) override;
 
   // The statements, exactly as issued.
   static const char* const kCreateUserTable;
@@ -52,6 +53,12 @@ class SQLiteProvider : public IDatabaseProvider {
   static const char* const kSelectStringProperty;
 
  private:
+  StoredPassword FindStoredPasswordNow(const std::string& username, const std::string& password);
+  std::optional<RegistrationError> CheckNewAccountNow(const std::string& email, const std::string& username,
+                                                      const std::string& password);
+  std::optional<RegistrationError> InsertAccountNow(const std::string& email, const std::string& username,
+                                                    const std::string& stored);
+
   std::string _dbPath;
   // Holds the write-ahead log's index open between operations (it runs no statement):
   // without it the last connection to close would checkpoint with fsyncs, and the next

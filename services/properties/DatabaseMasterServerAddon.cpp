@@ -35,13 +35,17 @@ void DatabaseMasterServerAddon::OnRequestIntProperty(NetworkMessage& message) {
   const ConnectionPtr connection = message.connection;
   const Corvane::Player* player = baseServer->FindPlayer(connection);
   if (player == nullptr) return; // not logged in: no answer
-  ResponseIntPropertyMessage response{request.defaultValue};
-  if (!IsGuest(connection)) {
-    // Any error (no such account or property, a database fault) leaves the default.
-    DatabaseService::GetIntProperty(
-        player->name, request.name, [&](int value) { response.value = value; }, [](const std::string&) {});
+  if (IsGuest(connection)) {
+    connection->Send(DatabaseNetworkProtocol::ResponseIntProperty, ResponseIntPropertyMessage{request.defaultValue});
+    return;
   }
-  connection->Send(DatabaseNetworkProtocol::ResponseIntProperty, response);
+  // Any error (no such account or property, a database fault) answers the default.
+  auto answer = Guarded([connection](int value) {
+    if (connection->IsConnected())
+      connection->Send(DatabaseNetworkProtocol::ResponseIntProperty, ResponseIntPropertyMessage{value});
+  });
+  DatabaseService::GetIntProperty(player->name, request.name, answer,
+                                  [answer, fallback = request.defaultValue](const std::string&) { answer(fallback); });
 }
 
 void DatabaseMasterServerAddon::OnRequestStringProperty(NetworkMessage& message) {
@@ -50,14 +54,18 @@ void DatabaseMasterServerAddon::OnRequestStringProperty(NetworkMessage& message)
   const ConnectionPtr connection = message.connection;
   const Corvane::Player* player = baseServer->FindPlayer(connection);
   if (player == nullptr) return; // not logged in: no answer
-  ResponseStringPropertyMessage response{request.defaultValue};
-  if (!IsGuest(connection)) {
-    // Any error (no such account or property, a database fault) leaves the default.
-    DatabaseService::GetStringProperty(
-        player->name, request.name, [&](const std::string& value) { response.value = value; },
-        [](const std::string&) {});
+  if (IsGuest(connection)) {
+    connection->Send(DatabaseNetworkProtocol::ResponseStringProperty,
+                     ResponseStringPropertyMessage{request.defaultValue});
+    return;
   }
-  connection->Send(DatabaseNetworkProtocol::ResponseStringProperty, response);
+  auto answer = Guarded([connection](const std::string& value) {
+    if (connection->IsConnected())
+      connection->Send(DatabaseNetworkProtocol::ResponseStringProperty, ResponseStringPropertyMessage{value});
+  });
+  DatabaseService::GetStringProperty(
+      player->name, request.name, answer,
+      [answer, fallback = request.defaultValue](const std::string&) { answer(fallback); });
 }
 
 } // namespace trix

@@ -4,6 +4,7 @@
 
 #include "net/core/ServerAddon.h"
 #include "net/transport/NetworkMessage.h"
+#include "services/database/LifeToken.h"
 
 namespace trix {
 
@@ -19,6 +20,14 @@ class DatabaseMasterServerAddon : public Corvane::ServerAddon {
   // Guests have no account: they get the default, never the values of an
   // account that happens to bear the shared guest name.
   bool IsGuest(const Corvane::ConnectionPtr& connection) const;
+
+ private:
+  template <class F>
+  auto Guarded(F f) const {
+    return _life.Guard(std::move(f));
+  }
+  // Answers may come after a back end on worker threads has finished.
+  LifeToken _life;
 };
 
 } // namespace trix

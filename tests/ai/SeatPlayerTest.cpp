@@ -47,12 +47,20 @@ class Declining final : public ComputerPlayer {
     ASSERT_EQ(view.MyCards.size(), 13u);
     for (const CardData& card : view.MyCards) EXPECT_EQ(card.PlayerIndex, _seat);
     // Of the others' cards it sees only the played ones and the doubled ones on show.
+    // Another seat's card does not tell its place in that seat's hand.
+    auto hidesPlace = [this](const CardData& card) {
+      return card.PlayerIndex == _seat ? card.CardIndex >= 0 : card.CardIndex == kHiddenCardIndex;
+    };
     for (const SeatEvent& event : view.Events) {
       if (event.Card) {
         EXPECT_FALSE(event.Card->IsAvailable);
+        EXPECT_TRUE(hidesPlace(*event.Card)) << *event.Card;
       }
     }
-    for (const CardData& card : view.Doubled) EXPECT_TRUE(card.IsDoubled);
+    for (const CardData& card : view.Doubled) {
+      EXPECT_TRUE(card.IsDoubled);
+      EXPECT_TRUE(hidesPlace(card)) << card;
+    }
   }
   int _seat;
   HeuristicPlayer _inner;

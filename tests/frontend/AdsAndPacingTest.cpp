@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/media/Quality.h"
 #include "frontend/AdManager.h"
@@ -110,22 +112,39 @@ TEST_F(AdsAndPacingTest, TheBannerIsPolledUntilReadyAndHiddenWhenTheScreenGoes) 
   EXPECT_EQ(ads.calls.back(), "hide banner");
 }
 
-TEST_F(AdsAndPacingTest, HouseAdvertsAreReadyAfterLoadingAndShowTheirWindow) {
+// Only the banner by default: a full-screen advert needs an operator's advert file.
+TEST_F(AdsAndPacingTest, HouseAdvertsAreReadyAfterLoadingAndFullScreenOnlyWithAConfiguredAdvert) {
   RegisterScenes();
   HouseAdService& house = static_cast<HouseAdService&>(AdService::Of(world));
   EXPECT_FALSE(house.IsReady("Banner"));
   house.Initialize(kAdGameId, false);
-  EXPECT_FALSE(house.IsReady());
+  EXPECT_FALSE(house.IsReady("Banner"));
   RunFor(HouseAdService::kLoadSeconds + 0.05);
+  EXPECT_TRUE(house.IsReady("Banner"));
+  const auto advert = std::filesystem::temp_directory_path() / "trix-house-advert-test.txt";
+  std::filesystem::remove(advert);
+  for (const char* configured : {"", "missing file", "empty file"}) {
+    SCOPED_TRACE(configured);
+    if (std::string(configured) == "missing file") world.GetPreferences().SetString("HouseAdvertFile", advert.string());
+    if (std::string(configured) == "empty file") std::ofstream(advert).flush();
+    EXPECT_FALSE(house.IsReady());
+    EXPECT_FALSE(house.IsReady("rewardedVideo"));
+    house.Show("rewardedVideo");
+    Frames(3);
+    EXPECT_EQ(world.GetScenes().GetSceneByName(kHouseAdScene), nullptr);
+  }
+  std::ofstream(advert) << "Spring tournament on Friday\r\nsecond line\n";
   EXPECT_TRUE(house.IsReady());
   EXPECT_TRUE(house.IsReady("rewardedVideo"));
   EXPECT_FALSE(house.IsReady("unknown"));
   house.Show("rewardedVideo");
   Frames(3);
   ASSERT_NE(world.GetScenes().GetSceneByName(kHouseAdScene), nullptr);
+  EXPECT_EQ(Find("Line")->GetComponent<engine::Label>()->Text(), "Spring tournament on Friday");
   Tap("CloseAd");
   Frames(3);
   EXPECT_EQ(world.GetScenes().GetSceneByName(kHouseAdScene), nullptr);
+  std::filesystem::remove(advert);
   house.ShowBanner("Banner");
   EXPECT_TRUE(house.BannerVisible());
   house.HideBanner();

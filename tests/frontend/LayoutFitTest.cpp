@@ -1,5 +1,6 @@
-// Every screen and window laid out at 16:9, 4:3, 9:16 and an ultra-wide window: nothing that
-// is drawn leaves the window, and no two controls or texts sit on each other.
+// Every screen and window, the online ones included, laid out at 16:9, 4:3, 9:16 and an
+// ultra-wide window: nothing that is drawn leaves the window, and no two controls or texts
+// sit on each other.
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/UiLayout.h"
 #include "frontend/Dialogs.h"
 #include "frontend/HouseAdService.h"
+#include "frontend/LobbyScreen.h"
+#include "frontend/OnlineScenes.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {
@@ -23,6 +26,7 @@ class LayoutFitTest : public FrontendFixture, public ::testing::WithParamInterfa
  protected:
   LayoutFitTest() {
     RegisterScenes();
+    RegisterOnlineScenes(world.GetScenes());
     engine::Screen::Of(world).SetSize(GetParam().width, GetParam().height);
   }
   void Show(const char* scene, const char* window = nullptr, double seconds = 0.2) {
@@ -95,6 +99,36 @@ TEST_P(LayoutFitTest, EveryScreenFitsTheWindow) {
   Check("loading");
   Show(kMenuScene, kHouseAdScene);
   Check("house advert");
+}
+
+TEST_P(LayoutFitTest, EveryOnlineScreenFitsTheWindow) {
+  Show("GameClient_Login");
+  Check("login screen");
+  for (const char* window : {"GameClient_LoginDialog", "GameClient_RegisterDialog"}) {
+    Show("GameClient_Login", window);
+    Check(window);
+  }
+  // The lobby with rooms of long names and full seats, and its windows over it.
+  for (const char* window : {static_cast<const char*>(nullptr), "GameClient_ChatDialog",
+                             "GameClient_GamePasswordDialog", Corvane::kLoadingDialogScene}) {
+    Show("Lobby", window);
+    std::vector<Corvane::SpawnedGameNetwork> rooms(3);
+    const std::pair<const char*, int> named[] = {
+        {"Mohammed-Abdelrahman,2,", 1}, {"Amal,0,Badr,1,Chadi,2,Dunya-Shahrazad,3,", 4}, {"Quick match room", 2}};
+    for (int i = 0; i < 3; ++i) {
+      rooms[i].id = i;
+      rooms[i].name = named[i].first;
+      rooms[i].numPlayers = named[i].second;
+      rooms[i].maxPlayers = 4;
+      rooms[i].isPrivate = i == 1;
+    }
+    world.GetScenes().FindObjectOfType<LobbyScreen>()->ShowRooms(rooms);
+    if (auto* number = Find("NumPlayers")) number->GetComponent<engine::Label>()->SetText("1234");
+    RunFor(0.2);
+    Check(std::string("lobby") + (window ? std::string(" with ") + window : ""));
+  }
+  Show("GameClient_Game");
+  Check("game room");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutFitTest,

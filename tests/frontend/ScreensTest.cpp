@@ -168,6 +168,29 @@ TEST_F(ScreensTest, AvatarChoiceByTouch) {
   EXPECT_EQ(Find("AvatarImage")->GetComponent<engine::Picture>()->Sprite(), "avatar_2");
 }
 
+// A new run starts from the splash with only the preferences of the last one.
+TEST_F(ScreensTest, TheSavedAvatarIsShownOnTheMenuAfterARestart) {
+  world.GetScenes().LoadScene(kAvatarScene);
+  Frames(2);
+  // The name field takes the typing at once, and again after a box is tapped.
+  auto& field = *Find("NameField")->GetComponent<engine::TextField>();
+  EXPECT_TRUE(field.IsFocused());
+  Tap("Box3");
+  EXPECT_TRUE(field.IsFocused());
+  Type("Layla");
+  Input().PressKey(engine::Key::Submit);
+  Frames(3);
+  ASSERT_EQ(ActiveScene(), kMenuScene);
+
+  GameConstatnts::AvatarDebugName = "Guest";
+  GameConstatnts::AvatarDebugIndex = 0;
+  world.GetScenes().LoadScene(kSplashScene);
+  RunFor(6.0);
+  ASSERT_EQ(ActiveScene(), kMenuScene);
+  EXPECT_EQ(Find("PlayerName")->GetComponent<engine::Label>()->Text(), "Layla");
+  EXPECT_EQ(Find("AvatarImage")->GetComponent<engine::Picture>()->Sprite(), "avatar_3");
+}
+
 TEST_F(ScreensTest, AvatarChoiceBackKeyReturnsToTheMenu) {
   world.GetScenes().LoadScene(kAvatarScene);
   Frames(2);

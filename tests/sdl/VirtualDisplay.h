@@ -1,6 +1,8 @@
 #pragma once
 // Xvfb for tests of the real window: started on the first free display number from 91 on,
 // ready once its socket is there (bounded wait), stopped (and reaped) when it goes.
+// TRIX_START_DISPLAY_OR_SKIP skips a test without one, except under CI=true where a
+// windowed test that silently skips would hide a broken set-up: there it fails.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -8,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace trix::test {
@@ -66,4 +70,17 @@ class VirtualDisplay {
   std::string _name;
 };
 
+inline bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+
 } // namespace trix::test
+
+#define TRIX_START_DISPLAY_OR_SKIP(display)                                                                \
+  do {                                                                                                     \
+    if (!(display).Start()) {                                                                              \
+      if (::trix::test::InCi()) FAIL() << "Xvfb could not be started (CI=true: ./trix setup installs it)"; \
+      GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";                                  \
+    }                                                                                                      \
+  } while (false)

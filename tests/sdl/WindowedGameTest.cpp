@@ -117,7 +117,7 @@ class MousePlayer {
 
 TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
   VirtualDisplay display;
-  if (!display.Start()) GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";
+  TRIX_START_DISPLAY_OR_SKIP(display);
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -129,9 +129,12 @@ TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
   // Small, so a sanitizer build draws its frames quickly too.
   options.width = 800;
   options.height = 450;
+  const std::filesystem::path logFile = std::filesystem::temp_directory_path() / "trix-windowed-game-test.log";
+  options.logFile = logFile.string();
   options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) { player.AfterFrame(world, backend); };
   const int status = RunWindowed(options);
   engine::Debug::SetSink({});
+  std::filesystem::remove(logFile);
   display.Stop();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(player.reachedMenu);

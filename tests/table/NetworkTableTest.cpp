@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TableFixture.h"
+#include "engine/ui/Label.h"
 #include "match/NetworkInterfaces.h"
 #include "table/Player.h"
 
@@ -50,7 +51,7 @@ class NetworkTable : public TableFixture {
   void TearDown() override { GameConstatnts::IsNetwork = false; }
 
   // The server seats this device at mySeat and deals from seed.
-  void Ready(int mySeat, std::int16_t seed) {
+  void Ready(int mySeat, std::int16_t seed, const std::vector<std::string>& names = {}) {
     MatchPlayer me;
     me.PlayerIndex = mySeat;
     Table().OnPlayerRegistered(me);
@@ -60,7 +61,7 @@ class NetworkTable : public TableFixture {
     for (int s = 0; s < 4; ++s) {
       MatchPlayer player;
       player.PlayerIndex = s;
-      player.Name = "P" + std::to_string(s);
+      player.Name = names.empty() ? "P" + std::to_string(s) : names[static_cast<std::size_t>(s)];
       player.Image = std::to_string(s);
       match.Players.push_back(player);
     }
@@ -124,6 +125,20 @@ TEST_F(NetworkTable, ServerSeatTwoOwnsEntryTwoAndCardsTwentySixToThirtyEight) {
   EXPECT_FALSE(Table().CardSelectedWithIndex(0, 0, false, false));
   EXPECT_EQ(LinesStartingWith("IsNetworkGameAndLocalPlayerInvalidTurn"), 1);
   EXPECT_TRUE(sender.calls.empty());
+}
+
+// Until the match is ready the other seats are people still to come, not computers; then
+// every seat and every results column names its player, guests of one name told apart.
+TEST_F(NetworkTable, SeatsWaitForPeopleThenNameThemDistinctlyInTheResultsToo) {
+  OpenNetworkTable();
+  for (int s = 1; s < 4; ++s) EXPECT_EQ(Table().Players()[static_cast<std::size_t>(s)]->Name, "Waiting\u2026");
+  Ready(2, 11, {"Mona", "Mona", "Ali", "Mona"});
+  const std::vector<std::string> shown{"Mona", "Mona (2)", "Ali", "Mona (3)"};
+  for (std::size_t s = 0; s < 4; ++s) {
+    EXPECT_EQ(Table().Players()[s]->Name, shown[s]);
+    ASSERT_NE(Table().ResultHeaders()[s], nullptr);
+    EXPECT_EQ(Table().ResultHeaders()[s]->Text(), shown[s]);
+  }
 }
 
 TEST_F(NetworkTable, ALocalPlaySendsMySeatAndTheHandPosition) {

@@ -1,11 +1,15 @@
 // The menu's online and quick-match buttons (the entry screen) against real servers: guest
 // entry into the lobby, the failures that bring the buttons back with their log lines, and
-// quick match straight to a room's table, which the loss of its game server ends at the menu.
+// quick match straight to a room's table, which the loss of its game server ends at the menu;
+// a missing master said within seconds, and the login screen reached without a stray window.
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "OnlineFixture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
+#include "net/transport/NetworkLoop.h"
 #include "rules/GameConstatnts.h"
 
 namespace trix::test {
@@ -72,12 +76,41 @@ TEST_F(EntryScreenNoZone, QuickMatchThatCannotCreateARoomChangesNothing) {
   EXPECT_FALSE(WindowOpen("GameClient_AlertDialog"));
 }
 
-TEST_F(EntryScreenNoZone, UnreachableMasterBringsTheButtonsBack) {
+// Without a master every way online says so within a few seconds, instead of waiting out
+// the transport's half minute in silence.
+TEST_F(EntryScreenNoZone, UnreachableMasterSaysSoWithinSeconds) {
   StopMaster();
-  Click("OnlineButton");
-  ASSERT_TRUE(StepUntil([&] { return Logged("Connection with Master Server Failed"); }, 40));
-  EXPECT_TRUE(EntryButtonsShown());
-  EXPECT_EQ(Screen(), "Menu");
+  for (const char* button : {"OnlineButton", "AccountsButton", "QuickMatchButton"}) {
+    SCOPED_TRACE(button);
+    const double start = World().GetTime().time;
+    Click(button);
+    ASSERT_TRUE(StepUntil([&] { return WindowOpen("GameClient_AlertDialog") && AlertTitle() == "ERROR"; }));
+    EXPECT_EQ(AlertMessage(), "Could not connect to master server.");
+    EXPECT_LE(World().GetTime().time - start, 6.0);
+    DismissAlert();
+    StepFrames(30);
+    EXPECT_FALSE(WindowOpen("GameClient_LoadingDialog"));
+    EXPECT_TRUE(EntryButtonsShown());
+    EXPECT_EQ(Screen(), "Menu");
+  }
+  EXPECT_TRUE(Logged("Connection with Master Server Failed"));
+}
+
+// A master on loopback answers before the loading window's scene has loaded: the window
+// must not land on the login screen after the screen change and stay there.
+TEST_F(EntryScreenNoZone, LogInOrRegisterLeavesNoLoadingWindowOverTheLoginScreen) {
+  Click("AccountsButton");
+  ASSERT_FALSE(WindowOpen("GameClient_LoadingDialog")) << "the window loaded before the answer could come";
+  // The answer comes before the next frame runs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Screen() != "GameClient_Login" && std::chrono::steady_clock::now() < deadline) {
+    Corvane::NetworkLoop::Default().Poll(0.005);
+  }
+  ASSERT_EQ(Screen(), "GameClient_Login");
+  StepFrames(30);
+  EXPECT_FALSE(WindowOpen("GameClient_LoadingDialog"));
+  Click("GuestButton"); // the screen still answers
+  EXPECT_TRUE(WaitForScreen("GameClient_Lobby"));
 }
 
 } // namespace

@@ -94,8 +94,8 @@ TEST_F(LobbyScreens, ListsRoomsNewestFirstWithTheirSeatsAndLocks) {
   auto buttons = RoomButtons();
 
   MatchButton& broken = *buttons[0];
-  EXPECT_EQ(broken.labelTop->Text(), "Name: Al,i,3,");
-  EXPECT_EQ(broken.labelBottom->Text(), "Number of players: 0/4");
+  EXPECT_EQ(broken.labelTop->Text(), "Al,i,3,"); // no roster: the name as it is
+  EXPECT_EQ(broken.labelBottom->Text(), "0/4 players");
   for (int slot = 0; slot < 4; ++slot) {
     EXPECT_EQ(SeatName(broken, slot), "");
     EXPECT_EQ(SeatPicture(broken, slot), "frame");
@@ -110,12 +110,52 @@ TEST_F(LobbyScreens, ListsRoomsNewestFirstWithTheirSeatsAndLocks) {
   EXPECT_EQ(SeatPicture(five, 3), "avatar_3");
 
   MatchButton& one = *buttons[2];
+  // The creator's room, and a count that agrees with the one seat shown (its game server
+  // has no player yet).
+  EXPECT_EQ(one.labelTop->Text(), "Ali's room");
+  EXPECT_EQ(one.labelBottom->Text(), "1/4 players");
   EXPECT_FALSE(one.isPrivate);
   EXPECT_FALSE(one.lockImage->IsActiveSelf());
   EXPECT_EQ(SeatName(one, 0), "Ali");
   EXPECT_EQ(SeatPicture(one, 0), "avatar_2");
   EXPECT_EQ(SeatName(one, 1), "");
   EXPECT_EQ(SeatPicture(one, 1), "frame");
+}
+
+// The list follows the rooms while the lobby is open, without the refresh button; a list
+// that has not changed keeps its buttons (a finger on one does not lose it).
+TEST_F(LobbyScreens, TheListRefreshesByItselfAndKeepsAnUnchangedList) {
+  EnterLobby();
+  StepFrames(10);
+  ASSERT_TRUE(RoomButtons().empty());
+  auto other = OtherPlayer();
+  ASSERT_TRUE(ConnectAsGuest(*other));
+  CreateRoomFor(*other, "Ali,2,", "");
+  const double start = World().GetTime().time;
+  ASSERT_TRUE(StepUntil([&] { return RoomButtons().size() == 1; }));
+  EXPECT_LE(World().GetTime().time - start, LobbyScreen::kListSeconds + 1.0);
+  MatchButton* shown = RoomButtons().front();
+  EXPECT_EQ(shown->labelTop->Text(), "Ali's room");
+  const double again = World().GetTime().time;
+  ASSERT_TRUE(StepUntil([&] { return World().GetTime().time - again > LobbyScreen::kListSeconds + 0.5; }));
+  ASSERT_EQ(RoomButtons().size(), 1u);
+  EXPECT_EQ(RoomButtons().front(), shown);
+}
+
+// Nobody comes: the waiting table leads back to the lobby, which is not a lost game.
+TEST_F(LobbyScreens, TheWaitingTableLeadsBackToTheLobby) {
+  EnterLobby();
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  StepFrames(30);
+  Click("BackToLobbyButton");
+  ASSERT_TRUE(WaitForScreen("Lobby"));
+  StepFrames(60);
+  EXPECT_EQ(Screen(), "Lobby");
+  EXPECT_FALSE(WindowOpen(Corvane::kAlertDialogScene));
+  EXPECT_FALSE(Logged("Disconnected from Game Server"));
+  EXPECT_TRUE(Api().GetMasterServerClient()->client->IsConnected());
+  EXPECT_FALSE(Api().GetGameClient() && Api().GetGameClient()->client->IsConnected());
 }
 
 TEST_F(LobbyScreens, CreatingARoomOpensItsTable) {
@@ -328,6 +368,8 @@ TEST_F(LobbyScreens, LosingTheMasterServerReturnsToTheMenu) {
   StopMaster();
   ASSERT_TRUE(WaitForScreen("Menu"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }));
+  EXPECT_EQ(AlertMessage(), "The connection to the master server was lost.");
 }
 
 TEST_F(LobbyScreens, LosingTheGameServerAtTheTableReturnsToTheMenu) {

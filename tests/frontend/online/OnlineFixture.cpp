@@ -273,6 +273,10 @@ void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu() {
   EXPECT_TRUE(Logged("Disconnected from Game Server"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
   EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());
+  // The menu says what happened.
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }));
+  EXPECT_EQ(AlertTitle(), "ERROR");
+  EXPECT_EQ(AlertMessage(), "The connection to the game server was lost.");
 }
 
 bool OnlineFixture::Logged(const std::string& line) const {

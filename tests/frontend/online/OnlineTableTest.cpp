@@ -1,7 +1,8 @@
 // The online table as a person sees it: a room made in the lobby, three trix-bot players
 // joining it through play now, and the table that follows: every seat named and pictured
 // from the match, my hand at the bottom whatever seat the server gave me, and the other
-// seats' cards arriving as they play them.
+// seats' cards arriving as they play them; before the match, the seats waiting for people
+// and the count of those seated.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -64,10 +65,20 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
   StepFrames(5);
   Click("CreateButton");
   ASSERT_TRUE(WaitForScreen("Main"));
+  // Alone at the table: the others' seats wait for people, and the table says how many sit.
+  auto* count = World().GetScenes().FindObject("WaitingCount");
+  ASSERT_NE(count, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return count->GetComponent<engine::Label>()->Text().ends_with(" 1/4 seated"); }))
+      << count->GetComponent<engine::Label>()->Text();
+  for (int seat = 1; seat < 4; ++seat) {
+    EXPECT_EQ(Table()->Players()[static_cast<std::size_t>(seat)]->Name, "Waiting\u2026");
+  }
   StartBot("Amal", 0);
   StartBot("Badr", 1);
   StartBot("Dina", 4);
   ASSERT_TRUE(StepUntil([&] { return Table() && Table()->IsMatchReady(); }, 60)) << "the match did not start";
+  StepFrames(2);
+  EXPECT_FALSE(World().GetScenes().FindObject("WaitingPanel")) << "the waiting panel stays over the match";
 
   GameManager& table = *Table();
   const int mine = table.LocalSeat();
@@ -85,6 +96,7 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
     if (seat == mine) continue;
     Player& player = *players[static_cast<std::size_t>(seat)];
     ASSERT_TRUE(avatars.contains(player.Name)) << "seat " << seat << " is named '" << player.Name << "'";
+    EXPECT_EQ(table.ResultHeaders()[static_cast<std::size_t>(seat)]->Text(), player.Name);
     seen.insert(player.Name);
     EXPECT_EQ(player.NameText->Text().rfind(player.Name, 0), 0u) << player.NameText->Text();
     const std::string seatName = "Seat" + std::to_string(player.Index);

@@ -46,13 +46,10 @@ std::vector<Contract> Contracts(const std::string& output) {
   return contracts;
 }
 
-// afterFirst runs once the first bot is started (a quick match needs its room to exist
-// before the others ask, or each would make a room of its own).
-std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where,
-                                                     const std::function<void()>& afterFirst = {}) {
+std::vector<std::unique_ptr<ChildProcess>> StartBots(const std::vector<std::string>& where, int count = 4,
+                                                     int first = 0) {
   std::vector<std::unique_ptr<ChildProcess>> bots;
-  for (int i = 0; i < 4; ++i) {
-    if (i == 1 && afterFirst) afterFirst();
+  for (int i = first; i < first + count; ++i) {
     std::vector<std::string> command = {
         kBot,      "--name", "Bot" + std::to_string(i), "--avatar", std::to_string(i),     "--speed", kSpeed,
         "--think", "0.1",    "--format=jsonl",          "--seed",   std::to_string(10 + i)};
@@ -114,6 +111,10 @@ struct FleetFolder {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path / name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   std::string Write(const std::string& name, const std::string& text) const {
     std::ofstream(path / name) << text;
     return (path / name).string();
@@ -121,6 +122,7 @@ struct FleetFolder {
   std::filesystem::path path;
 };
 
+// Four quick matches asked for at the same instant share the one room being created.
 TEST(FourBots, PlayAQuickMatchThroughMasterZoneAndASpawnedGameServer) {
   FleetFolder folder;
   const int masterPort = Corvane::testing::FreePort();
@@ -143,14 +145,51 @@ TEST(FourBots, PlayAQuickMatchThroughMasterZoneAndASpawnedGameServer) {
   ASSERT_TRUE(masterProcess.WaitForOutput("Master server started")) << masterProcess.Errors();
   ChildProcess zoneProcess({kZone, "--config", zone});
   ASSERT_TRUE(masterProcess.WaitForOutput("Registered zone server")) << masterProcess.Output();
-  bool roomUp = false;
-  auto bots = StartBots({"--master", "127.0.0.1:" + std::to_string(masterPort)}, [&] {
-    roomUp = masterProcess.WaitForOutput("Registered game server", 60.0);
-    // Its ready report follows the registration at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  });
-  ASSERT_TRUE(roomUp) << masterProcess.Output();
+  auto bots = StartBots({"--master", "127.0.0.1:" + std::to_string(masterPort)});
   ExpectOneAgreedMatch(bots);
+  const std::string masterLog = folder.Read("master.log");
+  std::size_t rooms = 0;
+  for (auto at = masterLog.find("Registered game server"); at != std::string::npos;
+       at = masterLog.find("Registered game server", at + 1)) {
+    ++rooms;
+  }
+  EXPECT_EQ(rooms, 1u) << masterLog;
+}
+
+// A player the game server cannot seat hears why at once, before play (its seats are
+// taken) and once play has begun, instead of waiting for ever.
+TEST(FourBots, APlayerWithoutASeatIsToldWhyAtOnce) {
+  FleetFolder folder;
+  const int twoSeats = Corvane::testing::FreePort();
+  const std::string master = std::to_string(Corvane::testing::FreePort());
+  ChildProcess small({kGame, "--config", folder.Write("game.toml", "maxPlayers = 2\n"), "-ip", "127.0.0.1", "-port",
+                      std::to_string(twoSeats), "-master-ip", "127.0.0.1", "-master-port", master});
+  const int port = Corvane::testing::FreePort();
+  ChildProcess game(
+      {kGame, "-ip", "127.0.0.1", "-port", std::to_string(port), "-master-ip", "127.0.0.1", "-master-port", master});
+  ASSERT_TRUE(small.WaitForOutput("Game server started")) << small.Errors();
+  ASSERT_TRUE(game.WaitForOutput("Game server started")) << game.Errors();
+
+  auto waiting = StartBots({"--game", "127.0.0.1:" + std::to_string(twoSeats)}, 2);
+  ASSERT_TRUE(small.WaitForOutput("2 of 2 players")) << small.Output();
+  auto third = StartBots({"--game", "127.0.0.1:" + std::to_string(twoSeats)}, 1, 2);
+  EXPECT_EQ(third[0]->WaitForExit(20.0), 1);
+  EXPECT_NE(third[0]->Errors().find("the game server refused this player: This game is full"), std::string::npos)
+      << third[0]->Errors();
+
+  auto playing = StartBots({"--game", "127.0.0.1:" + std::to_string(port)});
+  ASSERT_TRUE(game.WaitForOutput("Match started with 4 players", 60.0)) << game.Output();
+  auto late = StartBots({"--game", "127.0.0.1:" + std::to_string(port)}, 1, 4);
+  EXPECT_EQ(late[0]->WaitForExit(20.0), 1);
+  EXPECT_NE(late[0]->Errors().find("the game server refused this player: This game has already started"),
+            std::string::npos)
+      << late[0]->Errors();
+}
+
+TEST(FourBots, NamesLongerThanTheClientAllowsAreRefusedAtTheCommandLine) {
+  ChildProcess bot({kBot, "--game", "127.0.0.1:1", "--name", std::string(17, 'n')});
+  EXPECT_EQ(bot.WaitForExit(20.0), 2);
+  EXPECT_NE(bot.Errors().find("--name needs at most 16 characters"), std::string::npos) << bot.Errors();
 }
 
 TEST(FourBots, ABotThatCannotReachItsServerSaysSoAndFails) {

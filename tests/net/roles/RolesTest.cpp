@@ -15,8 +15,8 @@
 #include "net/core/SendPlayerDataMessage.h"
 #include "net/roles/GameServer.h"
 #include "net/roles/MasterServer.h"
-#include "net/roles/RegisterZoneServerMessage.h"
 #include "net/roles/ZoneServer.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/transport/NetworkClient.h"
 #include "net/transport/NetworkMessageType.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,8 @@
 #include "RoomsTestSupport.h"
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
-#include "net/roles/RegisterZoneServerMessage.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
+#include "net/rooms/RegisterZoneServerMessage.h"
 
 namespace Corvane::testing {
 namespace {
@@ -215,7 +216,7 @@ TEST_F(MasterRooms, LongRoomListCarriesAsManyRoomsAsFitOneFrame) {
   EXPECT_EQ(lists.items[0].games[6].name, "short");
 }
 
-TEST_F(MasterRooms, JoinByIdRefusesInOrderAndExtendsTheRoster) {
+TEST_F(MasterRooms, JoinByIdRefusesInOrderAndHoldsASeatPerJoin) {
   auto open = RegisterRoom(Room("Ann,1,", 2));
   auto closed = RegisterRoom(Room("Bob,2,", 2, "pw"));
   auto crowded = RegisterRoom(Room("Cy,3,", 4));
@@ -237,8 +238,8 @@ TEST_F(MasterRooms, JoinByIdRefusesInOrderAndExtendsTheRoster) {
       {"right password", 1, "pw", true, JoinGameRoomError::GameFull},
       {"open room takes any password", 0, "whatever", true, JoinGameRoomError::GameFull},
       {"open room", 0, "", true, JoinGameRoomError::GameFull},
-      {"joins used up", 0, "", false, JoinGameRoomError::GameFull},
-      {"more players than its size pass the equality check", 2, "", true, JoinGameRoomError::GameFull},
+      {"seats promised to the two joins", 0, "", false, JoinGameRoomError::GameFull},
+      {"more players than its size", 2, "", false, JoinGameRoomError::GameFull},
   };
   for (const auto& c : cases) {
     client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{c.id, c.password, "Dee", 4});
@@ -251,8 +252,27 @@ TEST_F(MasterRooms, JoinByIdRefusesInOrderAndExtendsTheRoster) {
       EXPECT_EQ(answer.port, 7000) << c.what;
     }
   }
-  EXPECT_EQ(rooms->registeredGameServers[0].name, "Ann,1,Dee,4,Dee,4,");
+  // Nobody is listed before the game server has them.
+  EXPECT_EQ(rooms->registeredGameServers[0].name, "Ann,1,");
   EXPECT_EQ(rooms->registeredGameServers[0].numPlayersJoining, 2);
+
+  // One of the two arrives: the game server's roster names the room, and its seat is no
+  // longer promised, so the room is still full.
+  open->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, true, "Dee,4,"});
+  ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredGameServers[0].name == "Dee,4,"; }));
+  EXPECT_EQ(rooms->registeredGameServers[0].reservations.size(), 1u);
+  client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{0, "", "Eve", 1});
+  std::size_t count = answers.items.size();
+  ASSERT_TRUE(f.RunUntil([&] { return answers.items.size() > count; }));
+  EXPECT_FALSE(answers.items.back().success);
+  // A room whose match has begun takes nobody, whatever its count.
+  crowded->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, false, "Cy,3,"});
+  ASSERT_TRUE(f.RunUntil([&] { return !rooms->registeredGameServers[2].acceptsPlayers; }));
+  client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{2, "", "Eve", 1});
+  count = answers.items.size();
+  ASSERT_TRUE(f.RunUntil([&] { return answers.items.size() > count; }));
+  EXPECT_FALSE(answers.items.back().success);
+  EXPECT_EQ(answers.items.back().error, JoinGameRoomError::GameFull);
 
   // Full with a wrong password: the last refusal named wins.
   closed->client->Send(P::UpdateGameServerState, UpdateGameServerStateMessage{2});
@@ -277,7 +297,8 @@ TEST_F(MasterRooms, PlayNowJoinsOnlyTheFirstOpenRoomThatHasTheProperties) {
   ASSERT_TRUE(f.RunUntil([&] { return joins.items.size() == 1; }));
   EXPECT_TRUE(joins.items[0].success);
   EXPECT_EQ(joins.items[0].name, "Eve,0,");
-  EXPECT_EQ(rooms->registeredGameServers[1].numPlayersJoining, 0);
+  EXPECT_EQ(rooms->registeredGameServers[1].numPlayersJoining, 1);
+  EXPECT_EQ(rooms->registeredGameServers[1].reservations.size(), 1u);
   EXPECT_EQ(rooms->registeredGameServers[1].name, "first");
 
   // The first open room lacks the property: a new room, although a later one has it.
@@ -289,6 +310,62 @@ TEST_F(MasterRooms, PlayNowJoinsOnlyTheFirstOpenRoomThatHasTheProperties) {
   EXPECT_EQ(request.password, "");
   EXPECT_EQ(request.properties, std::vector<Property>{fast});
   EXPECT_GT(request.playerConnectionId, 0);
+}
+
+// Six quick matches at once: the room being created keeps its seats for the next three,
+// and the rest wait for a second room, every request on the one connection to the zone.
+TEST_F(MasterRooms, SimultaneousQuickMatchesFillTheRoomsBeingCreated) {
+  FakeZone zone(f.net, true);
+  RegisterZone(zone);
+  std::vector<std::unique_ptr<Peer>> players;
+  std::vector<std::unique_ptr<Inbox<ResponseJoinGameRoomMessage>>> joins;
+  std::vector<std::unique_ptr<Inbox<ResponseCreateGameRoomMessage>>> creates;
+  for (int i = 0; i < 6; ++i) {
+    players.push_back(Connected());
+    joins.push_back(
+        std::make_unique<Inbox<ResponseJoinGameRoomMessage>>(*players.back()->client, P::ResponseJoinGameRoom));
+    creates.push_back(
+        std::make_unique<Inbox<ResponseCreateGameRoomMessage>>(*players.back()->client, P::ResponseCreateGameRoom));
+  }
+  for (auto& player : players) player->client->Send(P::RequestPlayNow, RequestPlayNowMessage{"Bot,1,", 4, {}});
+  ASSERT_TRUE(f.RunUntil([&] { return zone.requests.items.size() == 2; }));
+  f.RunFor(0.3);
+  ASSERT_EQ(zone.requests.items.size(), 2u);
+  EXPECT_EQ(zone.server.Connections().size(), 1u);
+
+  RegisterGameServerMessage first = Room("Bot,1,", 4);
+  first.port = 7001;
+  auto firstRoom = RegisterRoom(first, zone.requests.items[0].playerConnectionId);
+  RegisterGameServerMessage second = Room("Bot,1,", 4);
+  second.port = 7002;
+  auto secondRoom = RegisterRoom(second, zone.requests.items[1].playerConnectionId);
+  auto answered = [&] {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < players.size(); ++i) count += joins[i]->items.size() + creates[i]->items.size();
+    return count;
+  };
+  ASSERT_TRUE(f.RunUntil([&] { return answered() == 6; }));
+  std::map<int, int> perPort;
+  int created = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    for (const auto& join : joins[i]->items) {
+      EXPECT_TRUE(join.success);
+      ++perPort[join.port];
+    }
+    for (const auto& create : creates[i]->items) {
+      EXPECT_TRUE(create.success);
+      ++perPort[create.port];
+      ++created;
+    }
+  }
+  EXPECT_EQ(created, 2);
+  EXPECT_EQ(perPort, (std::map<int, int>{{7001, 4}, {7002, 2}}));
+  // The first room's seats are all promised: a seventh request is sent to the second.
+  auto seventh = Connected();
+  Inbox<ResponseJoinGameRoomMessage> seventhJoin(*seventh->client, P::ResponseJoinGameRoom);
+  seventh->client->Send(P::RequestPlayNow, RequestPlayNowMessage{"Bot,1,", 4, {}});
+  ASSERT_TRUE(f.RunUntil([&] { return seventhJoin.items.size() == 1; }));
+  EXPECT_EQ(seventhJoin.items[0].port, 7002);
 }
 
 TEST_F(MasterRooms, CreationAnswersOnceTheGameServerIsReady) {

@@ -5,6 +5,7 @@
 // into the test's folder; each must show more than a blank screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -15,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/sdl/Backend.h"
 #include "engine/sdl/Png.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
 #include "frontend/ChatDialog.h"
 #include "frontend/LobbyScreen.h"
@@ -34,8 +36,13 @@ class OnlineScreenshots : public OnlineFixture {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Start({});
     _quiet = std::make_unique<SystemLeakScope>();
+    // $TRIX_ONLINE_SHOT_SIZE (WIDTHxHEIGHT) draws them at another window shape.
+    int width = 1280;
+    int height = 720;
+    if (const char* size = std::getenv("TRIX_ONLINE_SHOT_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
     _backend = std::make_unique<engine::sdl::Backend>(
-        World(), engine::sdl::BackendOptions{.software = true, .hidden = true, .sound = false, .art = &_art});
+        World(), engine::sdl::BackendOptions{
+                     .width = width, .height = height, .software = true, .hidden = true, .sound = false, .art = &_art});
     ASSERT_TRUE(_backend->Ok()) << _backend->Error();
     const char* wanted = std::getenv("TRIX_ONLINE_SHOTS");
     _shots = wanted && *wanted ? fs::path(wanted) : World().GetPreferences().File().parent_path() / "shots";
@@ -146,6 +153,19 @@ TEST_F(OnlineScreenshots, EveryOnlineScreenAndWindow) {
   auto* roomChat = World().GetScenes().FindObject("ChatDialog")->GetComponent<ChatDialog>();
   ASSERT_TRUE(StepUntil([&] { return roomChat->scrollViewContent->GetChildCount() == 1; }));
   Shot("GameRoom");
+}
+
+TEST_F(OnlineScreenshots, TheTableWaitingForPlayers) {
+  World().GetPreferences().SetString("AvatarName", "Mona");
+  World().GetPreferences().SetInt("AvatarIndex", 2);
+  ASSERT_TRUE(ConnectAsGuest(Api()));
+  World().GetScenes().LoadScene("Lobby");
+  StepFrames(5);
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  auto* count = World().GetScenes().FindObject("WaitingCount")->GetComponent<engine::Label>();
+  ASSERT_TRUE(StepUntil([&] { return count->Text().ends_with("seated"); }));
+  Shot("Main_Waiting");
 }
 
 } // namespace

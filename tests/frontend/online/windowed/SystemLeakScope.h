@@ -18,12 +18,16 @@
 namespace trix::test {
 
 struct SystemLeakScope {
+  // User-provided in both builds, so a scope object is never an "unused variable".
 #ifdef TRIX_LEAK_CHECKED
   SystemLeakScope() { __lsan_disable(); }
   ~SystemLeakScope() { __lsan_enable(); }
+#else
+  SystemLeakScope() {}
+  ~SystemLeakScope() {}
+#endif
   SystemLeakScope(const SystemLeakScope&) = delete;
   SystemLeakScope& operator=(const SystemLeakScope&) = delete;
-#endif
 };
 
 } // namespace trix::test

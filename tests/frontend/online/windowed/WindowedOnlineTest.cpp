@@ -209,7 +209,7 @@ class OnlinePerson {
 
 TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBots) {
   VirtualDisplay display;
-  if (!display.Start()) GTEST_SKIP() << "Xvfb is not installed (./trix setup installs it)";
+  TRIX_START_DISPLAY_OR_SKIP(display);
   ServerFleet servers;
   std::string error;
   ASSERT_TRUE(servers.Start({}, error)) << error;

@@ -15,6 +15,9 @@ Steps (one argument each, words separated by spaces):
                              play now answered by a join or by a new room; the address is kept
   enter USER                 connect to the kept address and tell the game server who we are
   leave                      disconnect from the game server
+  refused USER REASON        a new connection to the kept address, as USER ("long:N": N
+                             letters), is told REASON (GameFull, GameStarted, NameTooLong)
+                             at once and closed
   count NAME N               wait until the room named NAME lists N players
   gone NAME                  wait until no room named NAME is listed
   print                      print "address IP PORT" of the kept address
@@ -32,6 +35,7 @@ from wire_peer import frame_of as frame, packed, string  # noqa: E402  one encod
 
 WAIT_SECONDS = 20.0
 JOIN_ERRORS = {"GameFull": 0, "GameExpired": 1, "InvalidPassword": 2}
+REFUSALS = {"GameFull": 0, "GameStarted": 1, "NameTooLong": 2}
 
 
 def fail(text):
@@ -249,6 +253,24 @@ class Session:
                 fail("enter without an address")
             self.game = self.connect(self.address[0], self.address[1])
             self.game.send(frame(150, string(words[1]) + string(words[1] + ",1,")))
+        elif op == "refused":
+            if not self.address:
+                fail("refused without an address")
+            user = "x" * int(words[1][5:]) if words[1].startswith("long:") else words[1]
+            game = self.connect(self.address[0], self.address[1])
+            game.send(frame(150, string(user) + string(user + ",1,")))
+            deadline = time.monotonic() + WAIT_SECONDS
+            reason = None
+            while reason is None:
+                if time.monotonic() > deadline:
+                    fail("%s: no refusal from the game server" % text[:60])
+                game.service()
+                for data in game.inbox:
+                    if struct.unpack_from("<H", data, 2)[0] == 142:
+                        reason = Reader(data[4:]).int32()
+            if reason != REFUSALS[words[2]]:
+                fail("%s: refused with reason %d" % (text[:60], reason))
+            game.close()
         elif op == "leave":
             self.game.close()
             self.game = None

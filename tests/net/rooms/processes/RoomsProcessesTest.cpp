@@ -134,13 +134,17 @@ TEST_P(PythonPeer, CreatesListsJoinsAndEmptiesARoom) {
   ASSERT_TRUE(fleet.StartMaster());
   ASSERT_NE(fleet.StartZone(), 0);
   EXPECT_EQ(fleet.RunPeer(GetParam(), {"ping 0", "list -", "join 99 - GameExpired", "create Ann,1, 4 pw", "list Ann,1,",
-                                       "join 0 no InvalidPassword", "join 0 pw ok", "enter Py", "count Ann,1,Py,2, 1",
-                                       "leave", "gone Ann,1,Py,2,",
+                                       "join 0 no InvalidPassword", "join 0 pw ok", "enter Py",
+                                       // The room is named by the players its game server has.
+                                       "count Py,1, 1", "refused long:700 NameTooLong", "leave", "gone Py,1,",
                                        // No open room: play now gets one; then it joins it.
-                                       "playnow Zed,0, 4 created", "enter Zed", "count Zed,0, 1",
-                                       "playnow Zed,0, 4 joined", "leave", "gone Zed,0,"}),
+                                       "playnow Zed,0, 4 created", "enter Zed", "count Zed,1, 1",
+                                       "playnow Zed,0, 4 joined", "leave", "gone Zed,1,",
+                                       // A room of one seat tells a second player at once.
+                                       "create One,0, 1 -", "enter One", "count One,1, 1", "refused Two GameFull",
+                                       "leave", "gone One,1,"}),
             "");
-  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 1)")) << fleet.Master().Output();
+  EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 2)")) << fleet.Master().Output();
   EXPECT_TRUE(fleet.NoGameServerLeft(10));
 }
 
@@ -181,8 +185,8 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
       {"expired", 7, "", -1, static_cast<int>(JoinGameRoomError::GameExpired)},
       {"wrong password", 1, "no", -1, static_cast<int>(JoinGameRoomError::InvalidPassword)},
       {"private", 1, "pw", zone + 2, 0},
-      {"open", 0, "", zone + 1, 0},
-      {"open again", 0, "x", zone + 1, 0},
+      {"open, any password", 0, "x", zone + 1, 0},
+      // Its creator and the join above hold its two seats.
       {"full", 0, "", -1, static_cast<int>(JoinGameRoomError::GameFull)},
   };
   for (const auto& c : cases) {
@@ -194,12 +198,8 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
     }
   }
 
-  // Play now joins the first open room that is not full...
-  auto joined = client.PlayNow("Cy,3,");
-  ASSERT_TRUE(joined && joined->joined);
-  EXPECT_EQ(joined->port, zone + 1);
-  // ... and, asked for properties that room lacks, gets a new room named after the player.
-  auto created = client.PlayNow("Cy,3,", {Property{"level", "9"}});
+  // Play now passes by the full room and the private one: a new room named after the player.
+  auto created = client.PlayNow("Cy,3,");
   ASSERT_TRUE(created && !created->joined);
   EXPECT_EQ(created->port, zone + 3);
   ASSERT_TRUE(client.ListUntil([&](const auto& list) { return Named(list, "Cy,3,") != nullptr; }));
@@ -209,12 +209,10 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
   EXPECT_FALSE(refused->success);
   EXPECT_EQ(refused->error, static_cast<int>(CreateGameRoomError::ZoneServerUnavailable));
 
-  // A player in the room is counted at the master; leaving closes the room.
+  // A player in the room is counted at the master and named in its roster; leaving closes the room.
   ASSERT_TRUE(client.Enter("127.0.0.1", zone + 1));
-  const std::string first = client.Find()[0].name;
   ASSERT_TRUE(client.ListUntil([&](const auto& list) {
-    const auto* room = Named(list, first);
-    return room && room->numPlayers == 1;
+    return !list.empty() && list[0].port == zone + 1 && list[0].numPlayers == 1 && list[0].name.rfind("Guest,", 0) == 0;
   }));
   client.Leave();
   EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 0) with IP address = 127.0.0.1 and port = " +
@@ -338,7 +336,9 @@ TEST(RoomsProcesses, RestartedMasterListsRunningRoomsAgain) {
     ASSERT_TRUE(fleet.StartMaster());
     RoomsClient lobby(fleet.masterPort);
     EXPECT_TRUE(lobby.ListUntil([&](const auto& list) {
-      return list.size() == 1 && list[0].name == "A,0," && list[0].numPlayers == 1 && list[0].port == zone + 1;
+      // Named by the player the game server has.
+      return list.size() == 1 && list[0].name.rfind("Guest,", 0) == 0 && list[0].numPlayers == 1 &&
+             list[0].port == zone + 1;
     }));
     ASSERT_TRUE(
         fleet.MasterLogged("Registered zone server with IP address = 127.0.0.1 and port = " + std::to_string(zone)));
