@@ -174,6 +174,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trix_state() {
   return client->state.c_str();
 }
 
+// The last frame's milliseconds, cheap enough to ask every animation frame (benchmarks).
+extern "C" EMSCRIPTEN_KEEPALIVE double trix_frame_ms() {
+  return client && client->backend ? client->backend->LastFrameMilliseconds() : 0.0;
+}
+
 int main() {
   const std::string seed = Parameter("seed");
   if (!seed.empty()) {

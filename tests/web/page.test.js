@@ -97,7 +97,7 @@ test("the page loads from the master, shows the splash, then the menu with its b
 test("a person's clicks play the first offline contract to its results table", async () => {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   await page.goto(`http://127.0.0.1:${fleet.masterPort}/?speed=4&seed=5`);
-  const menu = await support.waitState(page, (s) => s.scenes.includes("Menu") && support.item(s, "OfflineButton"), 40, "the menu");
+  const menu = await support.menuReady(page, 40);
   await support.click(page, support.item(menu, "OfflineButton"));
   await support.waitState(page, (s) => s.scenes.includes("Main"), 20, "the table");
   const deadline = Date.now() + 150000;

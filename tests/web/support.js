@@ -133,7 +133,7 @@ async function startFleet(webRoot) {
 
 function startBot(fleet, name, extra = []) {
   const bot = new Child(process.env.TRIX_BOT_EXE,
-    ["--master", `127.0.0.1:${fleet.masterPort}`, "--name", name, "--format=jsonl", ...extra]);
+    ["--master", `127.0.0.1:${fleet.masterPort}`, "--name", name, "--format=jsonl", ...(process.env.TRIX_BOT_LOG ? ["--log"] : []), ...extra]);
   fleet.children.push(bot);
   return bot;
 }
@@ -142,7 +142,9 @@ async function stopFleet(fleet) {
   if (!fleet) return;
   // Bots and the zone first: the zone ends the game servers it started.
   for (const child of [...fleet.children].reverse()) await child.stop();
-  fs.rmSync(fleet.folder, { recursive: true, force: true });
+  // TRIX_KEEP_LOGS=1 keeps the servers' logs for a look after a failure.
+  if (process.env.TRIX_KEEP_LOGS) console.log("the servers' logs are in " + fleet.folder);
+  else fs.rmSync(fleet.folder, { recursive: true, force: true });
 }
 
 async function launch(tools) {
@@ -214,11 +216,12 @@ function hand(s) {
 const kContracts = ["King of Hearts", "Queens", "Latches", "Diamonds", "Trix"];
 
 // One move of a person at the offline or online table, when the table waits for one:
-// a contract (the first offered), the doubles (declined), or the first playable card.
+// a contract (the first offered), the doubles (none picked, confirmed with OK), or a
+// playable card.
 async function playOneMove(page, s) {
-  const cancel = labelled(s, "Cancel");
-  if (cancel && item(s, "DoublesDialog")) {
-    await click(page, cancel);
+  const submit = labelled(s, "OK");
+  if (submit && item(s, "DoublesDialog")) {
+    await click(page, submit);
     return "doubles";
   }
   for (const name of kContracts) {
@@ -247,3 +250,20 @@ let tries = 0;
 
 module.exports.hand = hand;
 module.exports.playOneMove = playOneMove;
+
+// The menu's house advert (shown now and then over a screen) is closed as a person would.
+async function menuReady(page, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    await waitState(page, (x) => x.scenes.includes("Menu") && item(x, "QuickMatchButton"), seconds, "the menu");
+    // The advert opens a few frames after the menu, when it opens at all.
+    await sleep(800);
+    const s = await state(page);
+    const close = item(s, "CloseAd");
+    if (!close) return s;
+    await click(page, close);
+    await sleep(300);
+    if (Date.now() > deadline) throw new Error("the advert over the menu did not close");
+  }
+}
+module.exports.menuReady = menuReady;
