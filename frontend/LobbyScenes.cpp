@@ -86,6 +86,36 @@ void Arrange(engine::Component& component, Placement landscape, Placement portra
   component.GetObject().AddComponent<engine::Responsive>(landscape, portrait);
 }
 
+// A rectangle whose edges keep their distances from the window's edges, one set per
+// orientation, so the list and the chat grow with a taller window instead of leaving a gap.
+struct Edges {
+  glm::vec2 anchorMin, anchorMax, offsetMin, offsetMax;
+};
+
+class StretchPerOrientation final : public engine::Component {
+ public:
+  StretchPerOrientation(Edges landscape, Edges portrait) : _landscape(landscape), _portrait(portrait) {}
+
+ protected:
+  void OnCreate() override { Apply(); }
+  void OnFrame() override { Apply(); }
+
+ private:
+  void Apply() {
+    auto* rect = GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    const engine::Canvas* canvas = rect->RootCanvas();
+    const Edges& e = canvas && canvas->IsPortrait() ? _portrait : _landscape;
+    rect->SetAnchors(e.anchorMin, e.anchorMax).SetOffsetMin(e.offsetMin).SetOffsetMax(e.offsetMax);
+  }
+  Edges _landscape;
+  Edges _portrait;
+};
+
+void Stretch(engine::Component& component, Edges landscape, Edges portrait) {
+  component.GetObject().AddComponent<StretchPerOrientation>(landscape, portrait);
+}
+
 } // namespace
 
 void BuildLobbyScene(engine::Scene& scene) {
@@ -97,15 +127,16 @@ void BuildLobbyScene(engine::Scene& scene) {
   // opens on the right), the buttons in a row at the bottom. Upright: the list under the
   // title, the buttons in two rows beneath it, all clear of the table's rounded rim.
   engine::Label& title = ui::MakeLabel(scene, "Title", canvas, "Lobby", 44, TextAlign::Left, ui::kGold);
-  Arrange(title, {{0, 1}, {0, 1}, {64, -24}, {300, 60}}, {{0, 1}, {0, 1}, {52, -44}, {240, 60}});
+  Arrange(title, {{0, 1}, {0, 1}, {80, -36}, {300, 60}}, {{0, 1}, {0, 1}, {52, -44}, {240, 60}});
   engine::Label& count = ui::MakeLabel(scene, "PlayersLabel", canvas, "Players online:", 26, TextAlign::Right);
-  Arrange(count, {{0, 1}, {0, 1}, {420, -30}, {300, 40}}, {{1, 1}, {1, 1}, {-136, -52}, {260, 40}});
+  Arrange(count, {{0, 1}, {0, 1}, {420, -42}, {300, 40}}, {{1, 1}, {1, 1}, {-136, -52}, {260, 40}});
   engine::Label& number = ui::MakeLabel(scene, "NumPlayers", canvas, "", 30, TextAlign::Left, ui::kGold);
-  Arrange(number, {{0, 1}, {0, 1}, {730, -28}, {80, 40}}, {{1, 1}, {1, 1}, {-48, -50}, {80, 40}});
+  Arrange(number, {{0, 1}, {0, 1}, {730, -40}, {80, 40}}, {{1, 1}, {1, 1}, {-48, -50}, {80, 40}});
   lobby.numPlayersText = &number;
 
   engine::ScrollArea& list = MakeList(scene, "MatchesScrollView", canvas);
-  Arrange(list, {{0, 0}, {0, 0}, {40, 110}, {760, 520}}, {{0.5f, 1}, {0.5f, 1}, {0, -118}, {640, 880}});
+  // Between the title and the buttons.
+  Stretch(list, {{0, 0}, {0, 1}, {60, 116}, {800, -104}}, {{0.5f, 0}, {0.5f, 1}, {-320, 250}, {320, -118}});
   lobby.matchButtonTemplate = &MakeMatchButtonTemplate(scene, canvas);
 
   struct Entry {
@@ -125,7 +156,7 @@ void BuildLobbyScene(engine::Scene& scene) {
     engine::Button& button = Bind(ui::MakeButton(scene, entry.name, canvas, entry.caption, 28), entry.action);
     const float column = static_cast<float>(i % 3);
     const float row = i < 3 ? 1.0f : 0.0f;
-    Arrange(button, {{0, 0}, {0, 0}, {40.0f + 244.0f * static_cast<float>(i), 30}, {224, 60}},
+    Arrange(button, {{0, 0}, {0, 0}, {60.0f + 236.0f * static_cast<float>(i), 40}, {216, 60}},
             {{0, 0}, {0, 0}, {46.0f + 214.0f * column, 60.0f + 92.0f * row}, {200, 72}});
   }
 }
@@ -138,7 +169,7 @@ void BuildChatDialogScene(engine::Scene& scene) {
 
   engine::Picture& panel = ui::MakePanel(scene, "ChatPanel", canvas);
   // Beside the room list in a landscape window; upright, above the lobby's buttons.
-  Arrange(panel, {{1, 0}, {1, 0}, {-24, 110}, {420, 580}}, {{0.5f, 0}, {0.5f, 0}, {0, 250}, {640, 600}});
+  Stretch(panel, {{1, 0}, {1, 1}, {-464, 116}, {-44, -64}}, {{0.5f, 0}, {0.5f, 0}, {-320, 250}, {320, 850}});
   engine::SceneObject& body = panel.GetObject();
   engine::Label& title = ui::MakeLabel(scene, "Title", body, "Chat", 30, TextAlign::Left, ui::kGold);
   RectOf(title).Place({0, 1}, {0, 1}, {18, -10}, {260, 44});

@@ -45,8 +45,8 @@ void LoginScreen::OnGuestButtonPressed() {
   if (!clientApi) return;
   engine::World* world = &GetWorld();
   Corvane::WindowUtils::OpenLoadingDialog(*world, "Entering as guest...");
-  clientApi->LoginAsGuest(
-      [world] { EnterLobby(*world); },
+  OnlineSession::LoginAsGuest(
+      *world, *clientApi, [world] { EnterLobby(*world); },
       [world](Corvane::LoginError error) { OnlineSession::RefusedWhileLoading(*world, LoginErrorText(error)); });
 }
 

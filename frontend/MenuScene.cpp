@@ -79,7 +79,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   made[2]->AddListener(actions.quickMatch ? actions.quickMatch : fallback.quickMatch);
 
   engine::Toggle& music = ui::MakeToggle(scene, "MusicToggle", canvas, "Sound");
-  Arrange(music, {{0, 0}, {0, 0}, {32, 28}, {220, 56}}, {{0, 0}, {0, 0}, {40, 60}, {220, 56}});
+  Arrange(music, {{0, 0}, {0, 0}, {60, 50}, {220, 56}}, {{0, 0}, {0, 0}, {48, 66}, {220, 56}});
   music.AddListener([&menu](bool on) { menu.OnMusicToggleChanged(on); });
 
   menu._playerName = &name;

@@ -28,8 +28,9 @@ void QuickMatch(StartScreenTrix& entry) {
   engine::World* world = &entry.GetWorld();
   OnlineSession::ConnectToMaster(
       entry, *api,
-      [api, screen] {
-        api->LoginAsGuest(
+      [world, api, screen] {
+        OnlineSession::LoginAsGuest(
+            *world, *api,
             [screen] {
               if (auto* alive = screen.Get()) alive->OnMatchButtonPressed();
             },
@@ -52,7 +53,10 @@ EntryActions BuildOnlineEntry(engine::Scene& menu, engine::SceneObject& entryBut
 
   if (engine::SceneObject* canvas = entryButtons.GetParent()) {
     engine::Button& button = ui::MakeButton(menu, "AccountsButton", *canvas, "Log in or register", 26.0f);
-    ui::RectOf(button).Place({1, 0}, {1, 0}, {-32, 28}, {300, 60});
+    // Inside the table's rounded rim, in both orientations.
+    button.GetObject().AddComponent<engine::Responsive>(
+        engine::Responsive::Placement{{1, 0}, {1, 0}, {-64, 48}, {300, 60}},
+        engine::Responsive::Placement{{1, 0}, {1, 0}, {-48, 64}, {300, 60}});
     button.AddListener([&accounts] { accounts.OnGameRoomsDemoButtonPressed(); });
   }
   return {

@@ -14,6 +14,7 @@
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
+#include "services/auth/AuthenticationClientAddon.h"
 #include "table/GameManager.h"
 
 namespace trix {
@@ -44,6 +45,14 @@ void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::f
         if (onConnected) onConnected();
       },
       fail);
+}
+
+void LoginAsGuest(engine::World& world, TrixClientAPI& clientApi, std::function<void()> onSuccess,
+                  std::function<void(Corvane::LoginError)> onError) {
+  if (auto* auth = clientApi.GetMasterServerClientAddon<AuthenticationClientAddon>()) {
+    auth->guestDisplayName = world.GetPreferences().GetString(GameConstatnts::AvatarNameKey, "Guest");
+  }
+  clientApi.LoginAsGuest(std::move(onSuccess), std::move(onError));
 }
 
 void OpenNetworkTable(engine::World& world, const void* owner) {

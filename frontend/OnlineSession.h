@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/client/AuthenticationClientOperations.h"
+
 namespace engine {
 class Component;
 class World;
@@ -33,6 +35,11 @@ inline constexpr double kMasterConnectSeconds = 5.0;
 // screen, so it ends with the screen; a later attempt replaces an earlier one.
 void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::function<void()> onConnected,
                      std::function<void()> onFailed);
+
+// Guest entry shown by the player's avatar name (the preference "AvatarName", default
+// "Guest"), which the master tells apart from the players present.
+void LoginAsGuest(engine::World& world, TrixClientAPI& clientApi, std::function<void()> onSuccess,
+                  std::function<void(Corvane::LoginError)> onError);
 
 // Game server connected: IsNetwork true, the game-loss handler (under owner) attached to
 // the game connection, a fresh game order, and the table "Main" replaces the screen.

@@ -47,7 +47,8 @@ void StartScreenTrix::OnOnlinePressed() {
       *this, *api,
       [this, self, api, &world, owner] {
         OnlineSession::AttachMasterServerLoss(world, *api, owner);
-        api->LoginAsGuest(
+        OnlineSession::LoginAsGuest(
+            world, *api,
             [api, &world, owner] {
               OnlineSession::DetachMasterServerLoss(*api, owner);
               world.GetScenes().LoadScene(kLobbyScene);

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/trix-master/AccountStore.h"
 #include "net/roles/ConfigFile.h"
 #include "services/admin/AccountAdmin.h"
+#include "services/admin/PostgresAccountAdmin.h"
+#include "services/database/PgConnection.h"
 #include "services/database/SQLiteProvider.h"
 
 namespace {
@@ -34,15 +37,22 @@ void PrintHelp() {
                "  set-text USERNAME KEY VALUE      set a text property\n"
                "  remove-int USERNAME KEY          remove an integer property\n"
                "  remove-text USERNAME KEY         remove a text property\n"
+               "  migrate --to URL [--password-file FILE]\n"
+               "                                   copy every account and property of the SQLite file\n"
+               "                                   into the empty PostgreSQL database at URL\n"
+               "                                   (postgresql://user@host:port/database) and check\n"
+               "                                   the counts; the password comes from FILE, else\n"
+               "                                   PGPASSWORD or ~/.pgpass, never from the URL\n"
                "\n"
                "Setting a property replaces any earlier value of that key. Usernames and keys are\n"
                "case-sensitive. Players read properties through the master server; it picks up a\n"
                "change at the next request, without a restart.\n"
                "\n"
-               "Which database file:\n"
-               "  --database FILE   this file\n"
-               "  --config FILE     the databasePath setting of that master configuration file\n"
-               "                    (else the file named by TRIX_CONFIG, if set)\n"
+               "Which database:\n"
+               "  --database FILE   this SQLite file (or a postgresql:// URL)\n"
+               "  --config FILE     the databaseUrl (with databasePasswordFile) or else the databasePath\n"
+               "                    setting of that master configuration file (else the file named by\n"
+               "                    TRIX_CONFIG, if set)\n"
                "  otherwise         database.s3db in $XDG_CONFIG_HOME, or in ~/.config\n"
                "\n"
                "Exit status: 0 done, 1 the command failed (no such account, database error), 2 usage error.\n";
@@ -67,9 +77,10 @@ std::optional<std::int32_t> ParseInt32(const std::string& text) {
   return static_cast<std::int32_t>(v);
 }
 
-// The database file from the options, the configuration file or the per-user folder.
+// The database from the options, the configuration file or the per-user folder: a
+// SQLite file, or a postgresql:// URL with the password file of the configuration.
 bool ResolveDatabase(const std::optional<std::string>& database, std::optional<std::string> config, std::string& file,
-                     std::string& error) {
+                     std::string& passwordFile, std::string& error) {
   if (database) {
     file = *database;
     return true;
@@ -81,10 +92,17 @@ bool ResolveDatabase(const std::optional<std::string>& database, std::optional<s
     std::optional<Corvane::ConfigFile> loaded = Corvane::ConfigFile::Load(*config, error);
     if (!loaded) return false;
     std::string configured;
+    std::string url;
     loaded->ReadPath("databasePath", configured);
+    loaded->Read("databaseUrl", url);
+    loaded->ReadPath("databasePasswordFile", passwordFile);
     if (!loaded->Ok()) {
       error = loaded->Errors().front();
       return false;
+    }
+    if (!url.empty()) {
+      file = url;
+      return true;
     }
     if (!configured.empty()) {
       file = configured;
@@ -95,7 +113,8 @@ bool ResolveDatabase(const std::optional<std::string>& database, std::optional<s
   return true;
 }
 
-int RunCommand(AccountAdmin& admin, const std::vector<std::string>& words) {
+template <class Admin>
+int RunCommand(Admin& admin, const std::vector<std::string>& words) {
   const std::string& command = words[0];
   auto need = [&](std::size_t count, const char* form) -> std::optional<int> {
     if (words.size() != count + 1) return Usage(command + " takes " + form);
@@ -146,6 +165,35 @@ int RunCommand(AccountAdmin& admin, const std::vector<std::string>& words) {
   return Usage("unknown command \"" + command + "\"");
 }
 
+// migrate --to URL [--password-file FILE]: the SQLite file into an empty PostgreSQL database.
+int Migrate(const std::string& file, const std::vector<std::string>& words) {
+  std::optional<std::string> url;
+  std::string passwordFile;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if ((words[i] == "--to" || words[i] == "--password-file") && i + 1 < words.size()) {
+      if (words[i] == "--to")
+        url = words[i + 1];
+      else
+        passwordFile = words[i + 1];
+      ++i;
+    } else {
+      return Usage("migrate takes --to URL [--password-file FILE], not \"" + words[i] + "\"");
+    }
+  }
+  if (!url) return Usage("migrate needs --to postgresql://user@host:port/database");
+  if (trix::IsPostgresUrl(file)) return Usage("migrate copies from a SQLite file; the source is a PostgreSQL URL");
+  std::string error;
+  std::optional<PostgresTarget> target = ResolvePostgres(*url, passwordFile, error);
+  if (!target) return Failed(error);
+  trix::PostgresAccountAdmin admin(target->url, target->password);
+  trix::PostgresAccountAdmin::Counts copied;
+  std::cout << "Copying the accounts of " << file << " into " << trix::RedactedUrl(target->url) << " ...\n";
+  if (!admin.ImportFrom(file, copied)) return Failed(admin.Error());
+  std::cout << "Copied " << copied.accounts << " accounts, " << copied.intProperties << " integer and "
+            << copied.textProperties << " text properties; the counts match.\n";
+  return kOk;
+}
+
 } // namespace
 
 int RunAdminCommand(int argc, char** argv) {
@@ -169,8 +217,16 @@ int RunAdminCommand(int argc, char** argv) {
   if (database && config) return Usage("give either --database or --config, not both");
 
   std::string file;
+  std::string passwordFile;
   std::string error;
-  if (!ResolveDatabase(database, config, file, error)) return Failed(error);
+  if (!ResolveDatabase(database, config, file, passwordFile, error)) return Failed(error);
+  if (words[0] == "migrate") return Migrate(file, words);
+  if (trix::IsPostgresUrl(file)) {
+    std::optional<PostgresTarget> target = ResolvePostgres(file, passwordFile, error);
+    if (!target) return Failed(error);
+    trix::PostgresAccountAdmin admin(target->url, target->password);
+    return RunCommand(admin, words);
+  }
   AccountAdmin admin(file);
   return RunCommand(admin, words);
 }

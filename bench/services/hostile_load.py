@@ -2,6 +2,7 @@
 """The master server under hostile load, measured from outside with Debian's python3-enet.
 
     bench/services/hostile_load.py build/apps/trix-master/trix-master [--workers N] [--seconds S]
+        [--database-url postgresql://user@host:port/db --password-file FILE] [--no-churn]
 
 Prints three figures:
   1. While 64 connections flood logins and registrations as fast as the server answers
@@ -248,13 +249,24 @@ def main():
     parser.add_argument("--limited", action="store_true",
                         help="limit loopback like any remote address (authRateLimitLoopback), so the flood "
                              "goes as fast as the default per-address limit allows")
+    parser.add_argument("--database-url", help="keep the accounts in this PostgreSQL database (empty) "
+                        "instead of a SQLite file")
+    parser.add_argument("--password-file", help="the database password, as databasePasswordFile")
+    parser.add_argument("--connections", type=int, default=4, help="databaseConnections (default 4)")
+    parser.add_argument("--no-churn", action="store_true", help="leave out figure 3")
     args = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="trix-hostile-bench-")
     port = free_port()
     config = os.path.join(folder, "master.toml")
     with open(config, "w") as out:
-        out.write('guestName = "Guest"\ndatabasePath = "accounts.s3db"\nlogLevel = "Error"\n')
+        out.write('guestName = "Guest"\nlogLevel = "Error"\n')
+        if args.database_url:
+            out.write('databaseUrl = "%s"\ndatabaseConnections = %d\n' % (args.database_url, args.connections))
+            if args.password_file:
+                out.write('databasePasswordFile = "%s"\n' % os.path.abspath(args.password_file))
+        else:
+            out.write('databasePath = "accounts.s3db"\n')
         out.write("hashWorkers = %d\n" % args.workers)
         if args.limited:
             out.write("authRateLimitLoopback = true\n")
@@ -262,6 +274,7 @@ def main():
                               stderr=subprocess.DEVNULL, env=dict(os.environ, XDG_CONFIG_HOME=folder))
     try:
         time.sleep(1.0)
+        print("accounts in %s" % ("PostgreSQL" if args.database_url else "SQLite"))
         print("master %s, %d hash workers, %d flooding connections for %.0f s, %s, %s" %
               (args.master, args.workers, 64, args.seconds,
                "every %d a registration" % args.registrations if args.registrations else "logins only",
@@ -287,6 +300,8 @@ def main():
         rate = answered.value / elapsed
         print("2. logins and registrations answered: %.0f per second; hashing floor %.0f per second x %d "
               "workers = %.0f per second" % (rate, floor, args.workers, floor * args.workers))
+        if args.no_churn:
+            return
         print("3. resident memory (KiB) as 10000 connections come and go:")
         for when, kib in churn(port, master.pid):
             print("   %-6s %d" % (when, kib))

@@ -29,14 +29,17 @@ bool AccountNames::IsPlainText(std::string_view text) {
   return true;
 }
 
+bool AccountNames::IsAcceptableName(std::string_view name) {
+  return !IsBlank(name) && name.size() <= MaxUsernameBytes && IsPlainText(name) &&
+         name.find(',') == std::string_view::npos;
+}
+
 std::optional<RegistrationError> AccountNames::CheckRegistration(std::string_view email, std::string_view username,
                                                                  std::string_view password,
                                                                  std::string_view guestName) {
   if (IsBlank(email) || email.size() > MaxEmailBytes || !IsPlainText(email))
     return RegistrationError::MissingEmailAddress;
-  if (IsBlank(username) || username.size() > MaxUsernameBytes || !IsPlainText(username) ||
-      username.find(',') != std::string_view::npos)
-    return RegistrationError::MissingUsername;
+  if (!IsAcceptableName(username)) return RegistrationError::MissingUsername;
   if (!guestName.empty() && username == guestName) return RegistrationError::AlreadyExistingUsername;
   if (IsBlank(password)) return RegistrationError::MissingPassword;
   return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "net/client/AuthenticationClientOperations.h"
@@ -26,8 +27,26 @@ class AccountNames {
                                                                      std::string_view password,
                                                                      std::string_view guestName);
 
+  // The name a guest is shown by: the name it chose when that is acceptable as an account
+  // name would be (guestName otherwise), with " (2)", " (3)" ... added when a player of that
+  // name is already present, so two people never look alike. taken(name) says whether a
+  // present player bears the name.
+  template <class Taken>
+  static std::string GuestDisplayName(std::string_view chosen, std::string_view guestName, Taken&& taken);
+
   // UTF-8 without control characters, bidirectional controls or line separators.
   static bool IsPlainText(std::string_view text);
+  static bool IsAcceptableName(std::string_view name);
 };
+
+template <class Taken>
+std::string AccountNames::GuestDisplayName(std::string_view chosen, std::string_view guestName, Taken&& taken) {
+  const std::string base(IsAcceptableName(chosen) ? chosen : guestName);
+  if (!taken(base)) return base;
+  for (int copy = 2;; ++copy) {
+    std::string numbered = base + " (" + std::to_string(copy) + ")";
+    if (!taken(numbered)) return numbered;
+  }
+}
 
 } // namespace trix

@@ -41,7 +41,7 @@ void AuthenticationClientAddon::Login(const std::string& username, const std::st
 void AuthenticationClientAddon::LoginAsGuest(SuccessCallback onSuccess, LoginErrorCallback onError) {
   onPlayerLoginSuccess = std::move(onSuccess);
   onPlayerLoginError = std::move(onError);
-  SendLogin(true, {}, {});
+  SendLogin(true, guestDisplayName, {});
 }
 
 void AuthenticationClientAddon::Register(const std::string& email, const std::string& username,

@@ -3,6 +3,8 @@
 // connection. One pending callback pair per kind of request: a new request
 // replaces it, and it is cleared before it runs, so each fires at most once.
 
+#include <string>
+
 #include "net/client/AuthenticationClientOperations.h"
 #include "net/core/ClientAddon.h"
 #include "net/transport/NetworkMessage.h"
@@ -22,6 +24,10 @@ class AuthenticationClientAddon : public Corvane::ClientAddon, public Corvane::A
 
   virtual void OnResponsePlayerLogin(Corvane::NetworkMessage& message);
   virtual void OnResponsePlayerRegistration(Corvane::NetworkMessage& message);
+
+  // The name a guest entry asks to be shown by (the player's avatar name); empty asks for
+  // the server's guest name.
+  std::string guestDisplayName;
 
   SuccessCallback onPlayerLoginSuccess;
   LoginErrorCallback onPlayerLoginError;

@@ -145,8 +145,18 @@ void AuthenticationServerAddon::OnPlayerLoginRequested(NetworkMessage& message) 
     return;
   }
   if (request.isAnonymous) {
-    response.username = settings.guestName;
-    if (AnswerLogin(connection, response)) Admit(connection, settings.guestName, true);
+    // A guest that names itself (its avatar name) is shown by that name, told apart from
+    // the players present; one that does not shares the guests' name.
+    std::string name = settings.guestName;
+    if (!request.username.empty()) {
+      const auto& players = baseServer->players;
+      name = AccountNames::GuestDisplayName(request.username, settings.guestName, [&](const std::string& candidate) {
+        return std::any_of(players.begin(), players.end(),
+                           [&](const auto& p) { return p.name == candidate && p.connection != connection; });
+      });
+    }
+    response.username = name;
+    if (AnswerLogin(connection, response)) Admit(connection, name, true);
     return;
   }
   Pool(); // also sets up the rate limit

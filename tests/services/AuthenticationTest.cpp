@@ -159,6 +159,39 @@ TEST_F(AuthenticationTest, GuestsAllEnterUnderTheGuestName) {
   EXPECT_EQ(master.PlayerNames(), (std::vector<std::string>{"Guest", "Guest"}));
 }
 
+// A guest that names itself is shown by that name, told apart from the players present; a
+// name that could not be an account's falls back to the guests' name.
+TEST_F(AuthenticationTest, GuestsWhoNameThemselvesAreShownByTheirNamesDistinctly) {
+  LoopbackMaster master(loop);
+  auto ann = Connected(master);
+  ASSERT_EQ(ann->RegisterAndWait("ann@x", "Mona", "pw"), "ok");
+  ASSERT_EQ(ann->LoginAndWait("Mona", "pw"), "ok");
+  struct Case {
+    std::string chosen;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Mona", "Mona (2)"},        // a logged-in player holds the name
+      {"Mona", "Mona (3)"},        // and so does a guest now
+      {"Layla", "Layla"},          // free
+      {"", "Guest"},               // no name: the guests' name, shared
+      {"", "Guest"},               //
+      {"Al,i", "Guest (2)"},       // a comma would break a room's roster
+      {"Mo\u202Ena", "Guest (3)"}, // a direction override could pass for another name
+  };
+  std::vector<std::unique_ptr<LoopbackClient>> guests;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    guests.push_back(Connected(master));
+    guests.back()->auth.guestDisplayName = c.chosen;
+    ASSERT_EQ(guests.back()->GuestAndWait(), "ok");
+    EXPECT_EQ(guests.back()->connection.username, c.shown);
+  }
+  // Entering again on one connection keeps its own name, not a number against itself.
+  ASSERT_EQ(guests[2]->GuestAndWait(), "ok");
+  EXPECT_EQ(guests[2]->connection.username, "Layla");
+}
+
 // Logging in again on one connection keeps one entry: a second one would stay
 // behind when the connection closes and lock that name out.
 TEST_F(AuthenticationTest, LoggingInAgainOnOneConnectionRenamesItsEntry) {

@@ -11,6 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "net/transport/NetworkLoop.h"
 #include "rules/GameConstatnts.h"
+#include "services/auth/AuthenticationClientAddon.h"
 
 namespace trix::test {
 namespace {
@@ -40,6 +41,18 @@ TEST_F(EntryScreen, OnlineEntersAsGuestAndShowsTheLobby) {
   StopMaster();
   ASSERT_TRUE(WaitForScreen("Menu"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
+}
+
+// A guest is known by the avatar name it chose, told apart from a guest of the same name.
+TEST_F(EntryScreen, AGuestIsShownByItsAvatarNameDistinctly) {
+  auto other = OtherPlayer();
+  other->GetMasterServerClientAddon<AuthenticationClientAddon>()->guestDisplayName = "Mona";
+  ASSERT_TRUE(ConnectAsGuest(*other));
+  EXPECT_EQ(other->GetMasterServerClient()->username, "Mona");
+  World().GetPreferences().SetString("AvatarName", "Mona");
+  Click("OnlineButton");
+  ASSERT_TRUE(WaitForScreen("Lobby"));
+  EXPECT_EQ(Api().GetMasterServerClient()->username, "Mona (2)");
 }
 
 TEST_F(EntryScreen, QuickMatchGoesStraightToTheRoomsTableAndBackToTheMenuWhenItsServerGoes) {
