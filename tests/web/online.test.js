@@ -45,10 +45,12 @@ test("a guest sees a bot's room in the lobby and quick-matches into it with thre
   support.startBot(fleet, "Badr", ["--speed", String(speed)]);
   support.startBot(fleet, "Coral", ["--speed", String(speed)]);
 
-  // The match starts: the three bots sit at the browser's table and a contract is chosen.
+  // The match starts: the three bots sit at the browser's table and a contract is chosen
+  // (or, when the browser's seat chooses, it is offered the contracts).
   const names = (x) => (x.items || []).filter((i) => i.name === "NameLabel").map((i) => i.text.replace(" (My Kingdom)", ""));
-  s = await support.waitState(page, (x) => ["Amal", "Badr", "Coral"].every((n) => names(x).includes(n)) &&
-    support.item(x, "KingdomText") && support.item(x, "KingdomText").text, 60, "the match with three bots");
+  const chosen = (x) => (support.item(x, "KingdomText") || {}).text || support.item(x, "KingdomsPanel");
+  s = await support.waitState(page, (x) => ["Amal", "Badr", "Coral"].every((n) => names(x).includes(n)) && chosen(x),
+    60, "the match with three bots");
   assert.strictEqual(new Set(names(s)).size, 4);
   assert.ok(maker.process.exitCode === null, "the room's maker still plays");
 
