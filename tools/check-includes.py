@@ -12,10 +12,11 @@ import re
 import subprocess
 import sys
 
-# Lowest first. engine/sdl is the back end, above the rest of the platform layer.
+# Lowest first. engine/sdl and engine/web are the back ends, above the rest of the platform layer.
 LAYERS = [
     "engine",
     "engine/sdl",
+    "engine/web",
     "rules",
     "net",
     "services",

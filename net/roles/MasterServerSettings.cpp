@@ -12,6 +12,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   file.Read("gameServerRegistrationId", gameServerRegistrationId);
   log.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.ReadPath("webRoot", webRoot);
   file.Read("databaseUrl", databaseUrl);
   file.ReadPath("databasePasswordFile", databasePasswordFile);
   file.Read("databaseConnections", databaseConnections, 1, 64);

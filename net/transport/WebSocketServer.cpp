@@ -9,10 +9,13 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "engine/core/Debug.h"
 #include "net/transport/HandlerRegistry.h"
@@ -27,6 +30,7 @@ namespace detail {
 namespace {
 
 namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
@@ -45,28 +49,39 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     if (!ec) _address = remote.address().to_string();
   }
 
-  // onOpen runs once the handshake is done; onSettled when it is done or has failed.
-  void Start(double handshakeTimeoutSeconds, std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
-             std::function<void()> onSettled) {
+  // onOpen runs once the handshake is done; onSettled when it is done or has failed. A
+  // request that asks for no upgrade is answered by http (404 without one) and closed.
+  void Start(double handshakeTimeoutSeconds, WebSocketServer::HttpHandler http,
+             std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen, std::function<void()> onSettled) {
     auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.handshake_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(handshakeTimeoutSeconds));
+    timeouts.handshake_timeout = limit;
     _ws.set_option(timeouts);
     // More than one frame in a message is refused by Beast, which ends the connection.
     _ws.read_message_max(MaxFrameBytes);
     _ws.binary(true);
+    _parser.emplace();
+    _parser->header_limit(MaxRequestHeaderBytes);
+    _parser->body_limit(MaxRequestBodyBytes);
+    beast::get_lowest_layer(_ws).expires_after(limit);
     auto self = shared_from_this();
-    _ws.async_accept([self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
-      onSettled();
-      if (self->_dropped) return;
-      if (ec) {
-        self->Drop();
-        return;
-      }
-      self->_open = true;
-      onOpen(self);
-      self->ReadNext();
-    });
+    bhttp::async_read(beast::get_lowest_layer(_ws), _requestBuffer, *_parser,
+                      [self, http = std::move(http), onOpen = std::move(onOpen), onSettled = std::move(onSettled)](
+                          beast::error_code ec, std::size_t) mutable {
+                        if (self->_dropped || ec) {
+                          onSettled();
+                          self->Drop();
+                          return;
+                        }
+                        if (websocket::is_upgrade(self->_parser->get())) {
+                          beast::get_lowest_layer(self->_ws).expires_never();
+                          self->Accept(std::move(onOpen), std::move(onSettled));
+                        } else {
+                          self->Answer(http);
+                          onSettled();
+                        }
+                      });
   }
 
   bool IsConnected() const override { return _open && !_closing && !_dropped; }
@@ -116,6 +131,55 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     return true;
   }
   void TakeBack() override { _server.reset(); }
+
+  void Accept(std::function<void(const std::shared_ptr<WebSocketConnection>&)> onOpen,
+              std::function<void()> onSettled) {
+    auto self = shared_from_this();
+    _ws.async_accept(_parser->get(),
+                     [self, onOpen = std::move(onOpen), onSettled = std::move(onSettled)](beast::error_code ec) {
+                       onSettled();
+                       if (self->_dropped) return;
+                       if (ec) {
+                         self->Drop();
+                         return;
+                       }
+                       self->_open = true;
+                       onOpen(self);
+                       self->ReadNext();
+                     });
+  }
+
+  // One plain answer, then the socket closes (no keep-alive); the connection never opens.
+  void Answer(const WebSocketServer::HttpHandler& http) {
+    const auto& request = _parser->get();
+    http::HttpRequest asked;
+    asked.method = std::string(request.method_string());
+    asked.target = std::string(request.target());
+    for (const auto& field : request) {
+      std::string name(field.name_string());
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      asked.headers[name] = std::string(field.value());
+    }
+    asked.bodyBytes = request.body().size();
+    const http::HttpResponse answer = http ? http(asked) : http::StatusResponse(404);
+    auto response = std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(answer.status),
+                                                                          request.version());
+    response->keep_alive(false);
+    bool sized = false;
+    for (const auto& [name, value] : answer.headers) {
+      response->set(name, value);
+      sized = sized || name == "content-length";
+    }
+    response->body() = answer.body;
+    if (!sized) response->prepare_payload();
+    auto self = shared_from_this();
+    beast::get_lowest_layer(_ws).expires_after(std::chrono::seconds(30));
+    bhttp::async_write(beast::get_lowest_layer(_ws), *response, [self, response](beast::error_code, std::size_t) {
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+      self->Drop();
+    });
+  }
 
   void ReadNext() {
     auto self = shared_from_this();
@@ -187,7 +251,12 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     _server.reset();
   }
 
+  static constexpr std::uint32_t MaxRequestHeaderBytes = 8192;
+  static constexpr std::uint64_t MaxRequestBodyBytes = 4096;
+
   websocket::stream<beast::tcp_stream> _ws;
+  beast::flat_buffer _requestBuffer;
+  std::optional<bhttp::request_parser<bhttp::string_body>> _parser;
   beast::flat_buffer _buffer;
   std::deque<std::vector<std::uint8_t>> _outbox;
   std::size_t _queuedBytes = 0;
@@ -273,6 +342,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
   const std::shared_ptr<HandlerRegistry> registry = std::make_shared<HandlerRegistry>();
   double handshakeTimeoutSeconds = 5.0;
   WebSocketConnection::QueueLimit queueLimit;
+  WebSocketServer::HttpHandler httpHandler;
 
  private:
   void Accept() {
@@ -314,7 +384,7 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
         std::make_shared<WebSocketConnection>(_loop->NextConnectionId(), _hostId, std::move(socket), weak, queueLimit);
     ++_handshaking;
     connection->Start(
-        handshakeTimeoutSeconds,
+        handshakeTimeoutSeconds, httpHandler,
         [weak](const std::shared_ptr<WebSocketConnection>& open) {
           auto owner = weak.lock();
           if (!owner) {
@@ -399,6 +469,7 @@ WebSocketServer::WebSocketServer(std::shared_ptr<detail::WebSocketCore> core)
 
 void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTimeoutSeconds = seconds; }
 void WebSocketServer::SetSendQueueLimit(std::size_t frames, std::size_t bytes) { _core->queueLimit = {frames, bytes}; }
+void WebSocketServer::SetHttpHandler(HttpHandler handler) { _core->httpHandler = std::move(handler); }
 WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }

@@ -18,10 +18,12 @@
 // left to do.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/http/HttpMessage.h"
 #include "net/transport/HandlerHost.h"
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
@@ -55,6 +57,10 @@ class WebSocketServer : public HandlerHost {
   // A connection with more than frames frames or bytes bytes waiting to be sent (a peer
   // that reads nothing) is closed, with one log line (default 1024 frames, 256 KiB).
   void SetSendQueueLimit(std::size_t frames, std::size_t bytes);
+  // Answers a request that asks for no upgrade (a page's files); without one it is a 404.
+  // The request's head is at most 8 KiB and its body 4 KiB, else the socket just closes.
+  using HttpHandler = std::function<http::HttpResponse(const http::HttpRequest&)>;
+  void SetHttpHandler(HttpHandler handler);
 
   // Handlers: RegisterHandler, UnregisterHandler, HasHandler, Dispatch (HandlerHost).
 
