@@ -1,7 +1,7 @@
 // Online in the browser against the real fleet: guest entry and the lobby listing a room
-// that a trix-bot made, and a quick match that seats the browser there with three bots.
-// TRIX_BROWSER_WHOLE_MATCH=1 goes on to the whole match of 20 contracts played by the
-// browser's clicks, every contract's scores the same at the browser's table as at the bots'.
+// that a trix-bot made, a quick match that seats the browser there with three bots, and the
+// whole match of 20 contracts played by the browser's clicks, every contract's scores the
+// same at the browser's table as at the bots'.
 "use strict";
 
 const test = require("node:test");
@@ -9,7 +9,7 @@ const assert = require("node:assert");
 const support = require("./support.js");
 
 const tools = support.requireTools();
-const speed = Number(process.env.TRIX_MATCH_SPEED || 25); // the table's pace, the same for the page and the bots
+const speed = Number(process.env.TRIX_MATCH_SPEED || 60); // the table's pace, the same for the page and the bots
 let fleet;
 let browser;
 
@@ -54,9 +54,7 @@ test("a guest sees a bot's room in the lobby and quick-matches into it with thre
   assert.strictEqual(new Set(names(s)).size, 4);
   assert.ok(maker.process.exitCode === null, "the room's maker still plays");
 
-  // The whole match (20 contracts, every table's scores alike) is played only when asked:
-  // the browser's seat does not yet get through a contract with the bots.
-  if (process.env.TRIX_BROWSER_WHOLE_MATCH) await playWholeMatch(page, [maker, ...fleet.children.slice(-2)]);
+  await playWholeMatch(page, [maker, ...fleet.children.slice(-2)]);
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
