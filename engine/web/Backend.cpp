@@ -89,9 +89,13 @@ void Backend::Tick(void* self) { static_cast<Backend*>(self)->Frame(); }
 void Backend::Frame() {
   // The loop's target frame rate still holds (the menu asks for few frames); a frame
   // comes with the first animation frame after its time.
+  // A person's input, and work that waits for the next frame (a scene being loaded, new
+  // components to start), are not kept waiting for the slow pace.
   const double now = emscripten_get_now();
   const int fps = _world.GetLoop().GetTargetFrameRate();
-  if (fps > 0 && fps < 60 && now - _lastFrameStart < 1000.0 / fps - 4.0) return;
+  const bool prompt = _inputPending || _world.GetLoop().SecondsUntilNextDue() <= 0.0;
+  if (!prompt && fps > 0 && fps < 60 && now - _lastFrameStart < 1000.0 / fps - 4.0) return;
+  _inputPending = false;
   _lastFrameStart = now;
   _world.GetLoop().RunFrame();
   _lastFrameMs = emscripten_get_now() - now;
@@ -123,6 +127,7 @@ void Backend::UpdateSize() {
 }
 
 void Backend::PointerAt(double cssX, double cssY, int kind) {
+  _inputPending = _inputPending || kind != kMove || _mouseDown || _finger >= 0;
   Input& input = Input::Of(_world);
   const glm::vec2 screen{static_cast<float>(cssX * _ratio),
                          static_cast<float>(_pixelHeight) - static_cast<float>(cssY * _ratio)};
@@ -191,6 +196,7 @@ bool Backend::OnTouch(int type, const EmscriptenTouchEvent& event) {
 }
 
 bool Backend::OnKey(const EmscriptenKeyboardEvent& event) {
+  _inputPending = true;
   Input& input = Input::Of(_world);
   const std::string key = event.key;
   if (key == "Escape") {

@@ -82,6 +82,7 @@ class Backend final : public LoopListener {
   double _lastFrameStart = 0.0;
   double _lastFrameMs = 0.0;
   int _framesToSoundCheck = 0;
+  bool _inputPending = false; // the next animation frame runs the loop, whatever its pace
   bool _mouseDown = false;
   int _finger = -1;
 };
