@@ -78,9 +78,12 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
   engine::SceneObject& face = scene.CreateObject("Avatar", &hud);
   Rect(face).Place({0.5f, 1}, {0.5f, 1}, {0, -4}, glm::vec2(kFrame - 8));
   auto& picture = face.AddComponent<engine::Picture>("avatar_" + std::to_string(avatar));
+  // Online another seat's frame stays empty until the match names its player.
+  if (GameConstatnts::IsNetwork && seat != 0) face.SetActive(false);
   // The frame shows the same person as the seated character, whichever skin it keeps.
-  player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture](int skin) {
+  player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture, &face](int skin) {
     if (person) person(skin);
+    face.SetActive(true);
     picture.SetSprite("avatar_" + std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
   };
   if (!player.SkinAssigner) {
