@@ -51,7 +51,11 @@ void GameServer::Start() {
 
 void GameServer::StartListening() {
   webGLHostId = ListenForBrowsers(webGLServer, settings.gameServerIp, settings.gameServerPort);
-  // No Configure: the layer's default (two channels, at most 8 connections).
+  // The layer's shape (two channels, at most 8 connections); a player that goes silent
+  // is let go within seconds, so its seat is held and played on without a long stall.
+  ConnectionConfig config = NetworkSettings::Config(8);
+  config.peerTimeoutSeconds = NetworkSettings::kPlayerPeerTimeoutSeconds;
+  Server().Configure(config);
   if (!ListenForClients(settings.gameServerIp, settings.gameServerPort) || !ListenFailure().empty()) return;
   Server().RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration,
                            [this](NetworkMessage& m) { OnGameServerRegistrationRequested(m); });
@@ -91,9 +95,9 @@ void GameServer::Update() {
     }
     if (_statusDirty) {
       _statusDirty = false;
-      gameToMaster->Send(
-          GameRoomsNetworkProtocol::UpdateGameServerStatus,
-          UpdateGameServerStatusMessage{static_cast<std::int32_t>(players.size()), _acceptsPlayers, Roster()});
+      gameToMaster->Send(GameRoomsNetworkProtocol::UpdateGameServerStatus,
+                         UpdateGameServerStatusMessage{static_cast<std::int32_t>(players.size()), _acceptsPlayers,
+                                                       Roster(), _heldFor});
     }
   }
   webGLServer.Update();
@@ -214,6 +218,14 @@ void GameServer::RefusePlayer(const ConnectionPtr& connection, PlayerRefusal rea
 void GameServer::SetAcceptsPlayers(bool accepts) {
   if (_acceptsPlayers == accepts) return;
   _acceptsPlayers = accepts;
+  _statusDirty = true;
+}
+
+void GameServer::SetHeldSeats(std::vector<std::string> usernames) {
+  if (usernames.size() > UpdateGameServerStatusMessage::kMaxHeld)
+    usernames.resize(UpdateGameServerStatusMessage::kMaxHeld);
+  if (_heldFor == usernames) return;
+  _heldFor = std::move(usernames);
   _statusDirty = true;
 }
 
