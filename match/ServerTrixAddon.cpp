@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ai/MakeComputerPlayer.h"
+#include "engine/core/Debug.h"
 #include "engine/core/MainLoop.h"
 #include "match/SeatToken.h"
 #include "net/core/BaseServer.h"
@@ -502,6 +503,8 @@ ComputerPlayer& ServerTrixAddon::SeatPlayer(int seat) {
 void ServerTrixAddon::ComputerMove() {
   const int seat = NextComputerSeat();
   if (seat < 0) return;
+  // The computer's rules log as a table's would; the operator's log has the moves.
+  const engine::QuietDebug quiet;
   ComputerPlayer& player = SeatPlayer(seat);
   const SeatView view = _game.ViewOf(seat);
   if (_game.Kingdom() == KingdomType::None) {

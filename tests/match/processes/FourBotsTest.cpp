@@ -76,6 +76,11 @@ TEST(FourBots, PlayAWholeMatchThroughAGameServerAndAgreeOnEveryContract) {
                             totals[2].str() + ", [^,]+ " + totals[3].str() + ", [^,]+ " + totals[4].str();
   EXPECT_TRUE(game.WaitForOutput("Match ended after 20 contracts", 10.0)) << game.Output();
   EXPECT_TRUE(std::regex_search(game.Output(), std::regex(ended))) << ended << "\n" << game.Output();
+  // The server's copy of the game keeps the tables' debug lines to itself.
+  for (const std::string& printed : {game.Output(), game.Errors()}) {
+    EXPECT_EQ(printed.find("PlayerIndex:"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("nearestCardToFirstDealer"), std::string::npos) << printed;
+  }
 }
 
 // Four quick matches asked for at the same instant share the one room being created.
