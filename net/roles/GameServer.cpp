@@ -272,7 +272,8 @@ void GameServer::CloseWhenEmpty() {
                                 [this](NetworkMessage&) { gameToZone->Disconnect(); });
     gameToZone->Connect(zoneServerIp, zoneServerPort);
   }
-  if (gameToMaster) {
+  // A second call (the last player left just before a check) finds the master already told.
+  if (gameToMaster && gameToMaster->IsConnected()) {
     gameToMaster->RegisterHandler(GameRoomsNetworkProtocol::UnregisterGameServerResponse,
                                   [this](NetworkMessage&) { gameToMaster->Disconnect(); });
     gameToMaster->Send(GameRoomsNetworkProtocol::UnregisterGameServer);
