@@ -12,6 +12,7 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -61,7 +62,7 @@ void MatchButton::OnButtonPressed() {
     return;
   }
   if (isPrivate) {
-    Corvane::WindowManager::Instance(*world).OpenWindow("GameClient_GamePasswordDialog", [world, id] {
+    Corvane::WindowManager::Instance(*world).OpenWindow(kGamePasswordDialogScene, [world, id] {
       auto* object = world->GetScenes().FindObject("GamePasswordDialog");
       if (auto* dialog = object ? object->GetComponent<GamePasswordDialog>() : nullptr) dialog->matchId = id;
     });
