@@ -194,6 +194,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool IsInputLocked() const { return _isInputLocked; }
   // The seat this device plays: 0 offline, the server's seat for it online.
   int LocalSeat() const { return _isNetwork ? _currentPlayer.PlayerIndex : 0; }
+  // The seat shown at a place of the table (0 the local one, then right, top, left): online
+  // the places turn with the local seat, as the match's players were ordered for this device.
+  int SeatAt(int place) const { return _isNetwork ? (LocalSeat() + place) % kMatchSeats : place; }
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {

@@ -11,6 +11,7 @@ namespace trix {
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options) {
   RegisterTableScene(world.GetScenes(), {.computerStandsIn = options.computerStandsIn,
                                          .standInThinkSeconds = options.standInThinkSeconds,
+                                         .observer = options.observer,
                                          .players = options.players});
   RegisterFrontendScenes(world.GetScenes(), FrontendOptions{.entryScreen = BuildOnlineEntry});
   RegisterOnlineScenes(world.GetScenes());
