@@ -39,6 +39,7 @@ void Position::Play(int card) {
       }
       if (played == kAllCards) {
         for (int i = 0; i < finishedCount; ++i)
+          // NOLINTNEXTLINE(bugprone-signed-char-misuse): seats and cards, never negative
           score[static_cast<std::size_t>(finished[static_cast<std::size_t>(i)])] += (4 - i) * 50;
         over = true;
         return;
@@ -58,6 +59,7 @@ void Position::Play(int card) {
   }
 
   // The trick is complete: the highest card of the lead suit takes it.
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse): seats and cards, never negative
   const int lead = trick[0];
   const int leadSuit = SuitOf(lead);
   int winIndex = 0;
@@ -69,6 +71,7 @@ void Position::Play(int card) {
       winIndex = i;
     }
   }
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse): seats and cards, never negative
   const int winCard = trick[static_cast<std::size_t>(winIndex)];
   const int winner = SeatOfTrickCard(*this, winIndex);
   auto add = [this](int s, int points) { score[static_cast<std::size_t>(s)] += points; };
@@ -92,6 +95,7 @@ void Position::Play(int card) {
       break;
     case Kingdom::Queens:
       for (int i = 0; i < 4; ++i) {
+        // NOLINTNEXTLINE(bugprone-signed-char-misuse): seats and cards, never negative
         const int c = trick[static_cast<std::size_t>(i)];
         if (RankOf(c) != kRankQueen) continue;
         add(winner, (doubled & Bit(c)) ? -50 : -25);

@@ -181,7 +181,7 @@ const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
   for (const CardData& own : view.MyCards) {
     if (own.CardNumber == card) return &own;
   }
-  TRIX_ASSERT(!"the chosen card is in the seat's hand");
+  TRIX_ASSERT(false && "the chosen card is in the seat's hand");
   return nullptr;
 }
 

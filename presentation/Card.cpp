@@ -14,6 +14,7 @@ namespace {
 // Rounds half away from zero like lround: the sum is exact in double for 0..255.
 std::uint8_t To8Bit(float channel) {
   const float scaled = std::clamp(channel, 0.0f, 1.0f) * 255.0f;
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so this rounds half up
   return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(scaled) + 0.5));
 }
 

@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
       {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report(), .players = players});
   scenes.Register(trix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
   scenes.Register("BotEntry",
-                  [&bot](engine::Scene& scene) { scene.CreateObject("Entry").AddComponent<trix::StartScreenTrix>(); });
+                  [](engine::Scene& scene) { scene.CreateObject("Entry").AddComponent<trix::StartScreenTrix>(); });
   scenes.LoadScene("BotEntry");
   engine::SceneObject* entry = scenes.FindObject("Entry");
   bot.Start(*entry->GetComponent<trix::StartScreenTrix>());

@@ -228,7 +228,7 @@ double Percentile(std::vector<double>& sorted, double fraction) {
 }
 
 std::string Number(double value) {
-  if (std::isinf(value)) return value < 0 ? "null" : "null";
+  if (std::isinf(value)) return "null"; // JSON has no infinity, of either sign
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;

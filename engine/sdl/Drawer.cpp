@@ -20,7 +20,10 @@
 namespace engine::sdl {
 namespace {
 
-Uint8 Channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
+// Never negative, so adding a half and cutting rounds half up.
+Uint8 Channel(float value) {
+  return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); // NOLINT(bugprone-incorrect-roundings)
+}
 
 SDL_Color ToSdl(const Color& c, float light = 1.0f, float opacity = 1.0f) {
   return {Channel(c.r * light), Channel(c.g * light), Channel(c.b * light), Channel(c.a * opacity)};

@@ -299,7 +299,9 @@ class WebSocketCore final : public ConnectionSink, public std::enable_shared_fro
  public:
   explicit WebSocketCore(std::shared_ptr<LoopCore> loop)
       : _loop(std::move(loop)), _acceptor(_loop->Io()), _retry(_loop->Io()), _hostId(_loop->NextHostId()) {}
-  ~WebSocketCore() override { Shutdown(); }
+  // Shutdown throws only if cancelling a timer fails (no resources left); ending the process
+  // is then the answer.
+  ~WebSocketCore() override { Shutdown(); } // NOLINT(bugprone-exception-escape)
 
   bool Listen(const std::string& address, int port) {
     Shutdown();
@@ -501,7 +503,7 @@ void WebSocketServer::SetHandshakeTimeout(double seconds) { _core->handshakeTime
 void WebSocketServer::SetSendQueueLimit(std::size_t frames, std::size_t bytes) { _core->queueLimit = {frames, bytes}; }
 void WebSocketServer::SetHttpEndpoints(const HttpEndpoints* endpoints) { _core->httpEndpoints = endpoints; }
 void WebSocketServer::SetAcceptWebSockets(bool accept) { _core->acceptWebSockets = accept; }
-WebSocketServer::~WebSocketServer() { _core->Shutdown(); }
+WebSocketServer::~WebSocketServer() { _core->Shutdown(); } // NOLINT(bugprone-exception-escape): as ~WebSocketCore
 
 bool WebSocketServer::Listen(const std::string& address, int port) { return _core->Listen(address, port); }
 void WebSocketServer::Shutdown() { _core->Shutdown(); }

@@ -61,11 +61,13 @@ void Canvas::Blend(int x, int y, Rgba c, float coverage) {
   auto mix = [&](std::uint8_t dst, float src) {
     const float d = static_cast<float>(dst) / 255.0f;
     const float out = outA > 0.0f ? (src * a + d * da * (1.0f - a)) / outA : 0.0f;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so this rounds half up
     return static_cast<std::uint8_t>(std::clamp(out, 0.0f, 1.0f) * 255.0f + 0.5f);
   };
   px[0] = mix(px[0], c.r);
   px[1] = mix(px[1], c.g);
   px[2] = mix(px[2], c.b);
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so this rounds half up
   px[3] = static_cast<std::uint8_t>(std::clamp(outA, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 

@@ -271,11 +271,9 @@ std::string PostgresProvider::Location() const { return RedactedUrl(_settings.ur
 
 bool PostgresProvider::InitializeDatabase() {
   PgConnection connection(_settings.url, _settings.password);
-  if (!connection.IsOpen()) {
-    _lastError = connection.LastError();
-  } else if (!connection.Command("BEGIN") || !connection.Command(kSchemaLock) ||
-             !connection.Command(kCreateUserTable) || !connection.Command(kCreateIntPropertyTable) ||
-             !connection.Command(kCreateStringPropertyTable) || !connection.Command("COMMIT")) {
+  if (!connection.IsOpen() || !connection.Command("BEGIN") || !connection.Command(kSchemaLock) ||
+      !connection.Command(kCreateUserTable) || !connection.Command(kCreateIntPropertyTable) ||
+      !connection.Command(kCreateStringPropertyTable) || !connection.Command("COMMIT")) {
     _lastError = connection.LastError();
   } else {
     _lastError.clear();
