@@ -12,6 +12,7 @@
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 

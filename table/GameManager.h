@@ -28,6 +28,7 @@
 #include "rules/HeuristicPlayer.h"
 #include "rules/SeatView.h"
 #include "rules/TrixLogic.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class Animator;
@@ -46,7 +47,7 @@ class TableObserver;
 
 // The table scene's objects, handed to the controller by the scene builder.
 struct TableSceneReferences {
-  std::string backScene = "Brelm";
+  std::string backScene = kAvatarScene;
   engine::SceneObject* thrownCardsParent = nullptr;
   std::vector<TableCard*> cards;                // 52, seat blocks of 13
   std::vector<std::unique_ptr<Player>> players; // 4, list position = seat
@@ -90,7 +91,6 @@ class GameManager final : public engine::Component, public INetworkResponse {
 
   static constexpr const char* kTag = "GameManager";
   static constexpr int kCardsPerSeat = 13;
-  static constexpr const char* kMenuScene = "Menu";
 
   void SetSceneReferences(TableSceneReferences references);
   // Not owned; may be null.

@@ -4,6 +4,7 @@
 #include "frontend/OnlineEntry.h"
 #include "frontend/OnlineScenes.h"
 #include "presentation/TableScene.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "match/NetworkInterfaces.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 
 namespace trix::testing {
 namespace {
@@ -43,10 +44,10 @@ class NetworkTable : public TableFixture {
     engine::Random::InitState(7);
     engine::Input::Of(world());
     RegisterTableScene(world().GetScenes(), {});
-    world().GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
+    world().GetScenes().Register(trix::kMenuScene, [this](engine::Scene&) { menuLoads++; });
     GameConstatnts::IsNetwork = true;
     GameManager::InitializeGameOrder();
-    world().GetScenes().LoadScene(kTableSceneName);
+    world().GetScenes().LoadScene(trix::kTableScene);
     Step();
     Table().SetNetworkHandler(&sender);
   }
@@ -310,7 +311,7 @@ TEST_F(NetworkTable, TheNextContractRegistersWithTheSeatOfThisOne) {
   me.PlayerIndex = 3;
   Table().OnPlayerRegistered(me);
   EXPECT_EQ(GameManager::GameOrder->PreviousIndex, 3);
-  world().GetScenes().LoadScene(kTableSceneName);
+  world().GetScenes().LoadScene(trix::kTableScene);
   Step();
   Table().SetNetworkHandler(&sender);
   Table().CallGameServer();
