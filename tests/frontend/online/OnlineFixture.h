@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/World.h"
 #include "match/TrixClientAPI.h"
+#include "tests/support/ChildProcess.h"
 
 namespace trix::test {
 
