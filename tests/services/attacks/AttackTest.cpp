@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
 #include "tests/net/roles/RolesTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace trix {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
 #include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
 #include "tests/net/roles/RolesTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace trix {
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
 #include "match/TrixClientAPI.h"
 #include "services/database/SQLiteProvider.h"
 #include "services/database/SqliteConnection.h"
 #include "tests/net/roles/RolesTestSupport.h"
 #include "tests/services/PostgresServer.h"
+#include "tests/support/ChildProcess.h"
 
 namespace trix {
 namespace {
