@@ -30,11 +30,7 @@ SDL_Color ToSdl(const Color& c, float light = 1.0f, float opacity = 1.0f) {
 
 Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer), _textures(textures) {}
 
-Drawer::~Drawer() {
-  if (_vignette) SDL_DestroyTexture(_vignette);
-  if (_staticLayer) SDL_DestroyTexture(_staticLayer);
-  if (_room) SDL_DestroyTexture(_room);
-}
+Drawer::~Drawer() = default;
 
 void Drawer::ReadQuality(World& world) {
   const QualitySettings& quality = QualitySettings::Of(world);
@@ -166,11 +162,10 @@ void Drawer::DrawRoom(int width, int height) {
   // A warm dark wall above, darker towards the floor; made once per window size, as a plain
   // copy is far cheaper than filling the window with a gradient every time.
   if (_room && (_roomW != width || _roomH != height)) {
-    SDL_DestroyTexture(_room);
-    _room = nullptr;
+    _room.reset();
   }
   if (!_room) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return;
     for (int y = 0; y < height; ++y) {
       const float t = static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
@@ -179,14 +174,13 @@ void Drawer::DrawRoom(int width, int height) {
       auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
       for (int x = 0; x < width; ++x) std::memcpy(p + x * 4, row, 4);
     }
-    _room = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
+    _room.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_room) return;
-    SDL_SetTextureBlendMode(_room, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(_room.get(), SDL_BLENDMODE_NONE);
     _roomW = width;
     _roomH = height;
   }
-  SDL_RenderCopy(_renderer, _room, nullptr, nullptr);
+  SDL_RenderCopy(_renderer, _room.get(), nullptr, nullptr);
 }
 
 void Drawer::DrawStaticLayer(int width, int height) {
@@ -209,16 +203,15 @@ void Drawer::DrawStaticLayer(int width, int height) {
         sizeof(SDL_Vertex) * static_cast<std::size_t>(_quads[q].vertexCount));
   }
   if (_staticLayer && (_staticW != width || _staticH != height)) {
-    SDL_DestroyTexture(_staticLayer);
-    _staticLayer = nullptr;
+    _staticLayer.reset();
   }
   if (!_staticLayer) {
-    _staticLayer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    _staticLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     _staticW = width;
     _staticH = height;
     _staticKey = 0;
   }
-  if (!_staticLayer || SDL_SetRenderTarget(_renderer, _staticLayer) != 0) {
+  if (!_staticLayer || SDL_SetRenderTarget(_renderer, _staticLayer.get()) != 0) {
     // No render targets: draw it all every frame.
     DrawRoom(width, height);
     return;
@@ -236,8 +229,8 @@ void Drawer::DrawStaticLayer(int width, int height) {
     _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
   }
   SDL_SetRenderTarget(_renderer, nullptr);
-  SDL_SetTextureBlendMode(_staticLayer, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(_renderer, _staticLayer, nullptr, nullptr);
+  SDL_SetTextureBlendMode(_staticLayer.get(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(_renderer, _staticLayer.get(), nullptr, nullptr);
 }
 
 void Drawer::CollectInterface(World& world, int, int) {
@@ -457,11 +450,10 @@ void Drawer::Flush() {
 void Drawer::DrawVignette(int width, int height) {
   // Made at the window's size, so drawing it is an unscaled copy.
   if (_vignette && (_vignetteW != width || _vignetteH != height)) {
-    SDL_DestroyTexture(_vignette);
-    _vignette = nullptr;
+    _vignette.reset();
   }
   if (!_vignette) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return;
     auto* px = static_cast<Uint8*>(surface->pixels);
     for (int y = 0; y < height; ++y) {
@@ -475,14 +467,13 @@ void Drawer::DrawVignette(int width, int height) {
         p[3] = Channel(a * a * 0.55f);
       }
     }
-    _vignette = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
+    _vignette.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_vignette) return;
-    SDL_SetTextureBlendMode(_vignette, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(_vignette.get(), SDL_BLENDMODE_BLEND);
     _vignetteW = width;
     _vignetteH = height;
   }
-  SDL_RenderCopy(_renderer, _vignette, nullptr, nullptr);
+  SDL_RenderCopy(_renderer, _vignette.get(), nullptr, nullptr);
 }
 
 } // namespace engine::sdl

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/sdl/RenderSettings.h"
+#include "engine/sdl/SdlOwners.h"
 #include "engine/sdl/Textures.h"
 
 namespace engine {
@@ -94,9 +95,10 @@ class Drawer {
   const SDL_FRect* _clip = nullptr; // interface quads are cut to this while set
   SDL_FRect _clipRect{};
   std::string _scratch;
-  SDL_Texture* _vignette = nullptr;
-  SDL_Texture* _staticLayer = nullptr;
-  SDL_Texture* _room = nullptr;
+  // Made at the window's size; made again when it changes.
+  OwnedTexture _vignette;
+  OwnedTexture _staticLayer;
+  OwnedTexture _room;
   int _roomW = 0;
   int _roomH = 0;
   int _staticW = 0;
