@@ -189,7 +189,9 @@ TEST_F(HandlerCensus, ZoneAndGameServerAddonsHandleWhatTheirRolesReceive) {
   Corvane::ZoneServer zone(mainLoop, Corvane::ZoneServerSettings{}, {}, loop);
   zone.AddAddon(std::make_unique<Corvane::GameRoomsZoneServerAddon>(Corvane::GameRoomsZoneServerAddon::Settings{}));
   auto zoneExpected = ReceivedBy(Peer::Zone);
-  zoneExpected.erase(Corvane::GameServerNetworkProtocol::ResponseGameServerRegistration); // on the zone's link
+  // The role's own: a started game server says it is up and takes its room on its link.
+  zoneExpected.erase(Corvane::GameServerNetworkProtocol::ResponseGameServerRegistration);
+  zoneExpected.erase(Corvane::GameServerNetworkProtocol::NotifyGameServerStarted);
   EXPECT_EQ(ServerTypes(zone), zoneExpected);
 
   Corvane::BaseServer game(loop);
