@@ -1,6 +1,6 @@
 // The menu: the game's name, the current avatar and name, the three entry buttons, the
-// avatar button and the sound toggle; "Rejoin your game" while a game left under way has a seat
-// to take back.
+// avatar button, the sound toggle and the computer seats' level; "Rejoin your game" while a game left under way has a
+// seat to take back.
 #include "engine/core/Debug.h"
 #include "engine/scene/World.h"
 #include "frontend/AdManager.h"
@@ -94,7 +94,14 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   Arrange(music, {{0, 0}, {0, 0}, {60, 50}, {220, 56}}, {{0, 0}, {0, 0}, {48, 66}, {220, 56}});
   music.AddListener([&menu](bool on) { menu.OnMusicToggleChanged(on); });
 
+  // How strong the computer seats play; pressing it moves to the next level.
+  engine::Button& level = ui::MakeButton(scene, "LevelButton", canvas, "", 28.0f);
+  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 28}, {320, 64}}, {{1, 0}, {1, 0}, {-48, 62}, {320, 64}});
+  level.AddListener([&menu] { menu.NextLevel(); });
+
   menu._playerName = &name;
+  if (engine::SceneObject* caption = level.GetObject().FindChild("Label"))
+    menu._levelLabel = caption->GetComponent<engine::Label>();
   menu._image = &image;
   menu._sprites = AvatarSprites();
   menu._musicToggle = &music;

@@ -32,7 +32,7 @@ constexpr int kContractsPerRound = 5;
 
 void PrintHelp() {
   std::puts(
-      "Usage: trix-sim play [--games N] [--seed S] [--players P,P,P,P] [--think-ms MS]\n"
+      "Usage: trix-sim play [--games N] [--seed S] [--players P,P,P,P] [--think-ms MS | --deals N]\n"
       "                     [--format=text|jsonl] [--fast] [--log]\n"
       "\n"
       "Plays N whole offline games (20 contracts each) at the table, headless, with the\n"
@@ -48,9 +48,12 @@ void PrintHelp() {
       "                    {\"game\":G,\"contract\":C,\"chooser\":S,\"kingdom\":\"Queens\",\n"
       "                     \"deal\":SEED,\"scores\":[s0,s1,s2,s3]}\n"
       "                  and after each game {\"game\":G,\"totals\":[t0,t1,t2,t3]}\n"
-      "  --players LIST  the computer player of each seat, four names from strong and\n"
-      "                  heuristic separated by commas (default heuristic,heuristic,...)\n"
-      "  --think-ms MS   the strong player's time budget per decision (default 50)\n"
+      "  --players LIST  the computer player of each seat, four names separated by commas\n"
+      "                  (default heuristic,heuristic,...): heuristic, strong, strong-1,\n"
+      "                  strong-rules, or the levels easy, normal, hard\n"
+      "  --think-ms MS   the searching players' time budget per decision (default 50)\n"
+      "  --deals N       instead: at most N deals per decision, so that the games are the\n"
+      "                  same on any machine\n"
       "  --fast          jump the clock straight to the next due timer instead of\n"
       "                  stepping 1/60 s frames\n"
       "  --log           also print the table's debug log to standard error\n"
@@ -78,7 +81,7 @@ bool ParsePlayers(std::string_view text, std::array<std::string, 4>& names) {
   parts.push_back(text);
   if (parts.size() != names.size()) return false;
   for (std::size_t seat = 0; seat < names.size(); ++seat) {
-    if (parts[seat] != "strong" && parts[seat] != "heuristic") return false;
+    if (!trix::ai::IsComputerPlayerName(parts[seat])) return false;
     names[seat] = std::string(parts[seat]);
   }
   return true;
@@ -197,6 +200,7 @@ int RunPlayCommand(int argc, char** argv) {
   bool log = false;
   std::array<std::string, 4> players{"heuristic", "heuristic", "heuristic", "heuristic"};
   double thinkMs = 50.0;
+  int deals = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view name, std::string_view& out) {
@@ -233,6 +237,10 @@ int RunPlayCommand(int argc, char** argv) {
       if (!ParsePlayers(text, players))
         return BadOption(
             Quoted("--players needs four names from strong and heuristic separated by commas, not ", text));
+    } else if (arg == "--deals" || arg.starts_with("--deals=")) {
+      if (!value("--deals", text)) return BadOption("--deals needs a number");
+      if (!ParseNumber(text, deals) || deals < 1 || deals > 100000)
+        return BadOption(Quoted("--deals must be a whole number from 1 to 100000, not ", text));
     } else if (arg == "--think-ms" || arg.starts_with("--think-ms=")) {
       if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
       if (!ParseNumber(text, thinkMs) || !(thinkMs > 0.0) || thinkMs > 60000.0)
@@ -256,7 +264,7 @@ int RunPlayCommand(int argc, char** argv) {
   std::array<trix::ComputerPlayer*, 4> seats{};
   for (std::size_t s = 0; s < seats.size(); ++s) {
     if (players[s] == "heuristic") continue; // the table's own
-    seatPlayers[s] = trix::ai::MakeComputerPlayer(players[s], thinkMs, seed * 4 + s);
+    seatPlayers[s] = trix::ai::MakeComputerPlayer(players[s], trix::ai::ThinkBudget{thinkMs, deals}, seed * 4 + s);
     seats[s] = seatPlayers[s].get();
   }
 
