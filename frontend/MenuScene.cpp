@@ -94,9 +94,10 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   Arrange(music, {{0, 0}, {0, 0}, {60, 50}, {220, 56}}, {{0, 0}, {0, 0}, {48, 66}, {220, 56}});
   music.AddListener([&menu](bool on) { menu.OnMusicToggleChanged(on); });
 
-  // How strong the computer seats play; pressing it moves to the next level.
-  engine::Button& level = ui::MakeButton(scene, "LevelButton", canvas, "", 28.0f);
-  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 28}, {320, 64}}, {{1, 0}, {1, 0}, {-48, 62}, {320, 64}});
+  // How strong the computer seats play; pressing it moves to the next level. Upright, the
+  // bottom row is full, so it sits in the corner beside the title.
+  engine::Button& level = ui::MakeButton(scene, "LevelButton", canvas, "", 24.0f);
+  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 48}, {300, 60}}, {{1, 1}, {1, 1}, {-66, -58}, {250, 50}});
   level.AddListener([&menu] { menu.NextLevel(); });
 
   menu._playerName = &name;
