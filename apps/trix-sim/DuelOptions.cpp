@@ -3,11 +3,16 @@
 #include <cstdio>
 #include <string_view>
 
-#include "apps/trix-sim/CommandLine.h"
+#include "apps/common/CommandLine.h"
 
 namespace trixsim {
 
 namespace {
+
+using trix::cli::IsOption;
+using trix::cli::OptionValue;
+using trix::cli::ParseNumber;
+using trix::cli::Quoted;
 
 int BadOption(std::string_view message) {
   std::fprintf(stderr, "trix-sim duel: %.*s; run trix-sim duel --help for the options\n",
