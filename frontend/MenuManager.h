@@ -14,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Toggle.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -25,7 +26,6 @@ class MenuManager final : public engine::Component {
   engine::Ref<engine::Toggle> _musicToggle;
   engine::Ref<engine::Label> _levelLabel;
 
-  static constexpr const char* kAvatarScene = "Brelm";
   // How strong the computer seats play: "easy", "normal" or "hard".
   static constexpr const char* kComputerLevelKey = "ComputerLevel";
   static constexpr const char* kDefaultLevel = "normal";

@@ -74,7 +74,8 @@ void TableWatcher::OnStart() {
 void SeatTurnRing::OnFrame() {
   if (!_table || !_ring) return;
   const bool lit = _table->IsGameStarted() && !_table->HasEnded() && _table->CardLogic() &&
-                   _table->CardLogic()->KingdomType != KingdomType::None && _table->PlayerTurn() == _seat;
+                   _table->CardLogic()->KingdomType != KingdomType::None &&
+                   _table->PlayerTurn() == _table->SeatAt(_seat);
   Show(_ring, lit);
 }
 
@@ -82,11 +83,12 @@ void SeatTurnRing::OnFrame() {
 
 void SeatTotal::OnFrame() {
   if (!_table || !_label) return;
-  int total = GameTotals(GameManager::GameOrder.get())[static_cast<std::size_t>(_seat) & 3u];
+  const auto seat = static_cast<std::size_t>(_table->SeatAt(_seat));
+  int total = GameTotals(GameManager::GameOrder.get())[seat & 3u];
   // Until the contract is recorded its points are on the seat only.
   const auto& players = _table->Players();
-  if (!_table->HasEnded() && static_cast<std::size_t>(_seat) < players.size()) {
-    total += players[static_cast<std::size_t>(_seat)]->Score;
+  if (!_table->HasEnded() && seat < players.size()) {
+    total += players[seat]->Score;
   }
   SetText(_label, "total " + std::to_string(total));
 }

@@ -55,7 +55,7 @@ void HandView::OnFrame() {
       faceTransform.SetLocalEulerAngles({0.0f, 0.0f, degrees});
       continue;
     }
-    if (card->Data->PlayerIndex != 0) continue;
+    if (card->Data->PlayerIndex != _table->LocalSeat()) continue;
     float lift = 0.0f;
     // Without a list every card of the hand may be played.
     if (localTurn && (!playable || std::find(playable->begin(), playable->end(), card) != playable->end())) {

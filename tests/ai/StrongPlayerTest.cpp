@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/Knowledge.h"
+#include "ai/LevelPlayer.h"
 #include "ai/StrongPlayer.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
@@ -373,6 +374,34 @@ TEST_F(StrongPlayerTest, ReadsTheBuiltInPlayerByItsHabitsAndAnyOtherSeatByTheRul
     lowSpade = lowSpade || (p.hand[1] & SuitMask(0) & Below(Number("S9"))) != 0;
   }
   EXPECT_TRUE(lowSpade);
+}
+
+TEST_F(StrongPlayerTest, TheLevelChosenAtEachDecisionDecides) {
+  // Diamonds, void in the led suit: the built-in player sheds its first card (the 2 of
+  // spades), the search the ace of diamonds. An unknown level plays as the built-in one.
+  SeatView view;
+  view.Seat = 3;
+  view.Kingdom = K::Diamond;
+  view.FirstSeat = 0;
+  for (const char* text : {"S2", "S3", "H4", "D14"}) view.MyCards.push_back(Card(text, 3));
+  for (std::size_t i = 0; i < view.MyCards.size(); ++i) view.MyCards[i].CardIndex = static_cast<int>(i);
+  const char* trick[] = {"T9", "T13", "T4"};
+  for (int i = 0; i < 3; ++i) {
+    CardData card = Card(trick[i], i);
+    card.IsAvailable = false;
+    view.Events.push_back({i, card});
+  }
+  view.TrickCards = 3;
+  std::string level;
+  LevelPlayer player([&level] { return level; }, 7);
+  const std::pair<const char*, const char*> cases[] = {
+      {"easy", "S2"}, {"hard", "D14"}, {"normal", "D14"}, {"no such level", "S2"}, {"hard", "D14"}};
+  for (const auto& [name, want] : cases) {
+    level = name;
+    const CardData* card = player.ChooseCard(view);
+    ASSERT_NE(card, nullptr) << name;
+    EXPECT_EQ(card->ToString(), want) << name;
+  }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "rules/CardData.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 #include "table/TableCard.h"
 #include "tests/sdl/ScreenClick.h"
 #include "tests/sdl/VirtualDisplay.h"
@@ -37,7 +38,7 @@ class MousePlayer {
  public:
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++frames;
-    if (world.GetScenes().GetActiveScene().Name() == GameManager::kMenuScene && tablesSeen > 0) {
+    if (world.GetScenes().GetActiveScene().Name() == trix::kMenuScene && tablesSeen > 0) {
       reachedMenu = true;
       world.GetLoop().Quit(0);
       return;
