@@ -57,7 +57,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   // The three ways to play.
   engine::RectTransform& entry = ui::MakeNode(scene, "EntryButtons", canvas);
   entry.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {250, -30}, {460, 360}},
-                                                     Placement{{0.5f, 0}, {0.5f, 0}, {0, 200}, {620, 380}});
+                                                     Placement{{0.5f, 0}, {0.5f, 0}, {0, 270}, {620, 340}});
   struct EntryButton {
     const char* name;
     const char* caption;
@@ -86,7 +86,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
       SeatTicket::FromText(world.GetPreferences().GetString(OnlineSession::kSeatTicketKey, ""));
   if (ticket && world.GetService<TrixClientAPI>()) {
     engine::Button& rejoin = ui::MakeButton(scene, "RejoinButton", canvas, "Rejoin your game", 30.0f);
-    Arrange(rejoin, {{1, 0}, {1, 0}, {-32, 28}, {340, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 110}, {620, 72}});
+    Arrange(rejoin, {{1, 0}, {1, 0}, {-32, 28}, {340, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 200}, {620, 60}});
     rejoin.AddListener([&world, seat = *ticket] { OnlineSession::TakeSeatBack(world, seat); });
   }
 
@@ -95,9 +95,9 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   music.AddListener([&menu](bool on) { menu.OnMusicToggleChanged(on); });
 
   // How strong the computer seats play; pressing it moves to the next level. Upright, the
-  // bottom row is full, so it sits in the corner beside the title.
+  // bottom row is full, so it sits above it, under the ways to play.
   engine::Button& level = ui::MakeButton(scene, "LevelButton", canvas, "", 24.0f);
-  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 48}, {300, 60}}, {{1, 1}, {1, 1}, {-66, -58}, {250, 50}});
+  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 48}, {300, 60}}, {{0.5f, 0}, {0.5f, 0}, {0, 136}, {320, 56}});
   level.AddListener([&menu] { menu.NextLevel(); });
 
   menu._playerName = &name;
