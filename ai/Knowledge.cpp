@@ -9,11 +9,11 @@ namespace {
 using Kingdom = KingdomType;
 
 constexpr int kTriesPerLevel = 24;
-constexpr int kConsistentTries = 8;
 
 } // namespace
 
-Knowledge::Knowledge(const SeatView& view) : _me(view.Seat) {
+Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std::array<Mask, 4>* trueDealt)
+    : _me(view.Seat), _tuning(tuning), _trueDealt(trueDealt) {
   _open.kingdom = view.Kingdom;
   Mask mine = 0;
   for (const CardData& card : view.MyCards) mine |= Bit(card.CardNumber);
@@ -69,14 +69,19 @@ Knowledge::Knowledge(const SeatView& view) : _me(view.Seat) {
 void Knowledge::Observe(const Position& before, int seat, int card) {
   _observations.push_back({before, seat, card});
   const auto s = static_cast<std::size_t>(seat);
+  // A card the habits said it could not hold: the seat plays some other way.
+  if (_tuning.readPerSeat && card != kNoCard && (_excluded[s] & Bit(card))) _misread[s] = true;
+  // The first player kept the rules' facts with its guesses.
+  Mask& facts = _tuning.readPerSeat ? _ruledOut[s] : _excluded[s];
   if (before.IsTrix()) {
     const Mask playable = before.played == 0 ? kJacks : Adjacent(before.played);
     if (card == kNoCard) {
-      _excluded[s] |= kJacks | playable;
+      facts |= kJacks | playable; // a seat passes only with nothing to lay
     } else if (RankOf(card) == kRankJack) {
       _excluded[s] |= kJacks & Below(card);
     } else {
-      _excluded[s] |= kJacks | (playable & Below(card));
+      facts |= kJacks; // a jack must be laid when held
+      _excluded[s] |= playable & Below(card);
     }
     return;
   }
@@ -94,12 +99,14 @@ void Knowledge::Observe(const Position& before, int seat, int card) {
     return;
   }
   // Every seat follows suit when it can: another suit shows it out of the led one.
-  _voidCards[s] |= SuitMask(leadSuit);
+  _ruledOut[s] |= SuitMask(leadSuit);
   if (!heartsSpecial && !queenSpecial && !queensCandidate) {
     _excluded[s] |= Below(card); // its lowest card
     if (before.kingdom == Kingdom::King_Of_Hearts && leadSuit != kHearts) _excluded[s] |= Bit(kKingOfHearts);
   }
 }
+
+bool Knowledge::Guessed(int seat) const { return _tuning.readHabits && !_misread[static_cast<std::size_t>(seat)]; }
 
 bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
   std::array<Mask, 4> allowed{};
@@ -113,8 +120,8 @@ bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
     need[seat] = _counts[seat] - Count(_mustHold[seat]);
     if (need[seat] < 0) return false;
     Mask ok = _unseen;
-    if (level <= 1) ok &= ~_voidCards[seat];
-    if (level == 0) ok &= ~_excluded[seat];
+    if (level <= 1) ok &= ~_ruledOut[seat];
+    if (level == 0 && Guessed(s)) ok &= ~_excluded[seat];
     allowed[seat] = ok;
   }
   // Most constrained cards first; among equals in random order.
@@ -165,6 +172,10 @@ int Knowledge::Surprises(const std::array<Mask, 4>& hands) const {
   Rng unused(0);
   for (const Observation& seen : _observations) {
     const auto s = static_cast<std::size_t>(seen.seat);
+    if (!Guessed(seen.seat)) {
+      if (seen.card != kNoCard) laterPlays[s] &= ~Bit(seen.card);
+      continue;
+    }
     Position at = seen.before;
     at.turn = seen.seat;
     at.hand[s] = hands[s] | laterPlays[s];
@@ -185,17 +196,25 @@ Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
     const auto seat = static_cast<std::size_t>(s);
     p.hand[seat] = hands[seat];
     p.dealt[seat] = hands[seat] | _playedBy[seat];
+    p.shownOut[seat] = _ruledOut[seat];
+    if (_tuning.sharpMisread && s != _me && _misread[seat]) p.sharpSeats |= static_cast<std::uint8_t>(1u << s);
   }
   return p;
 }
 
 Position Knowledge::Sample(Rng& rng) const {
   std::array<Mask, 4> hands{};
+  if (_trueDealt) {
+    for (std::size_t s = 0; s < 4; ++s) hands[s] = (*_trueDealt)[s] & ~_playedBy[s] & ~_open.played;
+    return Fill(hands);
+  }
+  bool guessing = false;
+  for (int s = 0; s < 4; ++s) guessing = guessing || (s != _me && Guessed(s));
   for (int level = _lastLevel; level < 3; ++level) {
-    if (level == 0 && !_observations.empty()) {
+    if (level == 0 && !_observations.empty() && guessing) {
       std::array<Mask, 4> best{};
       int bestSurprises = 1 << 30;
-      for (int tries = 0; tries < kConsistentTries && bestSurprises > 0; ++tries) {
+      for (int tries = 0; tries < _tuning.consistentTries && bestSurprises > 0; ++tries) {
         if (!Deal(rng, 0, hands)) {
           if (tries >= kTriesPerLevel) break;
           continue;

@@ -1,27 +1,33 @@
 #pragma once
 // What one seat knows about a contract, read from its view alone: its hand, the cards
 // each seat has played, the position of the play, and what the plays and passes reveal
-// about the hidden hands (a suit not followed, a doubled card on show, the choices the
-// built-in player would have made). It deals the unseen cards in agreement with that.
+// about the hidden hands. Facts the rules reveal (a suit not followed, a pass, a doubled
+// card on show) are kept apart from guesses (the choices the built-in player would have
+// made); a seat whose plays contradict those guesses is read by the rules alone. It
+// deals the unseen cards in agreement with that.
 
 #include <array>
 #include <vector>
 
 #include "ai/Cards.h"
 #include "ai/Position.h"
+#include "ai/StrongPlayer.h"
 #include "rules/SeatView.h"
 
 namespace trix::ai {
 
 class Knowledge {
  public:
-  explicit Knowledge(const SeatView& view);
+  explicit Knowledge(const SeatView& view, const StrongTuning& tuning = {},
+                     const std::array<Mask, 4>* trueDealt = nullptr);
 
   int Me() const { return _me; }
   // The position with the other seats' hands left empty.
   const Position& Open() const { return _open; }
   Mask MyHand() const { return _open.hand[static_cast<std::size_t>(_me)]; }
   Mask Unseen() const { return _unseen; }
+  // Whether seat has played against the built-in player's habits.
+  bool Misread(int seat) const { return _misread[static_cast<std::size_t>(seat & 3)]; }
 
   // Deals the unseen cards to the other seats. Tries the full knowledge first (plays
   // the built-in player would have made), then drops what cannot all hold at once.
@@ -36,6 +42,7 @@ class Knowledge {
   };
   bool Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const;
   int Surprises(const std::array<Mask, 4>& hands) const;
+  bool Guessed(int seat) const;
   Position Fill(const std::array<Mask, 4>& hands) const;
   void Observe(const Position& before, int seat, int card);
 
@@ -43,11 +50,14 @@ class Knowledge {
   Position _open;
   Mask _unseen = 0;
   std::array<Mask, 4> _playedBy{};
-  std::array<Mask, 4> _mustHold{};  // doubled cards on show, still in hand
-  std::array<Mask, 4> _voidCards{}; // suits a seat showed out of
-  std::array<Mask, 4> _excluded{};  // cards the built-in player cannot hold, judging by its plays
-  std::array<int, 4> _counts{};     // cards still held
+  std::array<Mask, 4> _mustHold{}; // doubled cards on show, still in hand
+  std::array<Mask, 4> _ruledOut{}; // cards the rules say a seat cannot hold
+  std::array<Mask, 4> _excluded{}; // cards the built-in player cannot hold, judging by its plays
+  std::array<bool, 4> _misread{};
+  std::array<int, 4> _counts{}; // cards still held
   std::vector<Observation> _observations;
+  StrongTuning _tuning;
+  const std::array<Mask, 4>* _trueDealt = nullptr;
   mutable int _lastLevel = 0;
 };
 

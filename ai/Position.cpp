@@ -1,5 +1,7 @@
 #include "ai/Position.h"
 
+#include <algorithm>
+
 #include "engine/core/Assert.h"
 
 namespace trix::ai {
@@ -31,7 +33,10 @@ double Position::Value(int me) const {
 void Position::Play(int card) {
   const auto seat = static_cast<std::size_t>(turn);
   if (IsTrix()) {
-    if (card != kNoCard) {
+    if (card == kNoCard) {
+      shownOut[seat] |= kJacks | (played ? Adjacent(played) : 0);
+    } else {
+      if (RankOf(card) != kRankJack) shownOut[seat] |= kJacks;
       hand[seat] &= ~Bit(card);
       played |= Bit(card);
       if (hand[seat] == 0 && finishedCount < 4) {
@@ -50,6 +55,7 @@ void Position::Play(int card) {
   }
 
   TRIX_ASSERT(card >= 0 && card < 52); // a trick contract has no pass
+  if (trickCount > 0 && SuitOf(card) != SuitOf(trick[0])) shownOut[seat] |= SuitMask(SuitOf(trick[0]));
   hand[seat] &= ~Bit(card);
   played |= Bit(card);
   trick[static_cast<std::size_t>(trickCount++)] = static_cast<std::int8_t>(card);
@@ -312,14 +318,129 @@ void Solve(Position& p, int me, Rng& rng) {
 
 } // namespace
 
-void Playout(Position& p, int me, Rng& rng) {
+namespace {
+
+bool DealByRules(Position& q, int me, Mask pool, bool rules, Rng& rng) {
+  std::array<int, 4> need{};
+  for (int s = 0; s < 4; ++s) {
+    if (s == me) continue;
+    need[static_cast<std::size_t>(s)] = Count(q.hand[static_cast<std::size_t>(s)]);
+    q.hand[static_cast<std::size_t>(s)] = 0;
+  }
+  // Suits open to the fewest seats first.
+  std::array<int, 4> suits{0, 1, 2, 3};
+  std::array<int, 4> open{};
+  for (int suit = 0; suit < 4; ++suit) {
+    for (int s = 0; s < 4; ++s) {
+      if (s != me && !(rules && (q.shownOut[static_cast<std::size_t>(s)] & SuitMask(suit))))
+        ++open[static_cast<std::size_t>(suit)];
+    }
+  }
+  std::sort(suits.begin(), suits.end(),
+            [&](int a, int b) { return open[static_cast<std::size_t>(a)] < open[static_cast<std::size_t>(b)]; });
+  for (const int suit : suits) {
+    Mask cards = pool & SuitMask(suit);
+    while (cards) {
+      int k = rng.Below(Count(cards));
+      Mask pick = cards;
+      while (k-- > 0) pick &= pick - 1;
+      const int card = Lowest(pick);
+      cards &= ~Bit(card);
+      int total = 0;
+      for (int s = 0; s < 4; ++s) {
+        const auto seat = static_cast<std::size_t>(s);
+        if (s != me && !(rules && (q.shownOut[seat] & Bit(card)))) total += need[seat];
+      }
+      if (total == 0) return false;
+      int draw = rng.Below(total);
+      for (int s = 0; s < 4; ++s) {
+        const auto seat = static_cast<std::size_t>(s);
+        if (s == me || (rules && (q.shownOut[seat] & Bit(card)))) continue;
+        draw -= need[seat];
+        if (draw < 0) {
+          q.hand[seat] |= Bit(card);
+          --need[seat];
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+Position Resample(const Position& p, int me, Rng& rng) {
+  Mask pool = 0;
+  for (int s = 0; s < 4; ++s) {
+    if (s != me) pool |= p.hand[static_cast<std::size_t>(s)];
+  }
+  Position q = p;
+  bool dealt = false;
+  for (int tries = 0; tries < 4 && !dealt; ++tries) {
+    q = p;
+    dealt = DealByRules(q, me, pool, true, rng);
+  }
+  if (!dealt) {
+    q = p;
+    DealByRules(q, me, pool, false, rng);
+  }
+  for (int s = 0; s < 4; ++s) {
+    const auto seat = static_cast<std::size_t>(s);
+    if (s != me) q.dealt[seat] = q.hand[seat] | (p.dealt[seat] & ~p.hand[seat]);
+  }
+  return q;
+}
+
+namespace {
+
+// Our choice at a later turn of a playout, made on deals of what we could not see then.
+int HonestCard(const Position& p, int me, Rng& rng, int resamples) {
+  const Mask legal = p.Legal();
+  if (legal == 0) return kNoCard;
+  if ((legal & (legal - 1)) == 0) return Lowest(legal);
+  const bool endgame = Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards;
+  if (p.IsTrix() && !endgame) return SmartTrixCard(p, legal);
+  std::array<double, 52> totals{};
+  for (int r = 0; r < resamples; ++r) {
+    const Position q = Resample(p, me, rng);
+    const std::uint64_t seed = rng.Next();
+    if (endgame) {
+      for (Mask rest = legal; rest; rest &= rest - 1) {
+        Position next = q;
+        Rng branch(seed);
+        next.Play(Lowest(rest));
+        Solve(next, me, branch);
+        totals[static_cast<std::size_t>(Lowest(rest))] += next.Value(me);
+      }
+    } else {
+      Rng branch(seed);
+      totals[static_cast<std::size_t>(TrickLookaheadCard(q, legal, branch))] += 1.0;
+    }
+  }
+  int best = Lowest(legal);
+  for (Mask rest = legal; rest; rest &= rest - 1) {
+    if (totals[static_cast<std::size_t>(Lowest(rest))] > totals[static_cast<std::size_t>(best)]) best = Lowest(rest);
+  }
+  return best;
+}
+
+} // namespace
+
+void Playout(Position& p, int me, Rng& rng, int resamples, bool honestTricks) {
   int guard = 0;
   while (!p.over && guard++ < 400) {
-    if (p.turn == me && Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards) {
+    if (resamples == 0 && p.turn == me && Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards) {
       Solve(p, me, rng);
       return;
     }
-    const int card = p.turn == me ? SmartCard(p, rng) : HeuristicCard(p, rng);
+    int card = kNoCard;
+    if (p.turn != me) {
+      card = (p.sharpSeats >> p.turn) & 1 ? SmartCard(p, rng) : HeuristicCard(p, rng);
+    } else {
+      const bool endgame = Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards;
+      card = resamples == 0 || (!endgame && !honestTricks) ? SmartCard(p, rng) : HonestCard(p, me, rng, resamples);
+    }
     if (card == kNoCard && !p.IsTrix()) break; // a hand ran out before the contract ended
     p.Play(card);
   }

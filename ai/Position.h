@@ -13,10 +13,12 @@ namespace trix::ai {
 
 struct Position {
   KingdomType kingdom = KingdomType::None;
-  std::array<Mask, 4> hand{};  // cards still held
-  std::array<Mask, 4> dealt{}; // the 13 dealt, played ones included
+  std::array<Mask, 4> hand{};     // cards still held
+  std::array<Mask, 4> dealt{};    // the 13 dealt, played ones included
+  std::array<Mask, 4> shownOut{}; // cards the rules say a seat cannot hold (a suit not followed, a pass)
   Mask doubled = 0;
-  Mask played = 0; // every card played (in Trix: laid)
+  std::uint8_t sharpSeats = 0; // seats played in playouts by the sharper policy, not the built-in one
+  Mask played = 0;             // every card played (in Trix: laid)
   std::array<int, 4> score{};
   int turn = 0;
   int leader = 0;     // who led the trick in progress
@@ -45,7 +47,14 @@ Mask HeuristicLeads(Mask hand);
 int SmartCard(const Position& position, Rng& rng);
 // Plays to the end of the contract: me by SmartCard, the others by HeuristicCard; with
 // kSolvedCards or fewer in our hand, our best choices for this deal by trying them all.
-void Playout(Position& position, int me, Rng& rng);
+// With resamples above 0 our choices are made on that many fresh deals of the cards we
+// could not see then, so that the playout does not credit us with the others' hands;
+// without honestTricks only in the endgame (before it, the rest of a trick is still read
+// from the deal being played out).
+void Playout(Position& position, int me, Rng& rng, int resamples = 0, bool honestTricks = true);
 inline constexpr int kSolvedCards = 4;
+// The others' hands dealt again from the cards me cannot see, by their sizes and what the
+// rules showed (shownOut).
+Position Resample(const Position& position, int me, Rng& rng);
 
 } // namespace trix::ai

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "ai/Knowledge.h"
 #include "engine/core/Assert.h"
@@ -64,6 +65,12 @@ Position RandomDeal(Position p, int me, Mask unseen, Rng& rng) {
     for (int j = 0; j < size && k < n; ++j) p.hand[seat] |= Bit(cards[static_cast<std::size_t>(k++)]);
     p.dealt[seat] = p.hand[seat];
   }
+  return p;
+}
+
+Position TrueDeal(Position p, const std::array<Mask, 4>& dealt) {
+  p.hand = dealt;
+  p.dealt = dealt;
   return p;
 }
 
@@ -131,7 +138,7 @@ class Comparison {
 
 class StrongPlayer::Budget {
  public:
-  Budget(const StrongOptions& options) : _start(Clock::now()), _options(options) {
+  Budget(const StrongOptions& options) : _start(Clock::now()), _cpuStart(std::clock()), _options(options) {
     if (options.thinkMs > 0.0) {
       _deadline = _start + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double, std::milli>(options.thinkMs * kBudgetShare));
@@ -140,12 +147,13 @@ class StrongPlayer::Budget {
   ~Budget() {
     if (_options.times) {
       _options.times->micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - _start).count());
+      _options.times->cpuMicros.push_back(1e6 * static_cast<double>(std::clock() - _cpuStart) / CLOCKS_PER_SEC);
       if (_forced) ++_options.times->forced;
     }
   }
   void Forced() { _forced = true; }
   // Stopping when the answer is clear is for timed play; a set number of deals is kept.
-  bool MayStopEarly() const { return _options.thinkMs > 0.0; }
+  bool MayStopEarly() const { return _options.thinkMs > 0.0 || _options.stopEarly; }
   // One more deal? Always at least one.
   bool More(int deals) const {
     if (deals == 0) return true;
@@ -156,12 +164,15 @@ class StrongPlayer::Budget {
 
  private:
   Clock::time_point _start;
+  std::clock_t _cpuStart;
   Clock::time_point _deadline{};
   const StrongOptions& _options;
   bool _forced = false;
 };
 
 StrongPlayer::StrongPlayer(StrongOptions options) : _options(options) {}
+
+int StrongPlayer::Resamples() const { return _options.trueDealt ? 0 : _options.tuning.ownResamples; }
 
 std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
   std::uint64_t h = Mix(_options.seed, static_cast<std::uint64_t>(view.Seat));
@@ -186,7 +197,7 @@ const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
 }
 
 int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
-  const Knowledge knowledge(view);
+  const Knowledge knowledge(view, _options.tuning, _options.trueDealt);
   Position open = knowledge.Open();
   const Mask legal = open.Legal();
   if (legal == 0) {
@@ -214,7 +225,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
       Position p = dealt;
       p.Play(moves[static_cast<std::size_t>(m)]);
       Rng playout(playoutSeed);
-      Playout(p, me, playout);
+      Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
       values[static_cast<std::size_t>(m)] = p.Value(me);
     }
     comparison.Add(values);
@@ -248,7 +259,8 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
   std::vector<double> totals(candidates.size(), 0.0);
   int deals = 0;
   while (budget.More(deals)) {
-    const Position dealt = RandomDeal(start, me, unseen, rng);
+    const Position dealt =
+        _options.trueDealt ? TrueDeal(start, *_options.trueDealt) : RandomDeal(start, me, unseen, rng);
     const std::uint64_t playoutSeed = rng.Next();
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       Position p = dealt;
@@ -256,7 +268,7 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
       // The others double all they may; our own doubling is weighed when it comes.
       p.doubled = PenaltyCards(p.kingdom) & ~p.hand[static_cast<std::size_t>(me)];
       Rng playout(playoutSeed);
-      Playout(p, me, playout);
+      Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
       totals[c] += p.Value(me);
     }
     ++deals;
@@ -284,7 +296,7 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
   const int me = view.Seat & 3;
   SeatView before = view;
   before.Events.clear();
-  const Knowledge knowledge(before);
+  const Knowledge knowledge(before, _options.tuning, _options.trueDealt);
   Position open = knowledge.Open();
   open.turn = open.leader = view.FirstSeat >= 0 ? view.FirstSeat & 3 : me;
 
@@ -304,7 +316,7 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
         if (option & (1 << k)) p.doubled |= Bit(cards[k]);
       }
       Rng playout(playoutSeed);
-      Playout(p, me, playout);
+      Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
       totals[static_cast<std::size_t>(option)] += p.Value(me);
     }
     ++deals;

@@ -1,9 +1,11 @@
 #pragma once
 // The strong computer player: for every decision it deals the unseen cards many times
 // in agreement with what its seat has seen, plays each candidate out in every deal
-// (the other seats as the built-in player would, its own later turns by a sharper
-// policy), and takes the candidate with the best mean of its score minus the others'
-// mean. An anytime loop: it stops at its time budget, or after a set number of deals.
+// (the other seats as the built-in player would, or by a sharper policy once they have
+// played otherwise; its own later turns by a sharper policy, its endgame on fresh deals
+// of what it could not see then), and takes the candidate with the best mean of its
+// score minus the others' mean. An anytime loop: it stops at its time budget, or after a
+// set number of deals.
 
 #include <array>
 #include <chrono>
@@ -16,17 +18,44 @@
 
 namespace trix::ai {
 
-// Wall time of every decision, in microseconds, for reports.
+// Wall and processor time of every decision, in microseconds, for reports.
 struct DecisionTimes {
   std::vector<double> micros;
+  std::vector<double> cpuMicros;
   int forced = 0; // decisions with a single choice
+};
+
+// How the search reads the table and plays its deals. The defaults are the current
+// player; Version1() is the first one, kept so that changes can be measured against it.
+struct StrongTuning {
+  int consistentTries = 64; // deals tried for the one that best explains the others' plays
+  // A seat that plays against the built-in player's habits is read by the rules alone.
+  bool readPerSeat = true;
+  // Guesses about the others' habits at all (false: what the rules reveal, nothing more).
+  bool readHabits = true;
+  // Deals of the unseen cards at each of its own later choices inside a playout; 0 plays
+  // them on the deal being played out, as if it saw the others' hands.
+  int ownResamples = 2;
+  bool honestTricks = false; // also before the endgame (measured: a loss)
+  // In playouts, a seat read by the rules alone plays by the sharper policy (as ours).
+  bool sharpMisread = true;
+
+  static StrongTuning Version1() {
+    return {.consistentTries = 8, .readPerSeat = false, .ownResamples = 0, .sharpMisread = false};
+  }
 };
 
 struct StrongOptions {
   double thinkMs = 50.0; // budget per decision; 0 leaves only maxDeals
   int maxDeals = 0;      // deals per decision at most; 0 for no limit
+  // With maxDeals: still stop once one choice is clearly best, as timed play does.
+  bool stopEarly = false;
   std::uint64_t seed = 1;
   DecisionTimes* times = nullptr; // not owned
+  StrongTuning tuning{};
+  // The dealt hands of the four seats, for a measuring seat that sees everything; null
+  // for play. Not owned; read at every decision.
+  const std::array<Mask, 4>* trueDealt = nullptr;
 };
 
 class StrongPlayer final : public ComputerPlayer {
@@ -40,6 +69,7 @@ class StrongPlayer final : public ComputerPlayer {
  private:
   class Budget;
   std::uint64_t SeedFor(const SeatView& view) const;
+  int Resamples() const;
   int BestCard(const SeatView& view, Budget& budget);
   StrongOptions _options;
 };

@@ -20,6 +20,45 @@ void MenuManager::OnStart() {
   if (engine::Toggle* toggle = _musicToggle.Get()) {
     toggle->SetIsOn(GetWorld().GetPreferences().GetInt(GameConstatnts::IsMusicEnabledKey, 1) == 1);
   }
+  ShowLevel();
+}
+
+namespace {
+
+constexpr std::string_view kLevels[] = {"easy", "normal", "hard"};
+
+// The measuring names of the simulator read as the level they play like.
+std::string_view LevelOf(std::string_view stored) {
+  if (stored == "heuristic") return "easy";
+  if (stored == "strong") return "hard";
+  for (std::string_view level : kLevels) {
+    if (stored == level) return level;
+  }
+  return MenuManager::kDefaultLevel;
+}
+
+} // namespace
+
+std::string MenuManager::LevelCaption(std::string_view level) {
+  std::string name(LevelOf(level));
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return "Computer: " + name;
+}
+
+void MenuManager::ShowLevel() {
+  const std::string level = GetWorld().GetPreferences().GetString(kComputerLevelKey, kDefaultLevel);
+  if (engine::Label* label = _levelLabel.Get()) label->SetText(LevelCaption(level));
+}
+
+void MenuManager::NextLevel() {
+  engine::Preferences& preferences = GetWorld().GetPreferences();
+  const std::string_view current = LevelOf(preferences.GetString(kComputerLevelKey, kDefaultLevel));
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < std::size(kLevels); ++i) {
+    if (kLevels[i] == current) next = (i + 1) % std::size(kLevels);
+  }
+  preferences.SetString(kComputerLevelKey, kLevels[next]);
+  ShowLevel();
 }
 
 void MenuManager::LoadChangeAvatar() { GetScenes().LoadScene(kAvatarScene); }

@@ -1,9 +1,11 @@
 #pragma once
-// The menu screen: shows the current avatar and name, keeps the sound toggle in step with
-// the stored setting, opens the avatar choice, and on the back key presses the first
-// active button named with "Close" (an open window's) or else leaves the application.
+// The menu screen: shows the current avatar and name, keeps the sound toggle and the
+// computer seats' level in step with the stored settings, opens the avatar choice, and on
+// the back key presses the first active button named with "Close" (an open window's) or
+// else leaves the application.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -22,6 +24,16 @@ class MenuManager final : public engine::Component {
   engine::Ref<engine::Picture> _image;
   std::vector<std::string> _sprites;
   engine::Ref<engine::Toggle> _musicToggle;
+  engine::Ref<engine::Label> _levelLabel;
+
+  // How strong the computer seats play: "easy", "normal" or "hard".
+  static constexpr const char* kComputerLevelKey = "ComputerLevel";
+  static constexpr const char* kDefaultLevel = "normal";
+
+  // The next level after the stored one, stored and shown.
+  void NextLevel();
+  // "Computer: Normal" for the stored level.
+  static std::string LevelCaption(std::string_view level);
 
   void LoadChangeAvatar();
   void OnMusicToggleChanged(bool isOn);
@@ -30,6 +42,9 @@ class MenuManager final : public engine::Component {
  protected:
   void OnStart() override;
   void OnFrame() override;
+
+ private:
+  void ShowLevel();
 };
 
 } // namespace trix

@@ -1,6 +1,6 @@
 // The menu: the game's name, the current avatar and name, the three entry buttons, the
-// avatar button and the sound toggle; "Rejoin your game" while a game left under way has a seat
-// to take back.
+// avatar button, the sound toggle and the computer seats' level; "Rejoin your game" while a game left under way has a
+// seat to take back.
 #include "engine/core/Debug.h"
 #include "engine/scene/World.h"
 #include "frontend/AdManager.h"
@@ -57,7 +57,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   // The three ways to play.
   engine::RectTransform& entry = ui::MakeNode(scene, "EntryButtons", canvas);
   entry.GetObject().AddComponent<engine::Responsive>(Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {250, -30}, {460, 360}},
-                                                     Placement{{0.5f, 0}, {0.5f, 0}, {0, 200}, {620, 380}});
+                                                     Placement{{0.5f, 0}, {0.5f, 0}, {0, 270}, {620, 340}});
   struct EntryButton {
     const char* name;
     const char* caption;
@@ -86,7 +86,7 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
       SeatTicket::FromText(world.GetPreferences().GetString(OnlineSession::kSeatTicketKey, ""));
   if (ticket && world.GetService<TrixClientAPI>()) {
     engine::Button& rejoin = ui::MakeButton(scene, "RejoinButton", canvas, "Rejoin your game", 30.0f);
-    Arrange(rejoin, {{1, 0}, {1, 0}, {-32, 28}, {340, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 110}, {620, 72}});
+    Arrange(rejoin, {{1, 0}, {1, 0}, {-32, 28}, {340, 72}}, {{0.5f, 0}, {0.5f, 0}, {0, 200}, {620, 60}});
     rejoin.AddListener([&world, seat = *ticket] { OnlineSession::TakeSeatBack(world, seat); });
   }
 
@@ -94,7 +94,15 @@ void BuildMenuScene(engine::Scene& scene, const FrontendOptions& options) {
   Arrange(music, {{0, 0}, {0, 0}, {60, 50}, {220, 56}}, {{0, 0}, {0, 0}, {48, 66}, {220, 56}});
   music.AddListener([&menu](bool on) { menu.OnMusicToggleChanged(on); });
 
+  // How strong the computer seats play; pressing it moves to the next level. Upright, the
+  // bottom row is full, so it sits above it, under the ways to play.
+  engine::Button& level = ui::MakeButton(scene, "LevelButton", canvas, "", 24.0f);
+  Arrange(level, {{0.5f, 0}, {0.5f, 0}, {0, 48}, {300, 60}}, {{0.5f, 0}, {0.5f, 0}, {0, 136}, {320, 56}});
+  level.AddListener([&menu] { menu.NextLevel(); });
+
   menu._playerName = &name;
+  if (engine::SceneObject* caption = level.GetObject().FindChild("Label"))
+    menu._levelLabel = caption->GetComponent<engine::Label>();
   menu._image = &image;
   menu._sprites = AvatarSprites();
   menu._musicToggle = &music;

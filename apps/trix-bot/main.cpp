@@ -56,8 +56,9 @@ const char* kHelp =
     "  --avatar N          the avatar index 0..9 (default: drawn at random from 0..4)\n"
     "  --speed K           time scale of the table, K > 0 (default 1: a person's pace)\n"
     "  --think S           seconds of table time before each of its moves (default 0.3)\n"
-    "  --ai NAME           who decides its moves: heuristic (default) or strong\n"
-    "  --think-ms N        the strong player's time per decision in ms (default 50)\n"
+    "  --ai LEVEL          who decides its moves: easy (default, the built-in player),\n"
+    "                      normal or hard (the search, with a small or a full budget)\n"
+    "  --think-ms N        the search's time per decision in ms (default 50)\n"
     "  --format=text       (default) one line per contract for a person\n"
     "  --format=jsonl      one JSON object per contract, seats and scores in the game\n"
     "                      server's seat order, plus \"seat\" (this bot's seat):\n"
@@ -147,7 +148,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
         return BadOption(std::string(name) + " needs a positive number");
       (name == "--speed" ? options.speed : options.think) = number;
     } else if (name == "--ai") {
-      if (!value(text) || (text != "heuristic" && text != "strong")) return BadOption("--ai needs heuristic or strong");
+      if (!value(text) || !trix::ai::IsComputerPlayerName(text)) return BadOption("--ai needs easy, normal or hard");
       options.ai = std::string(text);
     } else if (name == "--think-ms") {
       if (!value(text) || !ParseNumber(text, options.thinkMs) || options.thinkMs <= 0.0)
@@ -459,7 +460,7 @@ int main(int argc, char** argv) {
   // The table asks the local seat's player; online that seat is the server's, any of the four.
   std::unique_ptr<trix::ComputerPlayer> computer;
   std::array<trix::ComputerPlayer*, 4> players{};
-  if (options.ai != "heuristic") {
+  if (options.ai != "heuristic" && options.ai != "easy") {
     const auto seed = static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30));
     computer = trix::ai::MakeComputerPlayer(options.ai, options.thinkMs, seed);
     players.fill(computer.get());

@@ -33,7 +33,7 @@ constexpr int kContractsPerRound = 5;
 
 void PrintHelp() {
   std::puts(
-      "Usage: trix-sim play [--games N] [--seed S] [--players P,P,P,P] [--think-ms MS]\n"
+      "Usage: trix-sim play [--games N] [--seed S] [--players P,P,P,P] [--think-ms MS | --deals N]\n"
       "                     [--format=text|jsonl] [--fast] [--log]\n"
       "\n"
       "Plays N whole offline games (20 contracts each) at the table, headless, with the\n"
@@ -49,9 +49,12 @@ void PrintHelp() {
       "                    {\"game\":G,\"contract\":C,\"chooser\":S,\"kingdom\":\"Queens\",\n"
       "                     \"deal\":SEED,\"scores\":[s0,s1,s2,s3]}\n"
       "                  and after each game {\"game\":G,\"totals\":[t0,t1,t2,t3]}\n"
-      "  --players LIST  the computer player of each seat, four names from strong and\n"
-      "                  heuristic separated by commas (default heuristic,heuristic,...)\n"
-      "  --think-ms MS   the strong player's time budget per decision (default 50)\n"
+      "  --players LIST  the computer player of each seat, four names separated by commas\n"
+      "                  (default heuristic,heuristic,...): heuristic, strong, strong-1,\n"
+      "                  strong-rules, or the levels easy, normal, hard\n"
+      "  --think-ms MS   the searching players' time budget per decision (default 50)\n"
+      "  --deals N       instead: at most N deals per decision, so that the games are the\n"
+      "                  same on any machine\n"
       "  --fast          jump the clock straight to the next due timer instead of\n"
       "                  stepping 1/60 s frames\n"
       "  --log           also print the table's debug log to standard error\n"
@@ -80,7 +83,7 @@ bool ParsePlayers(std::string_view text, std::array<std::string, 4>& names) {
   parts.push_back(text);
   if (parts.size() != names.size()) return false;
   for (std::size_t seat = 0; seat < names.size(); ++seat) {
-    if (parts[seat] != "strong" && parts[seat] != "heuristic") return false;
+    if (!trix::ai::IsComputerPlayerName(parts[seat])) return false;
     names[seat] = std::string(parts[seat]);
   }
   return true;
@@ -190,6 +193,7 @@ struct PlayOptions {
   bool log = false;
   std::array<std::string, 4> players{"heuristic", "heuristic", "heuristic", "heuristic"};
   double thinkMs = 50.0;
+  int deals = 0;
 };
 
 // An exit status when the command must end now (help, a bad option).
@@ -221,7 +225,13 @@ std::optional<int> ReadOptions(int argc, char** argv, PlayOptions& options) {
         return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
       if (!ParsePlayers(text, options.players))
         return BadOption(
-            Quoted("--players needs four names from strong and heuristic separated by commas, not ", text));
+            Quoted("--players needs four player names (heuristic, strong, strong-1, strong-rules, easy, normal, "
+                   "hard) separated by commas, not ",
+                   text));
+    } else if (IsOption(arg, "--deals")) {
+      if (!value("--deals", text)) return BadOption("--deals needs a number");
+      if (!ParseNumber(text, options.deals) || options.deals < 1 || options.deals > 100000)
+        return BadOption(Quoted("--deals must be a whole number from 1 to 100000, not ", text));
     } else if (IsOption(arg, "--think-ms")) {
       if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
       if (!ParseNumber(text, options.thinkMs) || !(options.thinkMs > 0.0) || options.thinkMs > 60000.0)
@@ -250,7 +260,8 @@ SeatPlayers MakeSeatPlayers(const PlayOptions& options) {
   SeatPlayers players;
   for (std::size_t s = 0; s < players.seats.size(); ++s) {
     if (options.players[s] == "heuristic") continue; // the table's own
-    players.owned[s] = trix::ai::MakeComputerPlayer(options.players[s], options.thinkMs, options.seed * 4 + s);
+    players.owned[s] = trix::ai::MakeComputerPlayer(
+        options.players[s], trix::ai::ThinkBudget{options.thinkMs, options.deals}, options.seed * 4 + s);
     players.seats[s] = players.owned[s].get();
   }
   return players;

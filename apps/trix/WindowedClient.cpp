@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "ai/MakeComputerPlayer.h"
+#include "ai/LevelPlayer.h"
 #include "apps/trix/ClientLog.h"
 #include "apps/trix/ClientScenes.h"
 #include "apps/trix/SceneCapture.h"
@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
 #include "engine/sdl/Backend.h"
+#include "frontend/MenuManager.h"
 #include "frontend/OnlineClient.h"
 #include "presentation/art/GameArt.h"
 #include "rules/GameConstatnts.h"
@@ -47,14 +48,16 @@ int RunWindowed(const WindowedOptions& options) {
       return 1;
     }
     if (!backend.Error().empty()) std::fprintf(stderr, "trix: %s\n", backend.Error().c_str());
-    // The three computer seats share one player; it keeps nothing between decisions.
-    std::unique_ptr<ComputerPlayer> computer;
+    // The three computer seats share one player; it keeps nothing between decisions and
+    // plays at the level the menu shows, which --ai sets (and the menu remembers).
+    if (!options.ai.empty()) world.GetPreferences().SetString(MenuManager::kComputerLevelKey, options.ai);
+    ai::LevelPlayer computer(
+        [&world] {
+          return world.GetPreferences().GetString(MenuManager::kComputerLevelKey, MenuManager::kDefaultLevel);
+        },
+        static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
     ClientSceneOptions scenes;
-    if (options.ai != "heuristic") {
-      computer =
-          ai::MakeComputerPlayer(options.ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
-      for (std::size_t seat = 1; seat < 4; ++seat) scenes.players[seat] = computer.get();
-    }
+    for (std::size_t seat = 1; seat < 4; ++seat) scenes.players[seat] = &computer;
     AddClientApi(world, options.masterIp, options.masterPort);
     RegisterClientScenes(world, scenes);
     std::unique_ptr<SceneCapture> capture;

@@ -21,8 +21,8 @@ struct WindowedOptions {
   int height = 720;
   // The first scene; empty: the client's start scene.
   std::string startScene;
-  // The computer seats' player: "heuristic" (built in) or "strong".
-  std::string ai = "heuristic";
+  // The computer seats' level (easy, normal, hard); empty: the one the menu remembers.
+  std::string ai;
   // The master server of online play.
   std::string masterIp = "127.0.0.1";
   int masterPort = 8000;

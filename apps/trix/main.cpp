@@ -16,6 +16,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
+#include "frontend/MenuManager.h"
 #include "presentation/GameTranscript.h"
 #include "presentation/OfflineGame.h"
 #include "presentation/TerminalSeat.h"
@@ -43,7 +44,8 @@ void PrintHelp() {
       "  --verbose         also print the window's log to the terminal (it always goes\n"
       "                    to client.log in the configuration folder, ~/.config/trix)\n"
       "  --speed X         play X times as fast (default 1; e.g. 10 for a quick look)\n"
-      "  --ai NAME         the computer seats' player: heuristic (default) or strong\n"
+      "  --ai LEVEL        how strong the computer seats play: easy, normal or hard\n"
+      "                    (default: the level last chosen in the menu, else normal)\n"
       "  --master H:P      the master server of online play (default 127.0.0.1:8000)\n"
       "  --capture DIR     while the window runs, write a PNG into DIR of every screen\n"
       "                    and window once it has settled, and one more on SIGUSR1\n"
@@ -71,13 +73,7 @@ class QuitAtMenu final : public engine::LoopListener {
 
 int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   engine::Random::InitFromEnvironmentOrEntropy();
-  // The three computer seats share one player; it keeps nothing between decisions.
-  std::unique_ptr<trix::ComputerPlayer> computer;
   trix::OfflineGameOptions options{.standInThinkSeconds = 0.6};
-  if (ai != "heuristic") {
-    computer = trix::ai::MakeComputerPlayer(ai, 50.0, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
-    for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
-  }
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   const bool unicode = !ascii && trix::TerminalSpeaksUtf8();
   // The person reads the other seats' cards as they type their own: 7♥, or 7H.
@@ -89,6 +85,15 @@ int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   {
     engine::World world;
     world.GetLoop().SetTimeScale(speed);
+    // The three computer seats share one player; it keeps nothing between decisions. The
+    // level is the one given, else the one the window's menu remembers.
+    if (!ai.empty()) world.GetPreferences().SetString(trix::MenuManager::kComputerLevelKey, ai);
+    const std::string level =
+        world.GetPreferences().GetString(trix::MenuManager::kComputerLevelKey, trix::MenuManager::kDefaultLevel);
+    std::unique_ptr<trix::ComputerPlayer> computer = trix::ai::MakeComputerPlayer(
+        level, trix::ai::ThinkBudget{}, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
+    if (!computer) computer = trix::ai::MakeComputerPlayer("easy", trix::ai::ThinkBudget{}, 0);
+    for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
     options.observer = &transcript;
     options.person = watch ? nullptr : &lines;
     options.unicodeCards = unicode;
@@ -149,9 +154,9 @@ constexpr ValueOption kValueOptions[] = {
        options.windowed.speed = speed;
        return true;
      }},
-    {"--ai", "a name, strong or heuristic", "--ai must be strong or heuristic",
+    {"--ai", "a level: easy, normal or hard", "--ai must be easy, normal or hard",
      [](std::string_view value, ClientOptions& options) {
-       if (value != "strong" && value != "heuristic") return false;
+       if (!trix::ai::IsComputerPlayerName(value)) return false;
        options.windowed.ai = std::string(value);
        return true;
      }},

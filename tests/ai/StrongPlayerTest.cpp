@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/Knowledge.h"
+#include "ai/LevelPlayer.h"
 #include "ai/StrongPlayer.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
@@ -316,6 +318,89 @@ TEST_F(StrongPlayerTest, ContractAndDoublesDependOnlyOnTheOwnHand) {
     const KingdomType kingdom = first.ChooseContract(a);
     EXPECT_EQ(kingdom, second.ChooseContract(b));
     EXPECT_NE(kingdom, K::Latches);
+  }
+}
+
+TEST_F(StrongPlayerTest, ReadsTheBuiltInPlayerByItsHabitsAndAnyOtherSeatByTheRules) {
+  // Seats of the built-in player never contradict what their habits let it guess.
+  for (const K kingdom : {K::King_Of_Hearts, K::Queens, K::Latches, K::Diamond}) {
+    for (int seed = 0; seed < 8; ++seed) {
+      Table table;
+      table.deck.Initialize(static_cast<std::int16_t>(300 + seed));
+      engine::Random::InitState(static_cast<std::uint64_t>(seed));
+      const int seat = PlayHeuristic(table, kingdom, 2, 31);
+      const Knowledge knowledge(MakeSeatView(seat, table.deck.Cards(), kingdom, table.events, {},
+                                             std::vector<KingdomType>{K::None}, table.trickCards, 2));
+      for (int other = 0; other < 4; ++other)
+        EXPECT_FALSE(knowledge.Misread(other)) << ToString(kingdom) << " seed " << seed << " seat " << other;
+    }
+  }
+  // Seat 1 follows a spade lead with the 9 while holding the 3 (the built-in player would
+  // lay its lowest), and shows the 3 in the next spade trick: read by the rules from then.
+  SeatView view;
+  view.Seat = 0;
+  view.Kingdom = K::Latches;
+  view.FirstSeat = 0;
+  for (const char* text : {"S2", "S4", "H5", "D6", "D7", "D8", "D9", "T2", "T3", "T4", "T5", "T6", "T7"})
+    view.MyCards.push_back(Card(text, 0));
+  std::sort(view.MyCards.begin(), view.MyCards.end(),
+            [](const CardData& a, const CardData& b) { return a.CardNumber < b.CardNumber; });
+  const std::pair<int, const char*> plays[] = {{0, "S4"}, {1, "S9"}, {2, "S10"}, {3, "S11"},
+                                               {3, "S5"}, {0, "S2"}, {1, "S3"}};
+  for (const auto& [seat, text] : plays) {
+    CardData card = Card(text, seat);
+    card.IsAvailable = false;
+    view.Events.push_back({seat, card});
+    if (seat == 0) {
+      for (CardData& mine : view.MyCards) {
+        if (mine.CardNumber == card.CardNumber) mine.IsAvailable = false;
+      }
+    }
+  }
+  view.TrickCards = 3;
+  EXPECT_TRUE(Knowledge(view).Misread(1));
+  EXPECT_FALSE(Knowledge(view).Misread(2));
+  EXPECT_FALSE(Knowledge(view, StrongTuning::Version1()).Misread(1)); // the first player never tells them apart
+  // Every deal it makes still keeps to the rules: seat 1 is out of nothing, the others'
+  // counts hold, and seat 1's hand may now hold spades below the 9 (it did).
+  Rng rng(3);
+  const Knowledge knowledge(view);
+  bool lowSpade = false;
+  for (int k = 0; k < 64; ++k) {
+    const Position p = knowledge.Sample(rng);
+    EXPECT_EQ(Count(p.hand[1]), 11);
+    EXPECT_EQ(Count(p.hand[2]), 12);
+    EXPECT_EQ(Count(p.hand[3]), 11);
+    lowSpade = lowSpade || (p.hand[1] & SuitMask(0) & Below(Number("S9"))) != 0;
+  }
+  EXPECT_TRUE(lowSpade);
+}
+
+TEST_F(StrongPlayerTest, TheLevelChosenAtEachDecisionDecides) {
+  // Diamonds, void in the led suit: the built-in player sheds its first card (the 2 of
+  // spades), the search the ace of diamonds. An unknown level plays as the built-in one.
+  SeatView view;
+  view.Seat = 3;
+  view.Kingdom = K::Diamond;
+  view.FirstSeat = 0;
+  for (const char* text : {"S2", "S3", "H4", "D14"}) view.MyCards.push_back(Card(text, 3));
+  for (std::size_t i = 0; i < view.MyCards.size(); ++i) view.MyCards[i].CardIndex = static_cast<int>(i);
+  const char* trick[] = {"T9", "T13", "T4"};
+  for (int i = 0; i < 3; ++i) {
+    CardData card = Card(trick[i], i);
+    card.IsAvailable = false;
+    view.Events.push_back({i, card});
+  }
+  view.TrickCards = 3;
+  std::string level;
+  LevelPlayer player([&level] { return level; }, 7);
+  const std::pair<const char*, const char*> cases[] = {
+      {"easy", "S2"}, {"hard", "D14"}, {"normal", "D14"}, {"no such level", "S2"}, {"hard", "D14"}};
+  for (const auto& [name, want] : cases) {
+    level = name;
+    const CardData* card = player.ChooseCard(view);
+    ASSERT_NE(card, nullptr) << name;
+    EXPECT_EQ(card->ToString(), want) << name;
   }
 }
 

@@ -83,6 +83,34 @@ TEST_F(ScreensTest, MenuFollowsTheStoredSoundAndTheToggleStoresIt) {
   EXPECT_EQ(StoredMusic(), 0);
 }
 
+TEST_F(ScreensTest, MenuLevelButtonStepsThroughTheLevelsAndTheNextMenuShowsTheStoredOne) {
+  auto caption = [this] { return Find("LevelButton")->FindChild("Label")->GetComponent<engine::Label>()->Text(); };
+  auto stored = [this] { return world.GetPreferences().GetString("ComputerLevel", "none"); };
+  OpenMenu();
+  EXPECT_EQ(caption(), "Computer: Normal");
+  EXPECT_EQ(stored(), "none"); // showing the default writes nothing
+  const std::pair<const char*, const char*> steps[] = {{"hard", "Computer: Hard"},
+                                                       {"easy", "Computer: Easy"},
+                                                       {"normal", "Computer: Normal"},
+                                                       {"hard", "Computer: Hard"}};
+  for (const auto& [level, shown] : steps) {
+    Tap("LevelButton");
+    EXPECT_EQ(stored(), level);
+    EXPECT_EQ(caption(), shown);
+  }
+  OpenMenu();
+  EXPECT_EQ(caption(), "Computer: Hard");
+  // A name the simulator uses reads as the level it plays like; anything else as the default.
+  world.GetPreferences().SetString("ComputerLevel", "heuristic");
+  OpenMenu();
+  EXPECT_EQ(caption(), "Computer: Easy");
+  world.GetPreferences().SetString("ComputerLevel", "grandmaster");
+  OpenMenu();
+  EXPECT_EQ(caption(), "Computer: Normal");
+  Tap("LevelButton");
+  EXPECT_EQ(stored(), "hard");
+}
+
 TEST_F(ScreensTest, MenuAvatarPictureFollowsTheIndexUnlessItIsOutsideThePictures) {
   struct Case {
     int index;
