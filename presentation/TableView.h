@@ -13,6 +13,7 @@
 // None of them draws random numbers, calls the table or waits for frames, so a headless
 // run steps and plays exactly as without them.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class Camera;
 class SceneObject;
 class SpriteRenderer;
 class Picture;
+class Rig;
 } // namespace engine
 
 namespace trix {
@@ -44,7 +46,13 @@ class HandView final : public engine::Component {
   void OnFrame() override;
 
  private:
+  const engine::SceneObject* Hovered(bool localTurn);
+
   GameManager* _table = nullptr;
+  // The card under a still pointer stays the same until the pointer moves or a card is played.
+  glm::vec2 _hoverAt{-1.0f};
+  std::size_t _hoverPlayed = 0;
+  const engine::SceneObject* _hovered = nullptr;
 };
 
 class TableFit final : public engine::Component {
@@ -95,6 +103,17 @@ class SeatCharacter final : public engine::Component {
   void OnFrame() override;
 
  private:
+  static constexpr double kThrowSeconds = 0.45;
+  // What the billboard and the head's lean follow; unchanged, they stay as they are.
+  struct Placed {
+    glm::vec3 camera;
+    glm::vec3 self;
+    glm::vec3 aim;
+    float weight;
+    std::string pose;
+    bool still; // the first still frame lands the gesture's last values
+    bool operator==(const Placed&) const = default;
+  };
   void Show(const std::string& pose);
   int _avatar;
   engine::SceneObject* _body;
@@ -105,6 +124,9 @@ class SeatCharacter final : public engine::Component {
   std::string _pose = "idle";
   double _poseStarted = 0.0;
   glm::vec3 _headRest{0.0f};
+  std::vector<engine::Rig*> _rigs; // the person's rigs are made with it
+  bool _rigsKnown = false;
+  std::optional<Placed> _placed;
 };
 
 // Driven by its per-frame step, not a sequence: it must not change how a headless run

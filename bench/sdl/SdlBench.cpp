@@ -67,7 +67,10 @@ void BM_TableFrameMidTrick(benchmark::State& state) {
   settings.smoothTextures = off < 3;
   settings.multisample = off < 4;
   client.backend->DrawFrame(); // pictures made once, before timing
-  for (auto _ : state) client.backend->DrawFrame();
+  for (auto _ : state) {
+    client.backend->DrawNextFrameAnyway();
+    client.backend->DrawFrame();
+  }
   state.counters["rss_MiB"] = ResidentMiB();
   state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
   state.SetLabel(client.backend->RendererName());
@@ -90,7 +93,10 @@ void BM_TableFrameMidTrickAccelerated(benchmark::State& state) {
     if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
   }
   client.backend->DrawFrame();
-  for (auto _ : state) client.backend->DrawFrame();
+  for (auto _ : state) {
+    client.backend->DrawNextFrameAnyway();
+    client.backend->DrawFrame();
+  }
   state.SetLabel(client.backend->RendererName());
 }
 BENCHMARK(BM_TableFrameMidTrickAccelerated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

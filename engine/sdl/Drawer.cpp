@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/FrameSignature.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
@@ -52,7 +53,7 @@ void Drawer::ReadQuality(World& world) {
   }
 }
 
-void Drawer::Draw(World& world, int width, int height) {
+bool Drawer::Draw(World& world, int width, int height, bool always) {
   if (_followQuality) ReadQuality(world);
   _quads.clear();
   _vertices.clear();
@@ -65,15 +66,50 @@ void Drawer::Draw(World& world, int width, int height) {
     if (a.depth != b.depth) return a.depth > b.depth; // far first
     return a.serial < b.serial;
   });
+  // The interface's geometry follows the world's in the same buffers.
+  _worldQuads.swap(_quads);
+  _quads.clear();
+  CollectInterface(world, width, height);
+  const std::uint64_t signature = Signature(width, height);
+  _textures.EndFrame();
+  if (!always && _shownValid && signature == _shown) return false;
+  _shown = signature;
+  _shownValid = true;
+
+  _interfaceQuads.swap(_quads);
+  _quads.swap(_worldQuads);
   DrawStaticLayer(width, height);
   Flush();
-
-  _quads.clear();
-  _vertices.clear();
-  _indices.clear();
-  CollectInterface(world, width, height);
+  _quads.swap(_interfaceQuads);
   Flush();
-  _textures.EndFrame();
+  return true;
+}
+
+std::uint64_t Drawer::Signature(int width, int height) const {
+  FrameSignature signature;
+  signature.AddValue(width);
+  signature.AddValue(height);
+  const bool effects[4] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures, _flatLighting};
+  signature.Add(effects, sizeof effects);
+  // Positions to an eighth of a pixel: what settles slowly (a follow easing in) stops
+  // counting as a change once it moves no more than that.
+  for (const SDL_Vertex& v : _vertices) {
+    const std::int32_t at[2] = {static_cast<std::int32_t>(std::lround(v.position.x * 8.0f)),
+                                static_cast<std::int32_t>(std::lround(v.position.y * 8.0f))};
+    signature.AddValue(at);
+    signature.AddValue(v.color);
+    signature.AddValue(v.tex_coord);
+  }
+  signature.Add(_indices.data(), _indices.size() * sizeof(int));
+  for (const std::vector<Quad>* quads : {&_worldQuads, &_quads}) {
+    for (const Quad& quad : *quads) {
+      signature.AddValue(quad.texture);
+      signature.AddValue(quad.firstVertex);
+      signature.AddValue(quad.vertexCount);
+    }
+    signature.AddValue(quads->size());
+  }
+  return signature.Value();
 }
 
 void Drawer::CollectWorld(World& world, int width, int height) {

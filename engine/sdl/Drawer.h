@@ -38,7 +38,9 @@ class Drawer {
   Drawer(const Drawer&) = delete;
   Drawer& operator=(const Drawer&) = delete;
 
-  void Draw(World& world, int pixelWidth, int pixelHeight);
+  // Draws the frame unless it would show exactly what the last drawn frame showed (always:
+  // draw anyway, for a captured or uncovered window); returns whether it drew.
+  bool Draw(World& world, int pixelWidth, int pixelHeight, bool always = false);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
   // The settings follow the world's quality settings and lights each frame, unless a caller
   // sets them by hand (tests, benchmarks).
@@ -63,6 +65,7 @@ class Drawer {
     int firstIndex;
     int indexCount;
   };
+  std::uint64_t Signature(int width, int height) const;
   void CollectWorld(World& world, int width, int height);
   void CollectInterface(World& world, int width, int height);
   void Flush();
@@ -81,6 +84,10 @@ class Drawer {
   RenderSettings _settings;
   std::vector<Quad> _quads;
   std::vector<Quad> _restQuads; // the moving part while the still layer is drawn
+  std::vector<Quad> _worldQuads;
+  std::vector<Quad> _interfaceQuads;
+  std::uint64_t _shown = 0; // the signature of the frame drawn last
+  bool _shownValid = false;
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
   std::vector<SDL_Vertex> _batchVertices;

@@ -1,6 +1,7 @@
 // Drawing through the offscreen driver: order, depth, tint, opacity and what is not drawn;
 // interface pictures in their rectangles; text, Arabic in its display order.
 #include <cmath>
+#include <functional>
 
 #include "engine/media/RightToLeftText.h"
 #include "engine/media/SpriteRenderer.h"
@@ -66,6 +67,51 @@ TEST_F(DrawingTest, DrawingOrderComesBeforeDepthAndEqualOrdersDrawTheNearerOnTop
     EXPECT_EQ(IsRed(centre), c.redOnTop);
     EXPECT_EQ(IsBlue(centre), !c.redOnTop);
   }
+}
+
+TEST_F(DrawingTest, AFrameThatShowsNothingNewIsNotDrawnAndAnyChangeIsAndKeepsTheLoopAwake) {
+  MakeCamera();
+  engine::SpriteRenderer& red = Sprite("red", {0, 0, 5});
+  engine::SceneObject& canvas = MakeCanvas();
+  engine::SceneObject& text = Element(canvas, {10, 10}, {200, 40}).GetObject();
+  engine::Label& label = text.AddComponent<engine::Label>("one");
+  Frame();
+  const long long drawn = backend().FramesDrawn();
+  Frame();
+  Frame();
+  EXPECT_EQ(backend().FramesDrawn(), drawn) << "the same picture again";
+  EXPECT_GT(world().GetLoop().IdleSeconds(), 0.0);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a sprite moves",
+       [&] {
+         red.GetTransform().SetLocalPosition({0.5f, 0, 5});
+       }},
+      {"a sprite's tint",
+       [&] {
+         red.SetColor({0.5f, 0.0f, 0.0f, 1.0f});
+       }},
+      {"a label's text", [&] { label.SetText("two"); }},
+      {"an element hides", [&] { text.SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long before = backend().FramesDrawn();
+    c.change();
+    Frame();
+    EXPECT_EQ(backend().FramesDrawn(), before + 1);
+    EXPECT_EQ(world().GetLoop().IdleSeconds(), 0.0) << "a changed frame is followed at once";
+    Frame();
+    EXPECT_EQ(backend().FramesDrawn(), before + 1) << "and then nothing again";
+  }
+  // A capture always draws.
+  const long long before = backend().FramesDrawn();
+  Capture();
+  EXPECT_EQ(backend().FramesDrawn(), before + 1);
 }
 
 TEST_F(DrawingTest, TintAndOpacityColourTheSprite) {
