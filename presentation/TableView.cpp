@@ -49,6 +49,15 @@ void HandView::OnFrame() {
   const bool localTurn = _table->IsLocalTurn();
   const engine::SceneObject* hovered = Hovered(localTurn);
   const bool trix = _table->CardLogic() && _table->CardLogic()->KingdomType == KingdomType::Trix;
+  // Outside the Trix layout (whose steps follow each card's scale as it flies) the cards lie
+  // as the last pass left them until a card is played, the turn or the playable list changes.
+  std::size_t playableKey = playable ? 1 : 0;
+  if (playable) {
+    for (const TableCard* card : *playable) playableKey = playableKey * 31 + reinterpret_cast<std::uintptr_t>(card);
+  }
+  const Laid laid{_table->PlayedCards().size(), localTurn, _table->IsGameStarted(), playableKey, hovered, cards.size()};
+  if (!trix && _laid && *_laid == laid) return;
+  _laid = laid;
   for (TableCard* card : cards) {
     engine::SpriteRenderer* face = card ? card->FaceRenderer() : nullptr;
     if (!face || !card->Data) continue;

@@ -47,12 +47,22 @@ class HandView final : public engine::Component {
 
  private:
   const engine::SceneObject* Hovered(bool localTurn);
+  struct Laid {
+    std::size_t played;
+    bool localTurn;
+    bool started;
+    std::size_t playable; // which cards the list holds
+    const engine::SceneObject* hovered;
+    std::size_t cards;
+    bool operator==(const Laid&) const = default;
+  };
 
   GameManager* _table = nullptr;
   // The card under a still pointer stays the same until the pointer moves or a card is played.
   glm::vec2 _hoverAt{-1.0f};
   std::size_t _hoverPlayed = 0;
   const engine::SceneObject* _hovered = nullptr;
+  std::optional<Laid> _laid;
 };
 
 class TableFit final : public engine::Component {

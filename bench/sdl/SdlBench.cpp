@@ -3,10 +3,12 @@
 // the menu, and the resident memory at the table (counter "rss_MiB").
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -112,14 +114,22 @@ void BM_TableFrameCameraTurning(benchmark::State& state) {
   engine::Camera* camera = engine::Camera::Main(client.world->GetScenes());
   client.backend->DrawFrame();
   float yaw = 0.0f;
+  std::vector<double> frames;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     yaw = yaw > 8.0f ? 0.0f : yaw + 0.1f;
     camera->GetTransform().SetLocalEulerAngles({35.0f, yaw, 0.0f});
     client.backend->DrawFrame();
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(frames.begin(), frames.end());
+  if (!frames.empty()) {
+    state.counters["p50_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
   }
   state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
 }
-BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // From nothing to the first frame of the table on screen, its pictures made.
 void BM_StartToFirstTableFrame(benchmark::State& state) {
