@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <string_view>
 
 #include "ai/MakeComputerPlayer.h"
+#include "apps/common/CommandLine.h"
 #include "apps/trix-bot/BotReport.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
@@ -71,16 +71,16 @@ const char* kHelp =
     "  --log               also print the table's debug log to standard error\n"
     "  --help              show this text\n"
     "\n"
+    "An option's value may follow it after a space or an equals sign (--seed 7, --seed=7).\n"
+    "\n"
     "A lost game server connection mid-game is tried again with backoff for 60 s, and\n"
     "the seat taken back with its token, if the game server holds it (reconnectSeconds).\n"
     "\n"
     "Exit status: 0 the match was played to its end, 1 a connection was refused or lost\n"
     "(the reason is printed), 2 bad options.\n";
 
-struct Address {
-  std::string host;
-  int port = 0;
-};
+using Address = trix::cli::HostPort;
+using trix::cli::ParseNumber;
 
 struct Options {
   std::optional<Address> master;
@@ -100,21 +100,6 @@ struct Options {
   int dropAfter = 0;
 };
 
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [next, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc{} && next == end;
-}
-
-bool ParseAddress(std::string_view text, Address& address) {
-  const auto colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  address.host = std::string(text.substr(0, colon));
-  return ParseNumber(text.substr(colon + 1), address.port) && address.port > 0 && address.port < 65536;
-}
-
 int BadOption(const std::string& message) {
   std::fprintf(stderr, "trix-bot: %s; run trix-bot --help for the options\n", message.c_str());
   return 2;
@@ -124,62 +109,60 @@ int BadOption(const std::string& message) {
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
     std::string_view text;
+    // The option's own name without any "=VALUE", so both forms read the same.
+    const std::string_view name = arg.substr(0, arg.find('='));
+    auto value = [&](std::string_view& out) { return trix::cli::OptionValue(argc, argv, i, name, out); };
     if (arg == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (arg == "--master" || arg == "--game") {
-      Address address;
-      if (!value(text) || !ParseAddress(text, address)) return BadOption(std::string(arg) + " needs HOST:PORT");
-      (arg == "--master" ? options.master : options.game) = address;
-    } else if (arg == "--name") {
+    } else if (name == "--master" || name == "--game") {
+      const auto address = value(text) ? trix::cli::ParseHostPort(text) : std::nullopt;
+      if (!address) return BadOption(std::string(name) + " needs HOST:PORT");
+      (name == "--master" ? options.master : options.game) = *address;
+    } else if (name == "--name") {
       if (!value(text) || text.empty()) return BadOption("--name needs a name");
       // The client's own limit: a game server refuses longer names.
       if (!Corvane::PlayerNameFits(text) || text.find(',') != std::string_view::npos)
         return BadOption("--name needs at most " + std::to_string(Corvane::kMaxPlayerNameCharacters) +
                          " characters and no comma");
       options.name = std::string(text);
-    } else if (arg == "--avatar") {
+    } else if (name == "--avatar") {
       int avatar = 0;
       const int last = static_cast<int>(trix::kCircularAvatarNames.size()) - 1;
       if (!value(text) || !ParseNumber(text, avatar) || avatar < 0 || avatar > last)
         return BadOption("--avatar needs a number from 0 to " + std::to_string(last));
       options.avatar = avatar;
-    } else if (arg == "--room") {
+    } else if (name == "--room") {
       if (!value(text) || text.empty()) return BadOption("--room needs a room id");
       options.room = std::string(text);
     } else if (arg == "--create") {
       options.create = true;
-    } else if (arg == "--speed" || arg == "--think") {
+    } else if (name == "--speed" || name == "--think") {
       double number = 0.0;
-      if (!value(text) || !ParseNumber(text, number) || number < 0.0 || (arg == "--speed" && number <= 0.0))
-        return BadOption(std::string(arg) + " needs a positive number");
-      (arg == "--speed" ? options.speed : options.think) = number;
-    } else if (arg == "--ai") {
+      if (!value(text) || !ParseNumber(text, number) || number < 0.0 || (name == "--speed" && number <= 0.0))
+        return BadOption(std::string(name) + " needs a positive number");
+      (name == "--speed" ? options.speed : options.think) = number;
+    } else if (name == "--ai") {
       if (!value(text) || (text != "heuristic" && text != "strong")) return BadOption("--ai needs heuristic or strong");
       options.ai = std::string(text);
-    } else if (arg == "--think-ms") {
+    } else if (name == "--think-ms") {
       if (!value(text) || !ParseNumber(text, options.thinkMs) || options.thinkMs <= 0.0)
         return BadOption("--think-ms needs a positive number");
     } else if (arg == "--format=text") {
       options.format = trix::BotReport::Format::Text;
     } else if (arg == "--format=jsonl") {
       options.format = trix::BotReport::Format::JsonLines;
-    } else if (arg == "--seed") {
+    } else if (name == "--seed") {
       std::uint64_t seed = 0;
       if (!value(text) || !ParseNumber(text, seed)) return BadOption("--seed needs a whole number");
       options.seed = seed;
     } else if (arg == "--log") {
       options.log = true;
-    } else if (arg == "--rejoin-file") {
+    } else if (name == "--rejoin-file") {
       if (!value(text) || text.empty()) return BadOption("--rejoin-file needs a file path");
       options.rejoinFile = std::filesystem::path(text);
-    } else if (arg == "--drop-after") {
+    } else if (name == "--drop-after") {
       if (!value(text) || !ParseNumber(text, options.dropAfter) || options.dropAfter <= 0)
         return BadOption("--drop-after needs a positive whole number");
     } else {

@@ -1,15 +1,15 @@
 #include "apps/trix-master/AdminCommand.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "apps/common/CommandLine.h"
 #include "apps/trix-master/AccountStore.h"
 #include "net/settings/ConfigFile.h"
 #include "services/admin/AccountAdmin.h"
@@ -69,12 +69,9 @@ int Failed(const std::string& problem) {
 }
 
 std::optional<std::int32_t> ParseInt32(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(v);
+  std::int32_t value = 0;
+  if (!trix::cli::ParseNumber(text, value)) return std::nullopt;
+  return value;
 }
 
 // The database from the options, the configuration file or the per-user folder: a
@@ -206,9 +203,11 @@ int RunAdminCommand(int argc, char** argv) {
       PrintHelp();
       return kOk;
     }
-    if (words.empty() && (arg == "--database" || arg == "--config")) {
-      if (i + 1 >= argc) return Usage(arg + " needs a file");
-      (arg == "--database" ? database : config) = argv[++i];
+    if (words.empty() && (trix::cli::IsOption(arg, "--database") || trix::cli::IsOption(arg, "--config"))) {
+      const std::string_view name = trix::cli::IsOption(arg, "--database") ? "--database" : "--config";
+      std::string_view value;
+      if (!trix::cli::OptionValue(argc, argv, i, name, value)) return Usage(std::string(name) + " needs a file");
+      (name == "--database" ? database : config) = std::string(value);
       continue;
     }
     words.push_back(arg);

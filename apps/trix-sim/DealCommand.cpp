@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/trix-sim/CommandLine.h"
+#include "apps/common/CommandLine.h"
 #include "rules/CardManager.h"
 
 namespace {
@@ -36,7 +36,7 @@ void PrintHelp() {
 enum class Format { Text, Numbers };
 
 bool ParseSeed(std::string_view text, int& seed) {
-  return trixsim::ParseNumber(text, seed) && seed >= 0 && seed <= kMaxSeed;
+  return trix::cli::ParseNumber(text, seed) && seed >= 0 && seed <= kMaxSeed;
 }
 
 // Suit letter and the rank as the table writes it: "SA", "HK", "T10".

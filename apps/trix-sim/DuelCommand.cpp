@@ -22,7 +22,7 @@
 
 #include "ai/MakeComputerPlayer.h"
 #include "ai/StrongPlayer.h"
-#include "apps/trix-sim/CommandLine.h"
+#include "apps/common/CommandLine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
@@ -33,10 +33,10 @@
 
 namespace {
 
-using trixsim::IsOption;
-using trixsim::OptionValue;
-using trixsim::ParseNumber;
-using trixsim::Quoted;
+using trix::cli::IsOption;
+using trix::cli::OptionValue;
+using trix::cli::ParseNumber;
+using trix::cli::Quoted;
 
 constexpr double kMaxGameSeconds = 6.0 * 3600.0;
 constexpr int kContractsPerGame = 20;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ai/MakeComputerPlayer.h"
-#include "apps/trix-sim/CommandLine.h"
+#include "apps/common/CommandLine.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
@@ -66,8 +66,9 @@ int BadOption(std::string_view message) {
   return 2;
 }
 
-using trixsim::ParseNumber;
-using trixsim::Quoted;
+using trix::cli::IsOption;
+using trix::cli::ParseNumber;
+using trix::cli::Quoted;
 
 // "strong,heuristic,..." into four names; false unless exactly four known names.
 bool ParsePlayers(std::string_view text, std::array<std::string, 4>& names) {
@@ -200,16 +201,7 @@ int RunPlayCommand(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view name, std::string_view& out) {
-      if (arg == name) {
-        if (i + 1 >= argc) return false;
-        out = argv[++i];
-        return true;
-      }
-      if (arg.starts_with(std::string(name) + "=")) {
-        out = arg.substr(name.size() + 1);
-        return true;
-      }
-      return false;
+      return trix::cli::OptionValue(argc, argv, i, name, out);
     };
     std::string_view text;
     if (arg == "--help" || arg == "-h") {
@@ -219,21 +211,21 @@ int RunPlayCommand(int argc, char** argv) {
       fast = true;
     } else if (arg == "--log") {
       log = true;
-    } else if (arg == "--games" || arg.starts_with("--games=")) {
+    } else if (IsOption(arg, "--games")) {
       if (!value("--games", text)) return BadOption("--games needs a number");
       if (!ParseNumber(text, games) || games < 1)
         return BadOption(Quoted("--games must be a whole number of 1 or more, not ", text));
-    } else if (arg == "--seed" || arg.starts_with("--seed=")) {
+    } else if (IsOption(arg, "--seed")) {
       if (!value("--seed", text)) return BadOption("--seed needs a number");
       if (!ParseNumber(text, seed)) return BadOption(Quoted("--seed must be a whole number of 0 or more, not ", text));
       seedGiven = true;
-    } else if (arg == "--players" || arg.starts_with("--players=")) {
+    } else if (IsOption(arg, "--players")) {
       if (!value("--players", text))
         return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
       if (!ParsePlayers(text, players))
         return BadOption(
             Quoted("--players needs four names from strong and heuristic separated by commas, not ", text));
-    } else if (arg == "--think-ms" || arg.starts_with("--think-ms=")) {
+    } else if (IsOption(arg, "--think-ms")) {
       if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
       if (!ParseNumber(text, thinkMs) || !(thinkMs > 0.0) || thinkMs > 60000.0)
         return BadOption(Quoted("--think-ms must be a number above 0 and at most 60000, not ", text));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/CommandLine.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainLoop.h"
 #include "engine/core/Preferences.h"
@@ -67,58 +68,46 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
-std::optional<int> ParseNumber(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const int value = std::stoi(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+std::optional<int> ParseNumber(std::string_view text) {
+  int value = 0;
+  if (!trix::cli::ParseNumber(text, value)) return std::nullopt;
+  return value;
 }
 
 // Fills options; an exit status when the command line is bad or --help was asked.
 std::optional<int> Parse(int argc, char** argv, Options& options) {
+  using trix::cli::IsOption;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      (void)what;
-      return std::string(argv[++i]);
-    };
+    const std::string_view arg = argv[i];
+    std::string_view text;
+    auto value = [&](std::string_view name) { return trix::cli::OptionValue(argc, argv, i, name, text); };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
-    } else if (arg == "--master") {
-      auto text = value("--master");
-      if (!text) return Usage("--master needs HOST:PORT, e.g. --master 127.0.0.1:8000");
-      const auto colon = text->rfind(':');
-      const auto port = colon == std::string::npos ? std::nullopt : ParseNumber(text->substr(colon + 1));
-      if (!port || *port <= 0 || *port > 65535 || colon == 0) {
-        return Usage("--master needs HOST:PORT, e.g. --master 127.0.0.1:8000, not '" + *text + "'");
-      }
-      options.host = text->substr(0, colon);
-      options.port = *port;
-    } else if (arg == "--password") {
-      auto text = value("--password");
-      if (!text) return Usage("--password needs a value");
-      options.password = *text;
-    } else if (arg == "--players") {
-      auto text = value("--players");
-      const auto players = text ? ParseNumber(*text) : std::nullopt;
+    } else if (IsOption(arg, "--master")) {
+      if (!value("--master")) return Usage("--master needs HOST:PORT, e.g. --master 127.0.0.1:8000");
+      const auto address = trix::cli::ParseHostPort(text);
+      if (!address)
+        return Usage(trix::cli::Quoted("--master needs HOST:PORT, e.g. --master 127.0.0.1:8000, not ", text));
+      options.host = address->host;
+      options.port = address->port;
+    } else if (IsOption(arg, "--password")) {
+      if (!value("--password")) return Usage("--password needs a value");
+      options.password = std::string(text);
+    } else if (IsOption(arg, "--players")) {
+      const auto players = value("--players") ? ParseNumber(text) : std::nullopt;
       if (!players || *players < 1 || *players > 64) return Usage("--players needs a number from 1 to 64");
       options.players = *players;
-    } else if (arg == "--name") {
-      auto text = value("--name");
-      if (!text) return Usage("--name needs a value");
-      options.name = *text;
+    } else if (IsOption(arg, "--name")) {
+      if (!value("--name")) return Usage("--name needs a value");
+      options.name = std::string(text);
     } else if (arg == "--stay") {
       options.stay = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return Usage("unknown option '" + arg + "'");
+    } else if (arg.starts_with("--")) {
+      return Usage(trix::cli::Quoted("unknown option ", arg));
     } else {
-      words.push_back(arg);
+      words.emplace_back(arg);
     }
   }
   if (options.host.empty()) return Usage("which master? pass --master HOST:PORT");

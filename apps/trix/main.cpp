@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ai/MakeComputerPlayer.h"
+#include "apps/common/CommandLine.h"
 #include "apps/trix/RoomsCommand.h"
 #include "apps/trix/Screenshots.h"
 #include "apps/trix/StdinLines.h"
@@ -49,7 +51,10 @@ void PrintHelp() {
       "                    (named after its scene, e.g. Main.png), then exit\n"
       "  rooms ...         the rooms of a master server; run trix rooms --help\n"
       "  --help            show this text\n"
-      "  --version         print the version");
+      "  --version         print the version\n"
+      "\n"
+      "An option's value may follow it after a space or an equals sign: --size 960x720\n"
+      "or --size=960x720.");
 }
 
 class QuitAtMenu final : public engine::LoopListener {
@@ -99,29 +104,116 @@ int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   return status;
 }
 
-bool ParseSize(std::string_view text, int& width, int& height) {
-  const std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  const std::string w(text.substr(0, x));
-  const std::string h(text.substr(x + 1));
-  char* end = nullptr;
-  width = static_cast<int>(std::strtol(w.c_str(), &end, 10));
-  if (w.empty() || *end != '\0') return false;
-  height = static_cast<int>(std::strtol(h.c_str(), &end, 10));
-  if (h.empty() || *end != '\0') return false;
-  return width >= 200 && height >= 200 && width <= 8192 && height <= 8192;
+struct ClientOptions {
+  enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
+  std::string screenshots;
+  bool ascii = false;
+  bool watch = false;
+  // Also carries the speed and the computer seats' player of the terminal game.
+  trix::WindowedOptions windowed;
+};
+
+// The options without a value; false when arg is none of them.
+bool ReadFlag(std::string_view arg, ClientOptions& options) {
+  if (arg == "--windowed") {
+    options.mode = ClientOptions::Mode::Windowed;
+  } else if (arg == "--terminal") {
+    options.mode = ClientOptions::Mode::Terminal;
+  } else if (arg == "--ascii") {
+    options.ascii = true;
+  } else if (arg == "--verbose") {
+    options.windowed.verbose = true;
+  } else if (arg == "--watch") {
+    options.watch = true;
+    options.mode = ClientOptions::Mode::Terminal;
+  } else if (arg == "--software") {
+    options.windowed.software = true;
+  } else {
+    return false;
+  }
+  return true;
 }
 
-bool ParseAddress(const std::string& text, std::string& host, int& port) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  const std::string digits = text.substr(colon + 1);
-  char* end = nullptr;
-  const long value = std::strtol(digits.c_str(), &end, 10);
-  if (digits.empty() || *end != '\0' || value < 1 || value > 65535) return false;
-  host = text.substr(0, colon);
-  port = static_cast<int>(value);
-  return true;
+struct ValueOption {
+  std::string_view name;
+  const char* needs;   // what a missing value is told
+  const char* refusal; // what a bad value is told
+  bool (*apply)(std::string_view value, ClientOptions& options);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--speed", "a number, e.g. --speed 10", "--speed must be a number above 0 and at most 1000",
+     [](std::string_view value, ClientOptions& options) {
+       double speed = 0.0;
+       if (!trix::cli::ParseNumber(value, speed) || !(speed > 0.0) || speed > 1000.0) return false;
+       options.windowed.speed = speed;
+       return true;
+     }},
+    {"--ai", "a name, strong or heuristic", "--ai must be strong or heuristic",
+     [](std::string_view value, ClientOptions& options) {
+       if (value != "strong" && value != "heuristic") return false;
+       options.windowed.ai = std::string(value);
+       return true;
+     }},
+    {"--master", "HOST:PORT, e.g. --master 127.0.0.1:8000",
+     "--master takes HOST:PORT with a port from 1 to 65535, e.g. 127.0.0.1:8000",
+     [](std::string_view value, ClientOptions& options) {
+       const auto address = trix::cli::ParseHostPort(value);
+       if (!address) return false;
+       options.windowed.masterIp = address->host;
+       options.windowed.masterPort = address->port;
+       return true;
+     }},
+    {"--size", "WIDTHxHEIGHT, e.g. --size 1280x720", "--size takes WIDTHxHEIGHT from 200 to 8192, e.g. 1280x720",
+     [](std::string_view value, ClientOptions& options) {
+       const auto size = trix::cli::ParseSize(value, 200, 8192);
+       if (!size) return false;
+       options.windowed.width = size->width;
+       options.windowed.height = size->height;
+       return true;
+     }},
+    {"--capture", "a folder", "--capture needs a folder",
+     [](std::string_view value, ClientOptions& options) {
+       options.windowed.captureFolder = std::string(value);
+       return !value.empty();
+     }},
+    {"--screenshot", "a folder", "--screenshot needs a folder",
+     [](std::string_view value, ClientOptions& options) {
+       options.screenshots = std::string(value);
+       return !value.empty();
+     }},
+};
+
+int BadOption(const std::string& message) {
+  std::fprintf(stderr, "trix: %s; run trix --help for the options\n", message.c_str());
+  return 2;
+}
+
+// An exit status when the process must end now (help, version, a bad option).
+std::optional<int> ReadOptions(int argc, char** argv, ClientOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("trix %s\n", TRIX_VERSION);
+      return 0;
+    }
+    if (ReadFlag(arg, options)) continue;
+    const ValueOption* option = nullptr;
+    for (const ValueOption& candidate : kValueOptions) {
+      if (trix::cli::IsOption(arg, candidate.name)) option = &candidate;
+    }
+    if (option == nullptr) return BadOption(trix::cli::Quoted("unknown option ", arg));
+    std::string_view value;
+    if (!trix::cli::OptionValue(argc, argv, i, option->name, value))
+      return BadOption(std::string(option->name) + " needs " + option->needs);
+    if (!option->apply(value, options))
+      return BadOption(trix::cli::Quoted(std::string(option->refusal) + ", not ", value));
+  }
+  return std::nullopt;
 }
 
 } // namespace
@@ -133,121 +225,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trix: unknown command '%s'; run trix --help for the list\n", argv[1]);
     return 2;
   }
-  double speed = 1.0;
-  enum class Mode { Auto, Windowed, Terminal } mode = Mode::Auto;
-  std::string screenshots;
-  bool ascii = false;
-  bool watch = false;
-  trix::WindowedOptions windowed;
-  std::string ai = "heuristic";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      PrintHelp();
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("trix %s\n", TRIX_VERSION);
-      return 0;
-    }
-    if (arg == "--speed" || arg.starts_with("--speed=")) {
-      std::string text;
-      if (arg == "--speed") {
-        if (i + 1 >= argc) {
-          std::fputs("trix: --speed needs a number, e.g. --speed 10\n", stderr);
-          return 2;
-        }
-        text = argv[++i];
-      } else {
-        text = std::string(arg.substr(8));
-      }
-      char* end = nullptr;
-      speed = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(speed > 0.0) || speed > 1000.0) {
-        std::fprintf(stderr, "trix: --speed must be a number above 0 and at most 1000, not '%s'\n", text.c_str());
-        return 2;
-      }
-      continue;
-    }
-    if (arg == "--ai" || arg.starts_with("--ai=")) {
-      if (arg == "--ai") {
-        if (i + 1 >= argc) {
-          std::fputs("trix: --ai needs a name, strong or heuristic\n", stderr);
-          return 2;
-        }
-        ai = argv[++i];
-      } else {
-        ai = std::string(arg.substr(5));
-      }
-      if (ai != "strong" && ai != "heuristic") {
-        std::fprintf(stderr, "trix: --ai must be strong or heuristic, not '%s'\n", ai.c_str());
-        return 2;
-      }
-      continue;
-    }
-    if (arg == "--windowed") {
-      mode = Mode::Windowed;
-      continue;
-    }
-    if (arg == "--terminal") {
-      mode = Mode::Terminal;
-      continue;
-    }
-    if (arg == "--ascii") {
-      ascii = true;
-      continue;
-    }
-    if (arg == "--verbose") {
-      windowed.verbose = true;
-      continue;
-    }
-    if (arg == "--watch") {
-      watch = true;
-      mode = Mode::Terminal;
-      continue;
-    }
-    if (arg == "--software") {
-      windowed.software = true;
-      continue;
-    }
-    if (arg == "--master" || arg == "--capture") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "trix: %s needs a value; run trix --help\n", argv[i]);
-        return 2;
-      }
-      const std::string value = argv[++i];
-      if (arg == "--capture") {
-        windowed.captureFolder = value;
-      } else if (!ParseAddress(value, windowed.masterIp, windowed.masterPort)) {
-        std::fprintf(stderr,
-                     "trix: --master takes HOST:PORT with a port from 1 to 65535, e.g. 127.0.0.1:8000, not '%s'\n",
-                     value.c_str());
-        return 2;
-      }
-      continue;
-    }
-    if (arg == "--size" || arg == "--screenshot") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "trix: %s needs a value; run trix --help\n", argv[i]);
-        return 2;
-      }
-      const std::string_view value = argv[++i];
-      if (arg == "--screenshot") {
-        screenshots = std::string(value);
-      } else if (!ParseSize(value, windowed.width, windowed.height)) {
-        std::fprintf(stderr, "trix: --size takes WIDTHxHEIGHT from 200 to 8192, e.g. 1280x720, not '%s'\n", argv[i]);
-        return 2;
-      }
-      continue;
-    }
-    std::fprintf(stderr, "trix: unknown option '%s'; run trix --help for the list\n", argv[i]);
-    return 2;
-  }
-  if (!screenshots.empty()) return trix::WriteScreenshots(screenshots, windowed.width, windowed.height);
-  if (mode == Mode::Windowed || (mode == Mode::Auto && trix::DisplayAvailable())) {
-    windowed.speed = speed;
-    windowed.ai = ai;
+  ClientOptions options;
+  if (const auto status = ReadOptions(argc, argv, options)) return *status;
+  const trix::WindowedOptions& windowed = options.windowed;
+  if (!options.screenshots.empty()) return trix::WriteScreenshots(options.screenshots, windowed.width, windowed.height);
+  using Mode = ClientOptions::Mode;
+  if (options.mode == Mode::Windowed || (options.mode == Mode::Auto && trix::DisplayAvailable()))
     return trix::RunWindowed(windowed);
-  }
-  return PlayInTerminal(speed, ai, ascii, watch);
+  return PlayInTerminal(windowed.speed, windowed.ai, options.ascii, options.watch);
 }
