@@ -55,7 +55,14 @@ void HandView::OnFrame() {
   if (playable) {
     for (const TableCard* card : *playable) playableKey = playableKey * 31 + reinterpret_cast<std::uintptr_t>(card);
   }
-  const Laid laid{_table->PlayedCards().size(), localTurn, _table->IsGameStarted(), playableKey, hovered, cards.size()};
+  // The deal hands the cards their data and seats.
+  std::size_t dealKey = cards.size();
+  for (const TableCard* card : cards) {
+    const CardData* data = card ? card->Data : nullptr;
+    dealKey = dealKey * 31 + reinterpret_cast<std::uintptr_t>(data);
+    if (data) dealKey = dealKey * 31 + static_cast<std::size_t>(data->PlayerIndex * 2 + (data->IsAvailable ? 1 : 0));
+  }
+  const Laid laid{_table->PlayedCards().size(), localTurn, _table->IsGameStarted(), playableKey, hovered, dealKey};
   if (!trix && _laid && *_laid == laid) return;
   _laid = laid;
   for (TableCard* card : cards) {

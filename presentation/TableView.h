@@ -53,7 +53,7 @@ class HandView final : public engine::Component {
     bool started;
     std::size_t playable; // which cards the list holds
     const engine::SceneObject* hovered;
-    std::size_t cards;
+    std::size_t deal; // which data and seat each card holds, and whether it is still held
     bool operator==(const Laid&) const = default;
   };
 

@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "engine/core/FrameSignature.h"
+#include "engine/scene/Camera.h"
 #include "engine/sdl/RenderSettings.h"
 #include "engine/sdl/Textures.h"
 
@@ -51,6 +53,10 @@ class Drawer {
   // World sprites at or below this drawing order belong to the still background layer.
   static constexpr int kStaticOrder = -9000;
   long long StaticRedraws() const { return _staticRedraws; }
+  // Frames in which the still layer was moved with the camera instead of drawn again.
+  long long StaticMoves() const { return _layerMoves; }
+  // The still layer's margin round the window, as a share of the window's size.
+  static constexpr float kLayerMargin = 0.12f;
   // A text field had the focus in the last frame (the window then takes typed text).
   bool TextFieldFocused() const { return _textFieldFocused; }
 
@@ -77,7 +83,7 @@ class Drawer {
   void DrawVignette(int width, int height);
   void ReadQuality(World& world);
   void DrawRoom(int width, int height);
-  void DrawStaticLayer(int width, int height);
+  void DrawStaticLayer(int width, int height, bool exact);
 
   SDL_Renderer* _renderer;
   Textures& _textures;
@@ -108,7 +114,19 @@ class Drawer {
   int _roomH = 0;
   int _staticW = 0;
   int _staticH = 0;
-  std::uint64_t _staticKey = 0;
+  SDL_Texture* _movingLayer = nullptr; // the still layer with its margin
+  bool _layerValid = false;
+  std::uint64_t _layerWorldKey = 0;
+  std::uint64_t _layerViewKey = 0;
+  std::uint64_t _lastViewKey = 0;
+  Camera::Projection _layerProjection{};
+  Camera::Projection _projection{};
+  bool _haveProjection = false;
+  FrameSignature _stillWorld;
+  glm::vec3 _stillAnchor{0.0f};
+  int _stillCount = 0;
+  long long _layerMoves = 0;
+  bool _layerMoved = false; // the last drawn frame showed it moved, not exact
   long long _staticRedraws = 0;
   int _vignetteW = 0;
   int _vignetteH = 0;

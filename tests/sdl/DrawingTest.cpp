@@ -5,6 +5,7 @@
 
 #include "engine/media/RightToLeftText.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/sdl/Drawer.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Label.h"
@@ -112,6 +113,29 @@ TEST_F(DrawingTest, AFrameThatShowsNothingNewIsNotDrawnAndAnyChangeIsAndKeepsThe
   const long long before = backend().FramesDrawn();
   Capture();
   EXPECT_EQ(backend().FramesDrawn(), before + 1);
+}
+
+TEST_F(DrawingTest, ATurningCameraMovesTheStillLayerAndDrawsItExactlyOnceItRests) {
+  engine::Camera& camera = MakeCamera();
+  Sprite("red", {0, 0, 5}, engine::sdl::Drawer::kStaticOrder);
+  Sprite("blue", {0.8f, 0, 5}); // a moving part, drawn over the layer every frame
+  Frame();
+  const engine::sdl::Drawer& drawer = backend().GetDrawer();
+  const long long redraws = drawer.StaticRedraws();
+  for (int step = 1; step <= 3; ++step) {
+    camera.GetTransform().SetLocalEulerAngles({0.0f, 0.5f * static_cast<float>(step), 0.0f});
+    Frame();
+  }
+  EXPECT_EQ(drawer.StaticMoves(), 3);
+  EXPECT_EQ(drawer.StaticRedraws(), redraws) << "not drawn again while the camera turns";
+  Frame();
+  EXPECT_EQ(drawer.StaticRedraws(), redraws + 1) << "drawn exactly where the camera came to rest";
+  // The moved layer stands where the exact one does: the red square's middle is red.
+  camera.GetTransform().SetLocalEulerAngles({0.0f, 2.5f, 0.0f});
+  Frame();
+  Capture();
+  const glm::vec3 at = camera.WorldToScreenPoint({0, 0, 5});
+  EXPECT_TRUE(IsRed(At(static_cast<int>(at.x), Height() - static_cast<int>(at.y))));
 }
 
 TEST_F(DrawingTest, TintAndOpacityColourTheSprite) {
