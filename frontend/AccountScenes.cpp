@@ -9,6 +9,7 @@
 #include "frontend/OnlineScenes.h"
 #include "frontend/OnlineWidgets.h"
 #include "presentation/Widgets.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -105,14 +106,14 @@ void BuildGameScene(engine::Scene& scene) {
 }
 
 void RegisterOnlineScenes(engine::SceneManager& scenes) {
-  scenes.Register("Lobby", BuildLobbyScene);
-  scenes.Register("GameClient_Lobby", BuildLobbyScene);
-  scenes.Register("GameClient_ChatDialog", BuildChatDialogScene);
-  scenes.Register("GameClient_GamePasswordDialog", BuildGamePasswordDialogScene);
-  scenes.Register("GameClient_Login", BuildLoginScene);
-  scenes.Register("GameClient_LoginDialog", BuildLoginDialogScene);
-  scenes.Register("GameClient_RegisterDialog", BuildRegisterDialogScene);
-  scenes.Register("GameClient_Game", BuildGameScene);
+  scenes.Register(kLobbyScene, BuildLobbyScene);
+  scenes.Register(kAccountLobbyScene, BuildLobbyScene);
+  scenes.Register(kChatDialogScene, BuildChatDialogScene);
+  scenes.Register(kGamePasswordDialogScene, BuildGamePasswordDialogScene);
+  scenes.Register(kLoginScene, BuildLoginScene);
+  scenes.Register(kLoginDialogScene, BuildLoginDialogScene);
+  scenes.Register(kRegisterDialogScene, BuildRegisterDialogScene);
+  scenes.Register(kGameScene, BuildGameScene);
 }
 
 } // namespace trix

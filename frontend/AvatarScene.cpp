@@ -8,6 +8,7 @@
 #include "presentation/CircularView.h"
 #include "presentation/CircularViewManager.h"
 #include "presentation/Widgets.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 namespace {

@@ -8,6 +8,7 @@
 #include "presentation/TableScene.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -23,15 +24,15 @@ const std::vector<std::string>& AvatarSprites() {
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.GetScenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(kTableScene);
 }
 
 void RegisterFrontendScenes(engine::SceneManager& scenes, FrontendOptions options) {
   scenes.Register(kSplashScene, [](engine::Scene& scene) { BuildSplashScene(scene); });
   scenes.Register(kMenuScene, [options](engine::Scene& scene) { BuildMenuScene(scene, options); });
   scenes.Register(kAvatarScene, [](engine::Scene& scene) { BuildAvatarScene(scene, AvatarSprites()); });
-  scenes.Register(Corvane::kAlertDialogScene, [](engine::Scene& scene) { Corvane::BuildAlertDialogScene(scene); });
-  scenes.Register(Corvane::kLoadingDialogScene, [](engine::Scene& scene) { Corvane::BuildLoadingDialogScene(scene); });
+  scenes.Register(trix::kAlertDialogScene, [](engine::Scene& scene) { Corvane::BuildAlertDialogScene(scene); });
+  scenes.Register(trix::kLoadingDialogScene, [](engine::Scene& scene) { Corvane::BuildLoadingDialogScene(scene); });
   scenes.Register(kHouseAdScene, [](engine::Scene& scene) { BuildHouseAdScene(scene); });
 }
 

@@ -15,16 +15,13 @@
 #include <vector>
 
 #include "engine/scene/SceneManager.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class World;
 }
 
 namespace trix {
-
-inline constexpr const char* kSplashScene = "Splash";
-inline constexpr const char* kMenuScene = "Menu";
-inline constexpr const char* kAvatarScene = "Brelm";
 
 struct EntryActions {
   std::function<void()> online;

@@ -6,6 +6,7 @@
 #include "engine/ui/DisplayGroup.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"
+#include "table/SceneNames.h"
 
 namespace Corvane {
 
@@ -17,7 +18,7 @@ void AlertDialog::SetMessage(std::string text) {
   if (engine::Label* label = messageText.Get()) label->SetText(std::move(text));
 }
 
-void AlertDialog::OnAcceptButtonPressed() { WindowManager::Instance(GetWorld()).CloseWindow(kAlertDialogScene); }
+void AlertDialog::OnAcceptButtonPressed() { WindowManager::Instance(GetWorld()).CloseWindow(trix::kAlertDialogScene); }
 
 void LoadingDialog::SetMessage(std::string text) {
   if (engine::Label* label = messageText.Get()) label->SetText(std::move(text));
@@ -25,7 +26,7 @@ void LoadingDialog::SetMessage(std::string text) {
 
 void WindowUtils::OpenAlertDialog(engine::World& world, std::string title, std::string text) {
   WindowManager::Instance(world).OpenWindow(
-      kAlertDialogScene, [&world, title = std::move(title), text = std::move(text)] {
+      trix::kAlertDialogScene, [&world, title = std::move(title), text = std::move(text)] {
         engine::SceneObject* object = world.GetScenes().FindObject("AlertDialog");
         AlertDialog* dialog = object ? object->GetComponent<AlertDialog>() : nullptr;
         if (!dialog) return;
@@ -35,7 +36,7 @@ void WindowUtils::OpenAlertDialog(engine::World& world, std::string title, std::
 }
 
 void WindowUtils::OpenLoadingDialog(engine::World& world, std::string text) {
-  WindowManager::Instance(world).OpenWindow(kLoadingDialogScene, [&world, text = std::move(text)] {
+  WindowManager::Instance(world).OpenWindow(trix::kLoadingDialogScene, [&world, text = std::move(text)] {
     engine::SceneObject* object = world.GetScenes().FindObject("LoadingDialog");
     LoadingDialog* dialog = object ? object->GetComponent<LoadingDialog>() : nullptr;
     if (dialog) dialog->SetMessage(text);

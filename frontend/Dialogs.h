@@ -14,6 +14,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Label.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class World;
@@ -21,9 +22,6 @@ class Scene;
 } // namespace engine
 
 namespace Corvane {
-
-inline constexpr const char* kAlertDialogScene = "GameClient_AlertDialog";
-inline constexpr const char* kLoadingDialogScene = "GameClient_LoadingDialog";
 
 class AlertDialog final : public engine::Component {
  public:

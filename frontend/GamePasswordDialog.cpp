@@ -8,6 +8,7 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -35,7 +36,7 @@ void GamePasswordDialog::OnJoinButtonPressed() {
 }
 
 void GamePasswordDialog::OnCloseButtonPressed() {
-  Corvane::WindowManager::Instance(GetWorld()).CloseWindow("GameClient_GamePasswordDialog");
+  Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kGamePasswordDialogScene);
 }
 
 void GamePasswordDialog::JoinGameServer(const std::string& ip, int port) {
@@ -43,7 +44,7 @@ void GamePasswordDialog::JoinGameServer(const std::string& ip, int port) {
   engine::World* world = &GetWorld();
   clientApi->JoinGameServer(ip, port, [world] {
     OnlineSession::DropLoadingWindow(*world);
-    world->GetScenes().LoadScene("GameClient_Game");
+    world->GetScenes().LoadScene(kGameScene);
   });
 }
 

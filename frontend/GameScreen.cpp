@@ -5,9 +5,8 @@
 #include "engine/scene/World.h"
 #include "frontend/ChatChannel.h"
 #include "frontend/ChatDialog.h"
-#include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
-#include "services/chat/ChatClientAddon.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -18,31 +17,13 @@ void GameScreen::OnStart() {
   OpenChatDialog();
 }
 
-void GameScreen::OpenChatDialog() {
-  engine::Ref<GameScreen> self(this);
-  Corvane::WindowManager::Instance(GetWorld()).OpenWindow("GameClient_ChatDialog", [self] {
-    auto* screen = self.Get();
-    if (!screen) return;
-    auto* object = screen->GetScenes().FindObject("ChatDialog");
-    auto* dialog = object ? object->GetComponent<ChatDialog>() : nullptr;
-    if (!dialog) return;
-    screen->chatDialog = dialog;
-    engine::World* world = &screen->GetWorld();
-    BindChatChannel(
-        *dialog,
-        [world]() -> ChatClientAddon* {
-          auto* api = world->GetService<TrixClientAPI>();
-          return api ? api->GetGameClientAddon<ChatClientAddon>() : nullptr;
-        },
-        "Game");
-  });
-}
+void GameScreen::OpenChatDialog() { OpenChatWindow(*this, chatDialog, ChatServer::Game, "Game"); }
 
 void GameScreen::OnExitToLobbyButtonPressed() {
   if (clientApi) {
     if (auto* game = clientApi->GetGameClient()) game->client->Disconnect();
   }
-  GetScenes().LoadScene("GameClient_Lobby");
+  GetScenes().LoadScene(kAccountLobbyScene);
 }
 
 void GameScreen::OnChatButtonPressed() {

@@ -8,6 +8,7 @@
 #include "frontend/PersistentObject.h"
 #include "frontend/WindowManager.h"
 #include "presentation/Widgets.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 namespace {

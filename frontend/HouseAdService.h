@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/AdService.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class World;
@@ -20,8 +21,6 @@ class Scene;
 } // namespace engine
 
 namespace trix {
-
-inline constexpr const char* kHouseAdScene = "HouseAd";
 
 class HouseAdService final : public AdService {
  public:

@@ -17,6 +17,7 @@
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -139,25 +140,7 @@ void LobbyScreen::JoinGameServer(const std::string& ip, int port) {
   if (clientApi) OnlineSession::JoinGameServerThenTable(GetWorld(), *clientApi, ip, port, this);
 }
 
-void LobbyScreen::OpenChatDialog() {
-  engine::Ref<LobbyScreen> self(this);
-  Corvane::WindowManager::Instance(GetWorld()).OpenWindow("GameClient_ChatDialog", [self] {
-    auto* lobby = self.Get();
-    if (!lobby || !lobby->clientApi) return;
-    auto* object = lobby->GetScenes().FindObject("ChatDialog");
-    auto* dialog = object ? object->GetComponent<ChatDialog>() : nullptr;
-    if (!dialog) return;
-    lobby->chatDialog = dialog;
-    engine::World* world = &lobby->GetWorld();
-    BindChatChannel(
-        *dialog,
-        [world]() -> ChatClientAddon* {
-          auto* api = world->GetService<TrixClientAPI>();
-          return api ? api->GetMasterServerClientAddon<ChatClientAddon>() : nullptr;
-        },
-        "Lobby");
-  });
-}
+void LobbyScreen::OpenChatDialog() { OpenChatWindow(*this, chatDialog, ChatServer::Master, "Lobby"); }
 
 void LobbyScreen::OnChatButtonPressed() {
   if (auto* dialog = chatDialog.Get()) dialog->Switch();
@@ -182,7 +165,7 @@ void LobbyScreen::LeaveForMenu() {
   OnBackPressed();
 }
 
-void LobbyScreen::OnBackPressed() { GetScenes().LoadScene("Menu"); }
+void LobbyScreen::OnBackPressed() { GetScenes().LoadScene(kMenuScene); }
 
 void LobbyScreen::DisconnectedGameServer() { OnlineSession::GameServerLost(GetWorld(), this); }
 

@@ -9,13 +9,10 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 namespace {
-
-constexpr const char* kLoginDialog = "GameClient_LoginDialog";
-constexpr const char* kRegisterDialog = "GameClient_RegisterDialog";
-constexpr const char* kLobby = "GameClient_Lobby";
 
 std::string TextOf(const engine::Ref<engine::TextField>& field) {
   auto* alive = field.Get();
@@ -28,17 +25,19 @@ void Alert(engine::World& world, std::string_view text) {
 
 void EnterLobby(engine::World& world) {
   OnlineSession::DropLoadingWindow(world);
-  world.GetScenes().LoadScene(kLobby);
+  world.GetScenes().LoadScene(kAccountLobbyScene);
 }
 
 } // namespace
 
 void LoginScreen::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
-void LoginScreen::OnLoginButtonPressed() { GetScenes().LoadSceneAsync(kLoginDialog, engine::LoadSceneMode::Additive); }
+void LoginScreen::OnLoginButtonPressed() {
+  GetScenes().LoadSceneAsync(kLoginDialogScene, engine::LoadSceneMode::Additive);
+}
 
 void LoginScreen::OnRegisterButtonPressed() {
-  GetScenes().LoadSceneAsync(kRegisterDialog, engine::LoadSceneMode::Additive);
+  GetScenes().LoadSceneAsync(kRegisterDialogScene, engine::LoadSceneMode::Additive);
 }
 
 void LoginScreen::OnGuestButtonPressed() {
@@ -65,7 +64,9 @@ void LoginDialog::OnLoginButtonPressed() {
       [world](Corvane::LoginError error) { OnlineSession::RefusedWhileLoading(*world, LoginErrorText(error)); });
 }
 
-void LoginDialog::OnCloseButtonPressed() { Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kLoginDialog); }
+void LoginDialog::OnCloseButtonPressed() {
+  Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kLoginDialogScene);
+}
 
 void RegisterDialog::OnStart() { clientApi = GetWorld().GetService<TrixClientAPI>(); }
 
@@ -83,12 +84,13 @@ void RegisterDialog::OnRegisterButtonPressed() {
   if (password != TextOf(passwordCheckInputField)) return Alert(*world, "The passwords do not match.");
   if (!clientApi) return;
   clientApi->Register(
-      email, username, password, [world] { Corvane::WindowManager::Instance(*world).CloseWindow(kRegisterDialog); },
+      email, username, password,
+      [world] { Corvane::WindowManager::Instance(*world).CloseWindow(kRegisterDialogScene); },
       [world](Corvane::RegistrationError error) { Alert(*world, RegistrationErrorText(error)); });
 }
 
 void RegisterDialog::OnCloseButtonPressed() {
-  Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kRegisterDialog);
+  Corvane::WindowManager::Instance(GetWorld()).CloseWindow(kRegisterDialogScene);
 }
 
 } // namespace trix

@@ -12,6 +12,7 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/WindowManager.h"
 #include "match/TrixClientAPI.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -57,7 +58,7 @@ void MatchButton::OnButtonPressed() {
   engine::World* world = &GetWorld();
   const int id = matchId;
   if (isPrivate) {
-    Corvane::WindowManager::Instance(*world).OpenWindow("GameClient_GamePasswordDialog", [world, id] {
+    Corvane::WindowManager::Instance(*world).OpenWindow(kGamePasswordDialogScene, [world, id] {
       auto* object = world->GetScenes().FindObject("GamePasswordDialog");
       if (auto* dialog = object ? object->GetComponent<GamePasswordDialog>() : nullptr) dialog->matchId = id;
     });

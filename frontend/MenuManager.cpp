@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 

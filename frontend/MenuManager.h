@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Toggle.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -21,8 +22,6 @@ class MenuManager final : public engine::Component {
   engine::Ref<engine::Picture> _image;
   std::vector<std::string> _sprites;
   engine::Ref<engine::Toggle> _musicToggle;
-
-  static constexpr const char* kAvatarScene = "Brelm";
 
   void LoadChangeAvatar();
   void OnMusicToggleChanged(bool isOn);

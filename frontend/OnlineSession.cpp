@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
@@ -18,6 +18,7 @@
 #include "rules/GameConstatnts.h"
 #include "services/auth/AuthenticationClientAddon.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 namespace OnlineSession {
@@ -52,7 +53,7 @@ void ConnectToMaster(engine::Component& screen, TrixClientAPI& clientApi, std::f
 void LoginAsGuest(engine::World& world, TrixClientAPI& clientApi, std::function<void()> onSuccess,
                   std::function<void(Corvane::LoginError)> onError) {
   if (auto* auth = clientApi.GetMasterServerClientAddon<AuthenticationClientAddon>()) {
-    auth->guestDisplayName = world.GetPreferences().GetString(GameConstatnts::AvatarNameKey, "Guest");
+    auth->guestDisplayName = engine::avatar::Name(world.GetPreferences());
   }
   clientApi.LoginAsGuest(std::move(onSuccess), std::move(onError));
 }
@@ -65,7 +66,7 @@ void OpenNetworkTable(engine::World& world, const void* owner) {
     AttachGameServerLoss(world, *clientApi, owner);
   }
   GameManager::InitializeGameOrder();
-  if (engine::Scene* table = world.GetScenes().LoadScene("Main")) AddWaitingForPlayers(*table);
+  if (engine::Scene* table = world.GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
   MatchWaitNotice::WatchTable(world);
 }
 
@@ -86,7 +87,7 @@ bool MayRejoin(engine::World& world, const TrixClientAPI& api) {
 void TakeSeatBack(engine::World& world, const SeatTicket& ticket) {
   engine::World* w = &world;
   // Over the table (or the menu): "Reconnecting…" until the seat is back or lost.
-  if (world.GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
+  if (world.GetScenes().IsRegistered(trix::kLoadingDialogScene))
     Corvane::WindowUtils::OpenLoadingDialog(world, kReconnectingText);
   GameConstatnts::AvatarDebugName = ticket.name;
   RejoinSession::Begin(world, ticket, kRejoinSeconds, [w](bool approved, const std::string& why) {
@@ -95,10 +96,10 @@ void TakeSeatBack(engine::World& world, const SeatTicket& ticket) {
       again->ForgetTicket();
       if (auto* master = again->GetMasterServerClient()) master->client->Disconnect();
     }
-    if (w->GetScenes().IsRegistered(Corvane::kLoadingDialogScene))
-      Corvane::WindowManager::Instance(*w).CloseWindow(Corvane::kLoadingDialogScene);
-    w->GetScenes().LoadScene("Menu");
-    if (w->GetScenes().IsRegistered(Corvane::kAlertDialogScene))
+    if (w->GetScenes().IsRegistered(trix::kLoadingDialogScene))
+      Corvane::WindowManager::Instance(*w).CloseWindow(trix::kLoadingDialogScene);
+    w->GetScenes().LoadScene(kMenuScene);
+    if (w->GetScenes().IsRegistered(trix::kAlertDialogScene))
       Corvane::WindowUtils::OpenAlertDialog(*w, std::string(kErrorTitle), "Your seat was lost. " + why);
   });
 }
@@ -119,7 +120,7 @@ void GameServerLost(engine::World& world, const void* owner) {
     master->DetachDisconnected(owner);
   }
   engine::Debug::Log("Disconnected from Master Server");
-  world.GetScenes().LoadScene("Menu");
+  world.GetScenes().LoadScene(kMenuScene);
   // Over the menu: the player should not have to guess why the game is gone. A game server
   // that would not seat the player said why; otherwise it was lost.
   if (const auto refusal = api.TakeGameServerRefusal()) {
@@ -135,7 +136,7 @@ void MasterServerLost(engine::World& world, const void* owner) {
   if (auto* clientApi = world.GetService<TrixClientAPI>()) {
     if (auto* master = clientApi->GetMasterServerClient()) master->DetachDisconnected(owner);
   }
-  world.GetScenes().LoadScene("Menu");
+  world.GetScenes().LoadScene(kMenuScene);
   Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(kMasterServerLost));
 }
 
@@ -166,23 +167,19 @@ void JoinGameServerThenTable(engine::World& world, TrixClientAPI& clientApi, con
 }
 
 void DropLoadingWindow(engine::World& world) {
-  const engine::Scene* loading = world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene);
-  if (!loading || !loading->IsValid())
-    Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+  const engine::Scene* loading = world.GetScenes().GetSceneByName(trix::kLoadingDialogScene);
+  if (!loading || !loading->IsValid()) Corvane::WindowManager::Instance(world).CloseWindow(trix::kLoadingDialogScene);
 }
 
 void RefusedWhileLoading(engine::World& world, std::string_view text) {
-  Corvane::WindowManager::Instance(world).CloseWindow(Corvane::kLoadingDialogScene);
+  Corvane::WindowManager::Instance(world).CloseWindow(trix::kLoadingDialogScene);
   Corvane::WindowUtils::OpenAlertDialog(world, std::string(kErrorTitle), std::string(text));
 }
 
 std::string PlayerRosterEntry(engine::World& world) {
   const auto& preferences = world.GetPreferences();
-  const std::string name = preferences.GetString(GameConstatnts::AvatarNameKey, "Guest");
-  const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
-                        ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
-                        : engine::Random::Range(0, 5);
-  return RoomRoster::Entry(name, index);
+  const std::string name = engine::avatar::Name(preferences);
+  return RoomRoster::Entry(name, engine::avatar::Index(preferences));
 }
 
 } // namespace OnlineSession

@@ -8,6 +8,7 @@
 #include "match/ClientTrixAddon.h"
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -70,7 +71,7 @@ void RejoinSession::Attempt() {
       OnlineSession::AttachGameServerLoss(world, *_api, kObjectName);
       GameConstatnts::IsNetwork = true;
       Finish(true, "");
-      world.GetScenes().LoadScene("Main");
+      world.GetScenes().LoadScene(kTableScene);
     };
     addon->RejoinWithToken(_ticket.name, _ticket.image, _ticket.seat, _ticket.token);
   });

@@ -1,6 +1,7 @@
 // The splash screen's timeline.
 #include "frontend/Splash.h"
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/media/AudioSource.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
@@ -12,12 +13,9 @@ namespace trix {
 void Splash::OnStart() {
   const engine::Preferences& preferences = GetWorld().GetPreferences();
   // The avatar saved in an earlier run is the current one again, for the menu and the tables.
-  if (preferences.HasKey(GameConstatnts::AvatarNameKey)) {
-    GameConstatnts::AvatarDebugName = preferences.GetString(GameConstatnts::AvatarNameKey, "Guest");
-  }
-  if (preferences.HasKey(GameConstatnts::AvatarIndexKey)) {
-    GameConstatnts::AvatarDebugIndex = preferences.GetInt(GameConstatnts::AvatarIndexKey, 0);
-  }
+  if (preferences.HasKey(GameConstatnts::AvatarNameKey))
+    GameConstatnts::AvatarDebugName = engine::avatar::Name(preferences);
+  if (const auto index = engine::avatar::StoredIndex(&preferences)) GameConstatnts::AvatarDebugIndex = *index;
   const int music = preferences.GetInt(GameConstatnts::IsMusicEnabledKey, 1);
   for (engine::AudioSource* source : GetScenes().FindObjectsOfType<engine::AudioSource>()) {
     source->SetVolume(static_cast<float>(music));

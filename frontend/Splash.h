@@ -10,12 +10,13 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
 class Splash final : public engine::Component {
  public:
-  std::string _sceneName = "Menu";
+  std::string _sceneName = kMenuScene;
   engine::Ref<engine::SceneObject> _secondCanvas;
   std::vector<engine::Ref<engine::SceneObject>> _toggles;
 

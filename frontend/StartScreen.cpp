@@ -6,6 +6,7 @@
 #include "frontend/OnlineSession.h"
 #include "frontend/OnlineTexts.h"
 #include "match/TrixClientAPI.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -22,7 +23,7 @@ void StartScreen::OnGameRoomsDemoButtonPressed() {
         // A loopback master answers before the loading window has loaded: it must not land
         // on the login screen.
         OnlineSession::DropLoadingWindow(*world);
-        world->GetScenes().LoadScene("GameClient_Login");
+        world->GetScenes().LoadScene(kLoginScene);
       },
       [world] { OnlineSession::RefusedWhileLoading(*world, kNoMasterServer); });
 }

@@ -12,6 +12,7 @@
 #include "match/TrixClientAPI.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -72,7 +73,8 @@ void StartScreenTrix::OnOfflinePressed() {
   UnToggleObjects();
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  if (engine::Scene* table = GetScenes().LoadScene(kTableScene)) AddWaitingForPlayers(*table);
+  // Offline nobody is waited for: the table deals at once, without the waiting panel.
+  GetScenes().LoadScene(kTableScene);
 }
 
 void StartScreenTrix::OnMatchButtonPressed() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class SceneObject;
@@ -25,9 +26,6 @@ class TrixClientAPI;
 
 class StartScreenTrix final : public engine::Component {
  public:
-  static constexpr const char* kLobbyScene = "Lobby";
-  static constexpr const char* kMenuScene = "Menu";
-  static constexpr const char* kTableScene = "Main";
   static constexpr int kQuickMatchSeats = 4;
 
   // The objects the entry hides while a connection is made (set with the scene).

@@ -8,6 +8,7 @@
 #include "match/TrixClientAPI.h"
 #include "presentation/Widgets.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -61,7 +62,7 @@ void WaitingForPlayers::OnBackToLobbyPressed() {
   // Quietly: leaving is not losing the game server.
   if (auto* game = api ? api->GetGameClient() : nullptr) game->client->Disconnect();
   const bool master = api && api->GetMasterServerClient() && api->GetMasterServerClient()->client->IsConnected();
-  world.GetScenes().LoadScene(master ? "Lobby" : "Menu");
+  world.GetScenes().LoadScene(master ? kLobbyScene : kMenuScene);
 }
 
 void AddWaitingForPlayers(engine::Scene& table) {

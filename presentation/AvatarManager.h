@@ -14,6 +14,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -21,7 +22,7 @@ class AvatarManager final : public engine::Component {
  public:
   static constexpr const char* kTag = "AvatarManager";
 
-  std::string _nextSceneName = "Menu";
+  std::string _nextSceneName = kMenuScene;
   engine::Ref<engine::Picture> _image;
   engine::Ref<engine::Label> _text;
   std::vector<std::string> _sprites;

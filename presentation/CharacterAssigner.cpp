@@ -1,6 +1,7 @@
 // A seat's character, chosen once.
 #include "presentation/CharacterAssigner.h"
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Picture.h"
@@ -20,12 +21,10 @@ void CharacterAssigner::OnStart() {
   if (_isRandomSkin) {
     AssignSkin(engine::Random::Effects().Range(0, skins));
   } else if (_isAssignFromPrefs) {
-    engine::Preferences& preferences = GetWorld().GetPreferences();
-    // The random default is drawn only when nothing is stored.
-    const int index = preferences.HasKey(GameConstatnts::AvatarIndexKey)
-                          ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
-                          : engine::Random::Effects().Range(0, skins);
-    AssignFirstPlayerImage(index);
+    // Unlike the other readers, the default is drawn over all the characters; and only
+    // when nothing is stored.
+    const auto stored = engine::avatar::StoredIndex(&GetWorld().GetPreferences());
+    AssignFirstPlayerImage(stored ? *stored : engine::Random::Effects().Range(0, skins));
   }
 }
 

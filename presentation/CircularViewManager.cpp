@@ -1,6 +1,7 @@
 // The circular chooser's selection and confirmation.
 #include "presentation/CircularViewManager.h"
 
+#include "engine/core/BlankText.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "rules/GameConstatnts.h"
@@ -17,8 +18,6 @@ std::string NameAt(int index, int pictures) {
 }
 
 } // namespace
-
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
 
 void CircularViewManager::OnStart() {
   for (std::size_t i = 0; i < _images.size(); ++i) {
@@ -64,7 +63,7 @@ void CircularViewManager::LoadNextScene(engine::Button& button) {
   preferences.SetInt(GameConstatnts::AvatarIndexKey, _lastIndex);
   const engine::TextField* field = _text.Get();
   std::string name = field ? field->Text() : std::string();
-  if (IsBlank(name)) name = NameAt(_lastIndex, static_cast<int>(_sprites.size()));
+  if (engine::IsBlank(name)) name = NameAt(_lastIndex, static_cast<int>(_sprites.size()));
   preferences.SetString(GameConstatnts::AvatarNameKey, name);
   GameConstatnts::AvatarDebugName = name;
   GameConstatnts::AvatarDebugIndex = _lastIndex;

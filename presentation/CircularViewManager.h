@@ -18,12 +18,13 @@
 #include "engine/ui/Picture.h"
 #include "engine/ui/TextField.h"
 #include "presentation/AvatarNames.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
 class CircularViewManager final : public engine::Component {
  public:
-  std::string _nextSceneName = "Menu";
+  std::string _nextSceneName = kMenuScene;
   engine::Ref<engine::Picture> _image;
   engine::Ref<engine::TextField> _text;
   std::vector<std::string> _sprites;
@@ -45,8 +46,5 @@ class CircularViewManager final : public engine::Component {
  private:
   engine::Sequence LoadInBackground();
 };
-
-// Whether the text is empty or only blanks.
-bool IsBlank(std::string_view text);
 
 } // namespace trix

@@ -6,6 +6,7 @@
 #include "engine/ui/Input.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -18,8 +19,8 @@ OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _wo
                                           .personOut = _options.personOut,
                                           .unicodeCards = _options.unicodeCards,
                                           .players = _options.players});
-  if (!_world.GetScenes().IsRegistered(GameManager::kMenuScene)) {
-    _world.GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { _menuReached = true; });
+  if (!_world.GetScenes().IsRegistered(kMenuScene)) {
+    _world.GetScenes().Register(kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }
 }
 
@@ -28,7 +29,7 @@ void OfflineGame::StartGame() {
   _startedAt = _world.GetTime().time;
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  _world.GetScenes().LoadScene(kTableSceneName);
+  _world.GetScenes().LoadScene(kTableScene);
 }
 
 double OfflineGame::GameSeconds() const { return _world.GetTime().time - _startedAt; }

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "rules/GameConstatnts.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -51,7 +52,7 @@ void RecycleAvatars::OnBindViewHolder(Holder& holder, int i) {
       if (!tapped) return;
       world.GetPreferences().SetString(GameConstatnts::AvatarNameKey, tapped->Text());
       GameConstatnts::AvatarDebugName = tapped->Text();
-      world.GetScenes().LoadScene("Menu");
+      world.GetScenes().LoadScene(kMenuScene);
     });
   }
   engine::Debug::Log(name);

@@ -74,7 +74,8 @@ void TableWatcher::OnStart() {
 void SeatTurnRing::OnFrame() {
   if (!_table || !_ring) return;
   const bool lit = _table->IsGameStarted() && !_table->HasEnded() && _table->CardLogic() &&
-                   _table->CardLogic()->KingdomType != KingdomType::None && _table->PlayerTurn() == _seat;
+                   _table->CardLogic()->KingdomType != KingdomType::None &&
+                   _table->PlayerTurn() == _table->SeatAt(_seat);
   Show(_ring, lit);
 }
 
@@ -93,12 +94,13 @@ void GameSummary::Follow(const GameOrder* order) {
 
 void SeatTotal::OnFrame() {
   if (!_table || !_label) return;
+  const auto seat = static_cast<std::size_t>(_table->SeatAt(_seat));
   _summary.Follow(GameManager::GameOrder.get());
-  int total = _summary.Totals()[static_cast<std::size_t>(_seat) & 3u];
+  int total = _summary.Totals()[seat & 3u];
   // Until the contract is recorded its points are on the seat only.
   const auto& players = _table->Players();
-  if (!_table->HasEnded() && static_cast<std::size_t>(_seat) < players.size()) {
-    total += players[static_cast<std::size_t>(_seat)]->Score;
+  if (!_table->HasEnded() && seat < players.size()) {
+    total += players[seat]->Score;
   }
   if (!_written || total != _shown) {
     _written = true;

@@ -26,6 +26,7 @@
 #include "table/GameManager.h"
 #include "table/Player.h"
 #include "table/SFXManager.h"
+#include "table/SceneNames.h"
 #include "table/StaticAnchor.h"
 
 namespace trix {
@@ -294,7 +295,7 @@ void BuildResultsAndAssets(engine::Scene& scene, engine::SceneObject& canvas, Ta
   }();
   refs.sprites = kCardSprites;
   // The back key asks first (see the interface), then leaves for the menu.
-  refs.backScene = GameManager::kMenuScene;
+  refs.backScene = kMenuScene;
 }
 
 // Who plays the local seat: a person typing, the computer, or (by default) a person's taps.
@@ -330,7 +331,7 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
 }
 
 void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {
-  scenes.Register(kTableSceneName, [options](engine::Scene& scene) { BuildTableScene(scene, options); });
+  scenes.Register(kTableScene, [options](engine::Scene& scene) { BuildTableScene(scene, options); });
 }
 
 } // namespace trix

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/scene/SceneManager.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 
@@ -33,8 +34,6 @@ struct TableSceneOptions {
   // Who decides for each computer seat; null is the built-in heuristic. Not owned.
   std::array<ComputerPlayer*, 4> players{};
 };
-
-inline constexpr const char* kTableSceneName = "Main";
 
 void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options);
 // Registers "Main" with the builder above.

@@ -55,8 +55,8 @@ void HandView::OnFrame() {
   if (playable) {
     for (const TableCard* card : *playable) playableKey = playableKey * 31 + reinterpret_cast<std::uintptr_t>(card);
   }
-  // The deal hands the cards their data and seats.
-  std::size_t dealKey = cards.size();
+  // The deal hands the cards their data and seats; online the server gives the local seat.
+  std::size_t dealKey = cards.size() * 31 + static_cast<std::size_t>(_table->LocalSeat());
   for (const TableCard* card : cards) {
     const CardData* data = card ? card->Data : nullptr;
     dealKey = dealKey * 31 + reinterpret_cast<std::uintptr_t>(data);
@@ -85,7 +85,7 @@ void HandView::OnFrame() {
       if (faceTransform.LocalRotation() != turn) faceTransform.SetLocalRotation(turn);
       continue;
     }
-    if (card->Data->PlayerIndex != 0) continue;
+    if (card->Data->PlayerIndex != _table->LocalSeat()) continue;
     float lift = 0.0f;
     // Without a list every card of the hand may be played.
     if (localTurn && (!playable || std::find(playable->begin(), playable->end(), card) != playable->end())) {

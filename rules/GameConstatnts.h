@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/AvatarPreferences.h"
 #include "rules/HashFunction.h"
 #include "rules/KingdomType.h"
 
@@ -38,11 +39,11 @@ class GameConstatnts {
 
   // Preference keys.
   static constexpr std::string_view IsMusicEnabledKey = "IsMusicEnabled";
-  static constexpr std::string_view AvatarNameKey = "AvatarName";
-  static constexpr std::string_view AvatarIndexKey = "AvatarIndex";
+  static constexpr std::string_view AvatarNameKey = engine::avatar::kNameKey;
+  static constexpr std::string_view AvatarIndexKey = engine::avatar::kIndexKey;
 
   // The avatar of this run, in memory only.
-  static inline std::string AvatarDebugName = "Guest";
+  static inline std::string AvatarDebugName{engine::avatar::kDefaultName};
   static inline std::int32_t AvatarDebugIndex = 0;
 
   // The active sound-effect player and the long-lived host object; not owned.

@@ -28,6 +28,7 @@
 #include "rules/HeuristicPlayer.h"
 #include "rules/SeatView.h"
 #include "rules/TrixLogic.h"
+#include "table/SceneNames.h"
 
 namespace engine {
 class Animator;
@@ -46,7 +47,7 @@ class TableObserver;
 
 // The table scene's objects, handed to the controller by the scene builder.
 struct TableSceneReferences {
-  std::string backScene = "Brelm";
+  std::string backScene = kAvatarScene;
   engine::SceneObject* thrownCardsParent = nullptr;
   std::vector<TableCard*> cards;                // 52, seat blocks of 13
   std::vector<std::unique_ptr<Player>> players; // 4, list position = seat
@@ -90,7 +91,6 @@ class GameManager final : public engine::Component, public INetworkResponse {
 
   static constexpr const char* kTag = "GameManager";
   static constexpr int kCardsPerSeat = 13;
-  static constexpr const char* kMenuScene = "Menu";
 
   void SetSceneReferences(TableSceneReferences references);
   // Not owned; may be null.
@@ -194,6 +194,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   bool IsInputLocked() const { return _isInputLocked; }
   // The seat this device plays: 0 offline, the server's seat for it online.
   int LocalSeat() const { return _isNetwork ? _currentPlayer.PlayerIndex : 0; }
+  // The seat shown at a place of the table (0 the local one, then right, top, left): online
+  // the places turn with the local seat, as the match's players were ordered for this device.
+  int SeatAt(int place) const { return _isNetwork ? (LocalSeat() + place) % kMatchSeats : place; }
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {

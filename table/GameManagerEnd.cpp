@@ -10,6 +10,7 @@
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 #include "table/TableObserver.h"
 
 namespace trix {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Debug.h"
-#include "engine/core/Random.h"
 #include "engine/media/Animator.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Label.h"
@@ -34,11 +34,8 @@ void GameManager::StartNetworkTable() {
   _isGameStarted = true;
   const engine::Preferences& preferences = GetWorld().GetPreferences();
   Player& local = *_scene.players.front();
-  local.SetName(preferences.GetString(GameConstatnts::AvatarNameKey, "Guest"));
-  const int avatar = preferences.HasKey(GameConstatnts::AvatarIndexKey)
-                         ? preferences.GetInt(GameConstatnts::AvatarIndexKey, 0)
-                         : engine::Random::Range(0, 5);
-  local.SetImage(std::to_string(avatar));
+  local.SetName(engine::avatar::Name(preferences));
+  local.SetImage(std::to_string(engine::avatar::Index(preferences)));
   EnableDummyCardBacks(false);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "apps/common/ContractJson.h"
+
 namespace trix {
 
 namespace {
@@ -43,9 +45,13 @@ void BotReport::Tell(KingdomType kingdom, const std::vector<int>& scores) {
   for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
   std::ostringstream line;
   if (_format == Format::JsonLines) {
-    line << "{\"game\":1,\"contract\":" << _contracts << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
-         << ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":[" << List(scores, ",")
-         << "],\"seat\":" << _seat << "}";
+    line << cli::ContractJson({.game = 1,
+                               .contract = _contracts,
+                               .chooser = _chooser,
+                               .kingdom = kingdom,
+                               .deal = _deal,
+                               .scores = scores,
+                               .seat = _seat});
   } else {
     line << "contract " << _contracts << "/" << kContracts << ": " << ToString(kingdom) << " chosen by seat "
          << _chooser << ", deal " << _deal << ", scores " << List(scores, " ") << " (I am seat " << _seat << ")";
@@ -59,7 +65,7 @@ void BotReport::OnGameEnded() {
   _finished = true;
   const std::vector<int> totals(_totals.begin(), _totals.end());
   if (_format == Format::JsonLines) {
-    std::printf("{\"game\":1,\"totals\":[%s],\"seat\":%d}\n", List(totals, ",").c_str(), _seat);
+    std::puts(cli::TotalsJson(1, totals, _seat).c_str());
   } else {
     std::printf("match over: totals %s\n", List(totals, " ").c_str());
   }

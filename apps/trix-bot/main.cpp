@@ -17,6 +17,7 @@
 #include "ai/MakeComputerPlayer.h"
 #include "apps/common/CommandLine.h"
 #include "apps/trix-bot/BotReport.h"
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneManager.h"
@@ -32,6 +33,7 @@
 #include "presentation/TableScene.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 
 namespace {
 
@@ -435,7 +437,7 @@ int main(int argc, char** argv) {
   RunPreferences preferencesFile;
   engine::World world;
   world.SetPreferences(std::make_unique<engine::Preferences>(preferencesFile.File()));
-  const int avatar = options.avatar.value_or(engine::Random::Range(0, 5));
+  const int avatar = options.avatar.value_or(engine::avatar::DrawIndex());
   world.GetPreferences().SetString(trix::GameConstatnts::AvatarNameKey, options.name);
   world.GetPreferences().SetInt(trix::GameConstatnts::AvatarIndexKey, avatar);
   trix::GameConstatnts::AvatarDebugName = options.name;
@@ -465,7 +467,7 @@ int main(int argc, char** argv) {
   trix::RegisterTableScene(
       scenes,
       {.computerStandsIn = true, .standInThinkSeconds = options.think, .observer = &bot.Report(), .players = players});
-  scenes.Register(trix::StartScreenTrix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
+  scenes.Register(trix::kMenuScene, [&bot](engine::Scene&) { bot.OnMenu(); });
   scenes.Register("BotEntry",
                   [&bot](engine::Scene& scene) { scene.CreateObject("Entry").AddComponent<trix::StartScreenTrix>(); });
   scenes.LoadScene("BotEntry");

@@ -7,15 +7,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ai/MakeComputerPlayer.h"
 #include "apps/common/CommandLine.h"
+#include "apps/common/ContractJson.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Random.h"
 #include "engine/scene/World.h"
@@ -101,17 +102,17 @@ class JsonLines final : public trix::TableObserver {
   }
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override {
     Record(kingdom);
-    std::ostringstream line;
-    line << "{\"game\":" << _game << ",\"contract\":" << _contract << ",\"chooser\":" << _chooser << ",\"kingdom\":\""
-         << trix::ToString(kingdom) << "\",\"deal\":" << _deal << ",\"scores\":" << List(scores) << "}";
-    std::puts(line.str().c_str());
+    std::puts(trix::cli::ContractJson({.game = _game,
+                                       .contract = _contract,
+                                       .chooser = _chooser,
+                                       .kingdom = kingdom,
+                                       .deal = _deal,
+                                       .scores = scores,
+                                       .seat = std::nullopt})
+                  .c_str());
     for (std::size_t s = 0; s < scores.size() && s < _totals.size(); ++s) _totals[s] += scores[s];
   }
-  void EndGame() {
-    std::ostringstream line;
-    line << "{\"game\":" << _game << ",\"totals\":" << List(std::vector<int>(_totals.begin(), _totals.end())) << "}";
-    std::puts(line.str().c_str());
-  }
+  void EndGame() { std::puts(trix::cli::TotalsJson(_game, _totals).c_str()); }
   int Contracts() const { return _contract; }
   // Every round chosen by one seat, each of the five contracts once.
   bool EveryContractOncePerRound() const {
@@ -138,13 +139,6 @@ class JsonLines final : public trix::TableObserver {
     std::set<trix::KingdomType> kingdoms;
     std::set<int> choosers;
   };
-  static std::string List(const std::vector<int>& values) {
-    std::ostringstream text;
-    text << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) text << (i ? "," : "") << values[i];
-    text << ']';
-    return text.str();
-  }
   int _game = 0;
   int _contract = 0;
   int _chooser = -1;
@@ -187,9 +181,7 @@ class TextAndCheck final : public trix::TableObserver {
   JsonLines _check;
 };
 
-} // namespace
-
-int RunPlayCommand(int argc, char** argv) {
+struct PlayOptions {
   long long games = 1;
   std::uint64_t seed = 0;
   bool seedGiven = false;
@@ -198,6 +190,10 @@ int RunPlayCommand(int argc, char** argv) {
   bool log = false;
   std::array<std::string, 4> players{"heuristic", "heuristic", "heuristic", "heuristic"};
   double thinkMs = 50.0;
+};
+
+// An exit status when the command must end now (help, a bad option).
+std::optional<int> ReadOptions(int argc, char** argv, PlayOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view name, std::string_view& out) {
@@ -208,81 +204,103 @@ int RunPlayCommand(int argc, char** argv) {
       PrintHelp();
       return 0;
     } else if (arg == "--fast") {
-      fast = true;
+      options.fast = true;
     } else if (arg == "--log") {
-      log = true;
+      options.log = true;
     } else if (IsOption(arg, "--games")) {
       if (!value("--games", text)) return BadOption("--games needs a number");
-      if (!ParseNumber(text, games) || games < 1)
+      if (!ParseNumber(text, options.games) || options.games < 1)
         return BadOption(Quoted("--games must be a whole number of 1 or more, not ", text));
     } else if (IsOption(arg, "--seed")) {
       if (!value("--seed", text)) return BadOption("--seed needs a number");
-      if (!ParseNumber(text, seed)) return BadOption(Quoted("--seed must be a whole number of 0 or more, not ", text));
-      seedGiven = true;
+      if (!ParseNumber(text, options.seed))
+        return BadOption(Quoted("--seed must be a whole number of 0 or more, not ", text));
+      options.seedGiven = true;
     } else if (IsOption(arg, "--players")) {
       if (!value("--players", text))
         return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
-      if (!ParsePlayers(text, players))
+      if (!ParsePlayers(text, options.players))
         return BadOption(
             Quoted("--players needs four names from strong and heuristic separated by commas, not ", text));
     } else if (IsOption(arg, "--think-ms")) {
       if (!value("--think-ms", text)) return BadOption("--think-ms needs a number");
-      if (!ParseNumber(text, thinkMs) || !(thinkMs > 0.0) || thinkMs > 60000.0)
+      if (!ParseNumber(text, options.thinkMs) || !(options.thinkMs > 0.0) || options.thinkMs > 60000.0)
         return BadOption(Quoted("--think-ms must be a number above 0 and at most 60000, not ", text));
     } else if (arg == "--format=jsonl") {
-      jsonl = true;
+      options.jsonl = true;
     } else if (arg == "--format=text") {
-      jsonl = false;
+      options.jsonl = false;
     } else if (arg.starts_with("--format")) {
       return BadOption(Quoted("unknown format ", arg) + " (use --format=text or --format=jsonl)");
     } else {
       return BadOption(Quoted("unknown option ", arg));
     }
   }
-  if (!seedGiven) seed = std::random_device{}();
-  engine::Random::InitState(seed);
-  if (!log) engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  return std::nullopt;
+}
 
-  // The strong players draw from their own generators, seeded from the run's seed.
-  std::array<std::unique_ptr<trix::ComputerPlayer>, 4> seatPlayers;
+// The players of the seats that are not the table's own; they draw from their own
+// generators, seeded from the run's seed.
+struct SeatPlayers {
+  std::array<std::unique_ptr<trix::ComputerPlayer>, 4> owned;
   std::array<trix::ComputerPlayer*, 4> seats{};
-  for (std::size_t s = 0; s < seats.size(); ++s) {
-    if (players[s] == "heuristic") continue; // the table's own
-    seatPlayers[s] = trix::ai::MakeComputerPlayer(players[s], thinkMs, seed * 4 + s);
-    seats[s] = seatPlayers[s].get();
-  }
+};
 
+SeatPlayers MakeSeatPlayers(const PlayOptions& options) {
+  SeatPlayers players;
+  for (std::size_t s = 0; s < players.seats.size(); ++s) {
+    if (options.players[s] == "heuristic") continue; // the table's own
+    players.owned[s] = trix::ai::MakeComputerPlayer(options.players[s], options.thinkMs, options.seed * 4 + s);
+    players.seats[s] = players.owned[s].get();
+  }
+  return players;
+}
+
+// Plays the games; 1 at the first that does not finish with every contract once a round.
+int PlayGames(const PlayOptions& options, const std::array<trix::ComputerPlayer*, 4>& seats) {
   JsonLines json;
   TextAndCheck text;
-  trix::TableObserver* observer = jsonl ? static_cast<trix::TableObserver*>(&json) : &text;
-  if (!jsonl) std::printf("trix-sim play: %lld game(s), seed %llu\n", games, static_cast<unsigned long long>(seed));
-
+  trix::TableObserver* observer = options.jsonl ? static_cast<trix::TableObserver*>(&json) : &text;
   const bool progress = isatty(STDERR_FILENO) != 0;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  trix::OfflineGame table(world, {.fast = options.fast, .observer = observer, .players = seats});
   int status = 0;
-  {
-    engine::World world(std::make_unique<engine::ManualClock>());
-    trix::OfflineGame table(world, {.fast = fast, .observer = observer, .players = seats});
-    for (long long game = 1; game <= games; ++game) {
-      if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, games);
-      json.BeginGame(static_cast<int>(game));
-      if (!jsonl) text.BeginGame(static_cast<int>(game));
-      table.StartGame();
-      const bool finished = table.RunToMenu(kMaxGameSeconds);
-      const int contracts = jsonl ? json.Contracts() : text.Contracts();
-      const bool complete = jsonl ? json.EveryContractOncePerRound() : text.EveryContractOncePerRound();
-      if (jsonl) json.EndGame();
-      if (!finished || contracts != kContractsPerGame || !complete) {
-        std::fprintf(stderr,
-                     "%strix-sim play: game %lld did not finish correctly (%d contracts%s); rerun with --log "
-                     "--seed %llu to see the table's log\n",
-                     progress ? "\n" : "", game, contracts, finished ? "" : ", the table stopped moving",
-                     static_cast<unsigned long long>(seed));
-        status = 1;
-        break;
-      }
+  for (long long game = 1; game <= options.games; ++game) {
+    if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, options.games);
+    json.BeginGame(static_cast<int>(game));
+    if (!options.jsonl) text.BeginGame(static_cast<int>(game));
+    table.StartGame();
+    const bool finished = table.RunToMenu(kMaxGameSeconds);
+    const int contracts = options.jsonl ? json.Contracts() : text.Contracts();
+    const bool complete = options.jsonl ? json.EveryContractOncePerRound() : text.EveryContractOncePerRound();
+    if (options.jsonl) json.EndGame();
+    if (!finished || contracts != kContractsPerGame || !complete) {
+      std::fprintf(stderr,
+                   "%strix-sim play: game %lld did not finish correctly (%d contracts%s); rerun with --log "
+                   "--seed %llu to see the table's log\n",
+                   progress ? "\n" : "", game, contracts, finished ? "" : ", the table stopped moving",
+                   static_cast<unsigned long long>(options.seed));
+      status = 1;
+      break;
     }
-    if (progress) std::fputs("\n", stderr);
   }
+  if (progress) std::fputs("\n", stderr);
+  return status;
+}
+
+} // namespace
+
+int RunPlayCommand(int argc, char** argv) {
+  PlayOptions options;
+  if (const auto exit = ReadOptions(argc, argv, options)) return *exit;
+  if (!options.seedGiven) options.seed = std::random_device{}();
+  engine::Random::InitState(options.seed);
+  if (!options.log) engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  const SeatPlayers players = MakeSeatPlayers(options);
+  if (!options.jsonl)
+    std::printf("trix-sim play: %lld game(s), seed %llu\n", options.games,
+                static_cast<unsigned long long>(options.seed));
+  const int status = PlayGames(options, players.seats);
   engine::Debug::SetSink({});
   return status;
 }

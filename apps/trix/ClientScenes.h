@@ -8,6 +8,7 @@
 namespace trix {
 
 class ComputerPlayer;
+class TableObserver;
 
 struct ClientSceneOptions {
   // The local seat played by the computer (screenshots, demonstrations).
@@ -15,6 +16,8 @@ struct ClientSceneOptions {
   double standInThinkSeconds = 0.0;
   // Who decides for each computer seat; null is the built-in heuristic. Not owned.
   std::array<ComputerPlayer*, 4> players{};
+  // Hears every contract at the table (the browser's page reports the scores); not owned.
+  TableObserver* observer = nullptr;
 };
 
 void RegisterClientScenes(engine::World& world, const ClientSceneOptions& options);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/common/CommandLine.h"
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainLoop.h"
 #include "engine/core/Preferences.h"
@@ -201,10 +202,8 @@ class RoomsSession {
  private:
   std::string Where() const { return _options.host + ":" + std::to_string(_options.port); }
   std::string Entry() const {
-    const std::string name = _options.name ? *_options.name : _preferences.GetString("AvatarName", "Guest");
-    const int index =
-        _preferences.HasKey("AvatarIndex") ? _preferences.GetInt("AvatarIndex", 0) : engine::Random::Range(0, 5);
-    return name + "," + std::to_string(index) + ",";
+    const std::string name = _options.name ? *_options.name : engine::avatar::Name(_preferences);
+    return name + "," + std::to_string(engine::avatar::Index(_preferences)) + ",";
   }
 
   void Request() {
@@ -222,8 +221,7 @@ class RoomsSession {
       _api.FindGameRooms({}, {}, [this](const std::vector<Corvane::SpawnedGameNetwork>& games) { List(games); });
     } else if (c == "create") {
       // The room's name is its roster, the creator first.
-      const int index =
-          _preferences.HasKey("AvatarIndex") ? _preferences.GetInt("AvatarIndex", 0) : engine::Random::Range(0, 5);
+      const int index = engine::avatar::Index(_preferences);
       _api.CreateGameRoom(_options.argument + "," + std::to_string(index) + ",", _options.players, _options.password,
                           created, createFailed);
     } else if (c == "join") {

@@ -18,6 +18,7 @@
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 
 namespace trix {
 namespace {
@@ -30,7 +31,7 @@ GameManager* Table(engine::World& world) {
 void OpenOfflineTable(engine::World& world) {
   GameConstatnts::IsNetwork = false;
   GameManager::InitializeGameOrder();
-  world.GetScenes().LoadScene(kTableSceneName);
+  world.GetScenes().LoadScene(trix::kTableScene);
 }
 
 } // namespace
@@ -88,7 +89,7 @@ std::vector<Shot> ClientShots() {
       0.8));
   shots.push_back(TableShot(
       "Main_Results", [](GameManager& t) { return t.HasEnded(); }, 1.5));
-  shots.push_back({"Main", [](engine::World& world, engine::sdl::Backend& backend) {
+  shots.push_back({trix::kTableScene, [](engine::World& world, engine::sdl::Backend& backend) {
                      OpenOfflineTable(world);
                      // Mid-trick at the local seat's turn, its playable cards lit.
                      const bool ready = StepUntil(
@@ -121,7 +122,7 @@ std::vector<Shot> ClientShots() {
                      Corvane::WindowUtils::OpenLoadingDialog(world, OnlineSession::kReconnectingText);
                      StepUntil(
                          world, backend, [] { return false; }, 0.8);
-                     return ready && world.GetScenes().GetSceneByName(Corvane::kLoadingDialogScene) != nullptr;
+                     return ready && world.GetScenes().GetSceneByName(trix::kLoadingDialogScene) != nullptr;
                    }});
   shots.push_back({"Main_SeatAway", [midTrick](engine::World& world, engine::sdl::Backend& backend) {
                      const bool ready = midTrick(world, backend);
@@ -145,17 +146,18 @@ std::vector<Shot> ClientShots() {
                   return window.empty() || world.GetScenes().GetSceneByName(window) != nullptr;
                 }};
   };
-  shots.push_back(screen("Splash", "Splash", 1.0));
-  shots.push_back(screen("Splash_King", "Splash", 4.0));
-  shots.push_back(screen("Menu", "Menu", 0.5));
-  shots.push_back(screen("Brelm", "Brelm", 0.5));
-  shots.push_back(screen("GameClient_AlertDialog", "Menu", 0.5, "GameClient_AlertDialog", [](engine::World& world) {
+  using trix::kMenuScene;
+  shots.push_back(screen(trix::kSplashScene, trix::kSplashScene, 1.0));
+  shots.push_back(screen("Splash_King", trix::kSplashScene, 4.0));
+  shots.push_back(screen(kMenuScene, kMenuScene, 0.5));
+  shots.push_back(screen(trix::kAvatarScene, trix::kAvatarScene, 0.5));
+  shots.push_back(screen(trix::kAlertDialogScene, kMenuScene, 0.5, trix::kAlertDialogScene, [](engine::World& world) {
     Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "Could not connect to master server.");
   }));
-  shots.push_back(screen("GameClient_LoadingDialog", "Menu", 0.5, "GameClient_LoadingDialog", [](engine::World& world) {
-    Corvane::WindowUtils::OpenLoadingDialog(world, "Connecting to master server...");
-  }));
-  shots.push_back(screen("HouseAd", "Menu", 0.5, "HouseAd"));
+  shots.push_back(screen(
+      trix::kLoadingDialogScene, kMenuScene, 0.5, trix::kLoadingDialogScene,
+      [](engine::World& world) { Corvane::WindowUtils::OpenLoadingDialog(world, "Connecting to master server..."); }));
+  shots.push_back(screen(trix::kHouseAdScene, kMenuScene, 0.5, trix::kHouseAdScene));
   return shots;
 }
 

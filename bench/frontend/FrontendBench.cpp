@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UiLayout.h"
 #include "frontend/ClientScenes.h"
+#include "table/SceneNames.h"
 
 namespace {
 

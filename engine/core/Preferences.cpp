@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 Preferences::Preferences(fs::path file) : _file(std::move(file)) { Load(); }
 
+Preferences::Preferences(std::unique_ptr<PreferencesStore> store) : _store(std::move(store)) { Load(); }
+
 fs::path Preferences::DefaultPath(std::string_view program) {
   fs::path base;
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -30,10 +32,18 @@ fs::path Preferences::DefaultPath(std::string_view program) {
 }
 
 void Preferences::Load() {
-  std::error_code error;
-  if (!fs::exists(_file, error)) return;
+  std::optional<std::string> stored;
+  if (_store) {
+    stored = _store->Read();
+    if (!stored) return;
+  } else {
+    std::error_code error;
+    if (!fs::exists(_file, error)) return;
+  }
+  const std::string name = _store ? _store->Name() : _file.string();
   try {
-    const toml::value data = toml::parse(_file.string());
+    std::istringstream in(stored.value_or(std::string()));
+    const toml::value data = _store ? toml::parse(in, name) : toml::parse(name);
     for (const auto& [key, value] : data.as_table()) {
       if (value.is_integer()) {
         _values[key] = value.as_integer();
@@ -46,7 +56,7 @@ void Preferences::Load() {
     _values.clear();
     std::string reason = failure.what();
     std::size_t end = reason.find('\n');
-    Debug::LogError("The preferences file " + _file.string() + " is damaged and was ignored (" + reason.substr(0, end) +
+    Debug::LogError("The preferences file " + name + " is damaged and was ignored (" + reason.substr(0, end) +
                     "); it will be replaced at the next change");
   }
 }
@@ -98,12 +108,20 @@ bool Preferences::Save() const {
   }
   std::ostringstream text;
   text << toml::value(std::move(table));
+  if (_store) {
+    if (_store->Write(text.str())) return true;
+    Debug::LogError("The preferences could not be written to " + _store->Name() +
+                    "; the values stay for this session only");
+    return false;
+  }
+  return WriteFile(text.str());
+}
 
+bool Preferences::WriteFile(const std::string& bytes) const {
   std::error_code error;
   fs::create_directories(_file.parent_path(), error);
   fs::path temporary = _file;
   temporary += ".tmp" + std::to_string(::getpid());
-  const std::string bytes = text.str();
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
                  ::fsync(::fileno(out)) == 0;

@@ -13,21 +13,39 @@
 // The file is TOML: a table of integers and strings. A damaged or unreadable file is reported
 // once (one error line) and treated as empty; the next change replaces it. A failed write is
 // reported with an error line and the values stay in memory.
+//
+// A program without a file system of its own (the browser) gives a PreferencesStore
+// instead of a path: the same TOML text is read from it once and written to it at every change.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace engine {
 
+// Where the preferences' text lives when it is not a file.
+class PreferencesStore {
+ public:
+  virtual ~PreferencesStore() = default;
+  // Named in error lines.
+  virtual std::string Name() const = 0;
+  // Absent when nothing was stored yet.
+  virtual std::optional<std::string> Read() const = 0;
+  virtual bool Write(const std::string& text) = 0;
+};
+
 class Preferences {
  public:
   explicit Preferences(std::filesystem::path file);
+  explicit Preferences(std::unique_ptr<PreferencesStore> store);
 
   static std::filesystem::path DefaultPath(std::string_view program = "trix");
+  // Empty with a store.
   const std::filesystem::path& File() const { return _file; }
 
   int GetInt(std::string_view key, int defaultValue) const;
@@ -44,8 +62,10 @@ class Preferences {
 
  private:
   void Load();
+  bool WriteFile(const std::string& bytes) const;
 
   std::filesystem::path _file;
+  std::unique_ptr<PreferencesStore> _store;
   std::map<std::string, std::variant<std::int64_t, std::string>, std::less<>> _values;
 };
 

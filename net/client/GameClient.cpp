@@ -1,7 +1,7 @@
 #include "net/client/GameClient.h"
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "net/client/ClientAPI.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/core/PlayerAdmission.h"
@@ -19,11 +19,7 @@ GameClient::GameClient(std::unique_ptr<NetworkClient> networkClient, std::string
 
 std::string GameClient::AvatarEntry() const {
   const engine::Preferences* preferences = _clientApi.GetPreferences();
-  const std::string name = preferences ? preferences->GetString("AvatarName", "Guest") : "Guest";
-  // A missing index is drawn anew every time.
-  const int index = preferences && preferences->HasKey("AvatarIndex") ? preferences->GetInt("AvatarIndex", 0)
-                                                                      : engine::Random::Range(0, 5);
-  return name + "," + std::to_string(index) + ",";
+  return engine::avatar::Name(preferences) + "," + std::to_string(engine::avatar::Index(preferences)) + ",";
 }
 
 void GameClient::OnConnected() {

@@ -13,9 +13,10 @@
 namespace Corvane {
 
 struct HttpRequest {
-  std::string method; // "GET"
-  std::string target; // "/metrics?x=1", as sent
-  std::string remoteAddress;
+  std::string method{}; // "GET"
+  std::string target{}; // "/metrics?x=1", as sent
+  std::string remoteAddress{};
+  std::string ifNoneMatch{}; // the If-None-Match header, empty when absent
 
   // The target without its query.
   std::string Path() const;

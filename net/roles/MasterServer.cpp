@@ -1,5 +1,8 @@
 #include "net/roles/MasterServer.h"
 
+#include <memory>
+
+#include "net/http/StaticFiles.h"
 #include "net/transport/NetworkSettings.h"
 
 namespace Corvane {
@@ -12,6 +15,11 @@ void MasterServer::Start() {
   RoleServer::Start();
   webGLServer.SetSendQueueLimit(static_cast<std::size_t>(settings.webSocketSendQueueFrames),
                                 static_cast<std::size_t>(settings.webSocketSendQueueBytes));
+  if (!settings.webRoot.empty()) {
+    auto files = std::make_shared<StaticFiles>(settings.webRoot);
+    HttpRoutes().SetFallback([files](const HttpRequest& request) { return files->Serve(request); });
+    Log(LogLevel::Verbose, "Serving the web page from " + settings.webRoot);
+  }
   webGLHostId = ListenForBrowsers(webGLServer, settings.ip, settings.port);
   NetworkSettings::ConfigureServer(Server(), settings.MaxConnections());
   if (!ListenForClients(settings.ip, settings.port) || !ListenFailure().empty()) return;

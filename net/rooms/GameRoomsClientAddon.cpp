@@ -1,7 +1,7 @@
 #include "net/rooms/GameRoomsClientAddon.h"
 
+#include "engine/core/AvatarPreferences.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "net/core/BaseNetworkClient.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/rooms/GameRoomsMessages.h"
@@ -91,10 +91,8 @@ void GameRoomsClientAddon::JoinGameRoom(int id, const std::string& password, Add
   RequestJoinGameRoomMessage request;
   request.id = id;
   request.password = password;
-  request.PlayerName = preferences ? preferences->GetString("AvatarName", "Guest") : "Guest";
-  // A missing index is drawn anew every time.
-  request.AvatarIndex = preferences && preferences->HasKey("AvatarIndex") ? preferences->GetInt("AvatarIndex", 0)
-                                                                          : engine::Random::Range(0, 5);
+  request.PlayerName = engine::avatar::Name(preferences);
+  request.AvatarIndex = engine::avatar::Index(preferences);
   Send(P::RequestJoinGameRoom, request);
 }
 

@@ -13,6 +13,7 @@ void MasterServerSettings::Read(ConfigFile& file) {
   log.Read(file);
   operations.Read(file);
   file.ReadPath("databasePath", databasePath);
+  file.ReadPath("webRoot", webRoot);
   file.Read("databaseUrl", databaseUrl);
   file.ReadPath("databasePasswordFile", databasePasswordFile);
   file.Read("databaseConnections", databaseConnections, 1, 64);

@@ -24,6 +24,7 @@ struct MasterServerSettings {
   std::string databaseUrl;
   std::string databasePasswordFile;   // its password on the first line; empty: PGPASSWORD or ~/.pgpass
   int databaseConnections = 4;        // connections to it, one worker thread each
+  std::string webRoot;                // folder of the web page's files; empty: no page is served
   int hashWorkers = 2;                // threads deriving password hashes; 0: on the main loop
   int authRequestsPerMinute = 1200;   // logins and registrations per remote address; 0: no limit
   int authBurst = 40;                 // what one address may send at once before that rate applies

@@ -15,6 +15,4 @@ std::unique_ptr<NetworkClient> NetworkSettings::CreateNetworkClient(int numPlaye
   return client;
 }
 
-void NetworkSettings::ConfigureServer(NetworkServer& server, int numPlayers) { server.Configure(Config(numPlayers)); }
-
 } // namespace Corvane

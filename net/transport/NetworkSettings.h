@@ -16,8 +16,8 @@ class NetworkSettings {
   static ConnectionConfig Config(int numPlayers);
   // A new client connection of that shape; every caller of the system passes 8.
   static std::unique_ptr<NetworkClient> CreateNetworkClient(int numPlayers, NetworkLoop& loop = NetworkLoop::Default());
-  // Applies to the server's next Listen.
-  static void ConfigureServer(NetworkServer& server, int numPlayers);
+  // Applies to the server's next Listen. Inline, so the clients' half links no server.
+  static void ConfigureServer(NetworkServer& server, int numPlayers) { server.Configure(Config(numPlayers)); }
 };
 
 } // namespace Corvane

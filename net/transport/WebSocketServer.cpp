@@ -130,7 +130,8 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
   // A plain request (metrics, health, files): one answer, then the socket closes.
   void AnswerHttp(std::function<void()> onSettled) {
     const auto& request = _request->get();
-    HttpRequest asked{std::string(request.method_string()), std::string(request.target()), _address};
+    HttpRequest asked{std::string(request.method_string()), std::string(request.target()), _address,
+                      std::string(request[http::field::if_none_match])};
     HttpResponse answer = _http ? _http(asked) : HttpResponse::Text(404, "not found");
     WriteHttp(std::move(answer), request.method() == http::verb::head, std::move(onSettled));
   }
@@ -156,7 +157,7 @@ class WebSocketConnection final : public NetworkConnection, public std::enable_s
     response->version(11);
     response->result(static_cast<unsigned>(answer.status));
     response->set(http::field::server, "trix");
-    response->set(http::field::content_type, answer.contentType);
+    if (!answer.contentType.empty()) response->set(http::field::content_type, answer.contentType);
     response->set(http::field::connection, "close");
     response->set(http::field::cache_control, "no-store");
     for (const auto& [name, value] : answer.headers) response->set(name, value);

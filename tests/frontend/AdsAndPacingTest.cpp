@@ -13,6 +13,7 @@
 #include "frontend/HouseAdService.h"
 #include "frontend/PerformanceManager.h"
 #include "presentation/CircularView.h"
+#include "table/SceneNames.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {

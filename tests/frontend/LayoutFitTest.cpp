@@ -13,6 +13,7 @@
 #include "frontend/HouseAdService.h"
 #include "frontend/LobbyScreen.h"
 #include "frontend/OnlineScenes.h"
+#include "table/SceneNames.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {
@@ -93,9 +94,9 @@ TEST_P(LayoutFitTest, EveryScreenFitsTheWindow) {
   Check("menu with the banner");
   Show(kAvatarScene);
   Check("avatar choice");
-  Show(kMenuScene, Corvane::kAlertDialogScene);
+  Show(kMenuScene, trix::kAlertDialogScene);
   Check("alert");
-  Show(kMenuScene, Corvane::kLoadingDialogScene);
+  Show(kMenuScene, trix::kLoadingDialogScene);
   Check("loading");
   Show(kMenuScene, kHouseAdScene);
   Check("house advert");
@@ -110,7 +111,7 @@ TEST_P(LayoutFitTest, EveryOnlineScreenFitsTheWindow) {
   }
   // The lobby with rooms of long names and full seats, and its windows over it.
   for (const char* window : {static_cast<const char*>(nullptr), "GameClient_ChatDialog",
-                             "GameClient_GamePasswordDialog", Corvane::kLoadingDialogScene}) {
+                             "GameClient_GamePasswordDialog", trix::kLoadingDialogScene}) {
     Show("Lobby", window);
     std::vector<Corvane::SpawnedGameNetwork> rooms(3);
     const std::pair<const char*, int> named[] = {

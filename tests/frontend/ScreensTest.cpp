@@ -11,6 +11,7 @@
 #include "frontend/Splash.h"
 #include "presentation/CircularView.h"
 #include "presentation/CircularViewManager.h"
+#include "table/SceneNames.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {

@@ -4,6 +4,7 @@
 
 #include "presentation/OfflineGame.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {

@@ -4,6 +4,7 @@
 #include "engine/ui/Label.h"
 #include "frontend/Dialogs.h"
 #include "frontend/WindowManager.h"
+#include "table/SceneNames.h"
 #include "tests/frontend/FrontendFixture.h"
 
 namespace trix::testing {
@@ -38,57 +39,57 @@ TEST_F(WindowManagerTest, OneManagerOnAKeptObject) {
 
 TEST_F(WindowManagerTest, OpeningThenClosingInTheSameFrameClosesOnceTheWindowExists) {
   bool loaded = false;
-  Windows().OpenWindow(Corvane::kLoadingDialogScene, [&] { loaded = true; });
-  Windows().CloseWindow(Corvane::kLoadingDialogScene);
+  Windows().OpenWindow(trix::kLoadingDialogScene, [&] { loaded = true; });
+  Windows().CloseWindow(trix::kLoadingDialogScene);
   Frames(5);
   EXPECT_TRUE(loaded);
-  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+  EXPECT_EQ(Loaded(trix::kLoadingDialogScene), 0);
   EXPECT_TRUE(Windows().PendingUnloads().empty());
 }
 
 TEST_F(WindowManagerTest, ClosingTwiceWhileOpenStartsTwoUnloadsInOneFrame) {
-  Windows().OpenWindow(Corvane::kLoadingDialogScene, [] {});
-  Windows().OpenWindow(Corvane::kLoadingDialogScene, [] {});
+  Windows().OpenWindow(trix::kLoadingDialogScene, [] {});
+  Windows().OpenWindow(trix::kLoadingDialogScene, [] {});
   Frames(3);
-  ASSERT_EQ(Loaded(Corvane::kLoadingDialogScene), 2);
-  Windows().CloseWindow(Corvane::kLoadingDialogScene);
-  Windows().CloseWindow(Corvane::kLoadingDialogScene);
+  ASSERT_EQ(Loaded(trix::kLoadingDialogScene), 2);
+  Windows().CloseWindow(trix::kLoadingDialogScene);
+  Windows().CloseWindow(trix::kLoadingDialogScene);
   Frame();
   EXPECT_TRUE(Windows().PendingUnloads().empty());
   Frames(3);
-  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+  EXPECT_EQ(Loaded(trix::kLoadingDialogScene), 0);
 }
 
 TEST_F(WindowManagerTest, ACloseForAWindowNeverOpenedWaitsAndClosesTheFirstOneLater) {
-  Windows().CloseWindow(Corvane::kAlertDialogScene);
+  Windows().CloseWindow(trix::kAlertDialogScene);
   Frames(10);
-  EXPECT_EQ(Windows().PendingUnloads(), std::vector<std::string>{Corvane::kAlertDialogScene});
-  Windows().OpenWindow(Corvane::kAlertDialogScene, [] {});
+  EXPECT_EQ(Windows().PendingUnloads(), std::vector<std::string>{trix::kAlertDialogScene});
+  Windows().OpenWindow(trix::kAlertDialogScene, [] {});
   Frames(5);
-  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 0);
+  EXPECT_EQ(Loaded(trix::kAlertDialogScene), 0);
   EXPECT_TRUE(Windows().PendingUnloads().empty());
 }
 
 TEST_F(WindowManagerTest, AlertShowsItsTextAndItsButtonClosesIt) {
   Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "Could not connect to master server.");
   Frames(3);
-  ASSERT_EQ(Loaded(Corvane::kAlertDialogScene), 1);
+  ASSERT_EQ(Loaded(trix::kAlertDialogScene), 1);
   auto* dialog = Find("AlertDialog")->GetComponent<Corvane::AlertDialog>();
   EXPECT_EQ(dialog->titleText->Text(), "ERROR");
   EXPECT_EQ(dialog->messageText->Text(), "Could not connect to master server.");
   // The press lands on the window's button, not on what lies behind.
   Tap("CloseButton");
   Frames(3);
-  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 0);
+  EXPECT_EQ(Loaded(trix::kAlertDialogScene), 0);
 }
 
 TEST_F(WindowManagerTest, LoadingWindowShowsItsTextAndAReplacingScreenRemovesIt) {
   Corvane::WindowUtils::OpenLoadingDialog(world, "Entering as guest...");
   Frames(3);
-  ASSERT_EQ(Loaded(Corvane::kLoadingDialogScene), 1);
+  ASSERT_EQ(Loaded(trix::kLoadingDialogScene), 1);
   EXPECT_EQ(Find("LoadingDialog")->GetComponent<Corvane::LoadingDialog>()->messageText->Text(), "Entering as guest...");
   world.GetScenes().LoadScene("Screen");
-  EXPECT_EQ(Loaded(Corvane::kLoadingDialogScene), 0);
+  EXPECT_EQ(Loaded(trix::kLoadingDialogScene), 0);
   // The manager's host survives the screen change.
   EXPECT_NE(Find("WindowManager"), nullptr);
 }
@@ -97,7 +98,7 @@ TEST_F(WindowManagerTest, AWindowWithoutItsObjectStaysOpenWithoutText) {
   world.GetScenes().Register("GameClient_AlertDialog", [](engine::Scene& scene) { scene.CreateObject("Other"); });
   Corvane::WindowUtils::OpenAlertDialog(world, "ERROR", "x");
   Frames(3);
-  EXPECT_EQ(Loaded(Corvane::kAlertDialogScene), 1);
+  EXPECT_EQ(Loaded(trix::kAlertDialogScene), 1);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/net/roles/processes/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace Corvane::testing {
 

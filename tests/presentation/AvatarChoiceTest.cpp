@@ -92,7 +92,9 @@ TEST_F(AvatarChoiceTest, TheTypedNameUnlessItIsBlank) {
     std::string typed;
     std::string stored;
   };
-  const Case cases[] = {{"Sam", "Sam"}, {"   ", "Nour"}, {" \t", "Nour"}, {"", "Nour"}, {" Al ", " Al "}};
+  // A no-break space is as blank here as in the account fields.
+  const Case cases[] = {{"Sam", "Sam"}, {"   ", "Nour"},  {" \t", "Nour"},
+                        {"", "Nour"},   {" Al ", " Al "}, {"\xC2\xA0", "Nour"}};
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.typed + "'");
     Circular made = MakeCircular(10, 5, 10);

@@ -23,6 +23,7 @@
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
+#include "table/SceneNames.h"
 #include "table/TableCard.h"
 #include "tests/sdl/ScreenClick.h"
 #include "tests/sdl/VirtualDisplay.h"
@@ -40,7 +41,7 @@ class MousePlayer {
  public:
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++frames;
-    if (world.GetScenes().GetActiveScene().Name() == GameManager::kMenuScene && tablesSeen > 0) {
+    if (world.GetScenes().GetActiveScene().Name() == trix::kMenuScene && tablesSeen > 0) {
       reachedMenu = true;
       world.GetLoop().Quit(0);
       return;

@@ -23,18 +23,11 @@
 #include "services/chat/ChatServerAddon.h"
 #include "services/properties/DatabaseClientAddon.h"
 #include "services/properties/DatabaseMasterServerAddon.h"
+#include "tests/support/PollUntil.h"
 
 namespace trix::test {
 
-// Polls until done() or about five seconds have passed; returns done().
-inline bool PollUntil(Corvane::NetworkLoop& loop, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    loop.Poll(0.01);
-  }
-  return true;
-}
+using Corvane::testing::PollUntil;
 
 inline Corvane::MasterServerSettings LoopbackSettings() {
   Corvane::MasterServerSettings settings;

@@ -10,14 +10,14 @@
 #include "net/transport/NetworkLoop.h"
 #include "services/auth/AddressRateLimit.h"
 #include "services/crypto/PasswordHashPool.h"
+#include "tests/support/PollUntil.h"
 
 namespace trix {
 namespace {
 
+// Hashing is slow under the thread checker: a longer bound than the other loopback tests.
 bool PollUntil(Corvane::NetworkLoop& loop, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < deadline) loop.Poll(0.01);
-  return done();
+  return Corvane::testing::PollUntil(loop, done, 20.0);
 }
 
 TEST(PasswordHashPool, WorkRunsOffTheLoopAndItsCompletionOnIt) {

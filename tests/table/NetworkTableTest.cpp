@@ -3,14 +3,17 @@
 // devices, remote moves and passes, and what it sends back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TableFixture.h"
+#include "engine/media/SpriteRenderer.h"
 #include "engine/ui/Label.h"
 #include "match/NetworkInterfaces.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 
 namespace trix::testing {
 namespace {
@@ -41,10 +44,10 @@ class NetworkTable : public TableFixture {
     engine::Random::InitState(7);
     engine::Input::Of(world());
     RegisterTableScene(world().GetScenes(), {});
-    world().GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
+    world().GetScenes().Register(trix::kMenuScene, [this](engine::Scene&) { menuLoads++; });
     GameConstatnts::IsNetwork = true;
     GameManager::InitializeGameOrder();
-    world().GetScenes().LoadScene(kTableSceneName);
+    world().GetScenes().LoadScene(trix::kTableScene);
     Step();
     Table().SetNetworkHandler(&sender);
   }
@@ -265,6 +268,42 @@ TEST_F(NetworkTable, MyHighlightFollowsTheLeadSuitAfterTheSeatBeforeMeDiscarded)
   }
 }
 
+// Whatever seat the server gives this device, its own turn shows on its own frame and its
+// playable cards stand up; the other frames stay dark.
+TEST_F(NetworkTable, MyTurnLightsMyFrameAndLiftsMyCardsAtEverySeat) {
+  for (const int me : {0, 1, 2, 3}) {
+    SCOPED_TRACE("seat " + std::to_string(me));
+    // The seat before mine chooses and leads, so the turn comes to me next.
+    const std::int16_t seed = MatchSeedWhere([me](CardManager& deck) { return Next(Chooser(deck)) == me; });
+    OpenNetworkTable();
+    Ready(me, seed);
+    const int chooser = (me + 3) % 4;
+    Table().OnSyncedKingdoms(chooser, static_cast<int>(KingdomType::Latches));
+    Table().OnCardChoosen(chooser, 0, false);
+    Advance(1.0);
+    ASSERT_TRUE(Table().IsLocalTurn());
+
+    for (int seat = 0; seat < 4; ++seat) {
+      engine::SceneObject* hud = Table().Players()[static_cast<std::size_t>(seat)]->NameText->GetObject().GetParent();
+      engine::SceneObject* ring = hud ? hud->FindChild("TurnRing") : nullptr;
+      ASSERT_NE(ring, nullptr);
+      EXPECT_EQ(ring->IsActiveSelf(), seat == me) << "ring of seat " << seat;
+    }
+    ASSERT_TRUE(Table().HighLightedCards().has_value());
+    int lifted = 0;
+    for (TableCard* card : Table().Cards()) {
+      const float y = card->FaceRenderer()->GetObject().GetTransform().LocalPosition().y;
+      const bool playable = std::find(Table().HighLightedCards()->begin(), Table().HighLightedCards()->end(), card) !=
+                            Table().HighLightedCards()->end();
+      if (card->Data->PlayerIndex == me && card->Data->IsAvailable) {
+        EXPECT_EQ(y > 0.0f, playable);
+        lifted += y > 0.0f ? 1 : 0;
+      }
+    }
+    EXPECT_GT(lifted, 0);
+  }
+}
+
 TEST_F(NetworkTable, TheNextContractRegistersWithTheSeatOfThisOne) {
   OpenNetworkTable();
   Table().CallGameServer();
@@ -272,7 +311,7 @@ TEST_F(NetworkTable, TheNextContractRegistersWithTheSeatOfThisOne) {
   me.PlayerIndex = 3;
   Table().OnPlayerRegistered(me);
   EXPECT_EQ(GameManager::GameOrder->PreviousIndex, 3);
-  world().GetScenes().LoadScene(kTableSceneName);
+  world().GetScenes().LoadScene(trix::kTableScene);
   Step();
   Table().SetNetworkHandler(&sender);
   Table().CallGameServer();

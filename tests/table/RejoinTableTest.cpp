@@ -11,6 +11,7 @@
 #include "match/MatchGame.h"
 #include "match/NetworkInterfaces.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 
 namespace trix::testing {
 namespace {
@@ -30,10 +31,10 @@ class RejoinTable : public TableFixture {
     engine::Random::InitState(7);
     engine::Input::Of(world());
     RegisterTableScene(world().GetScenes(), {});
-    world().GetScenes().Register(GameManager::kMenuScene, [](engine::Scene&) {});
+    world().GetScenes().Register(trix::kMenuScene, [](engine::Scene&) {});
     GameConstatnts::IsNetwork = true;
     GameManager::InitializeGameOrder();
-    world().GetScenes().LoadScene(kTableSceneName);
+    world().GetScenes().LoadScene(trix::kTableScene);
     Step();
     Table().SetNetworkHandler(&sender);
   }

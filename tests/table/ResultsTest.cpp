@@ -9,6 +9,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Label.h"
 #include "table/Player.h"
+#include "table/SceneNames.h"
 #include "tests/table/TableFixture.h"
 
 namespace trix::testing {
@@ -114,7 +115,7 @@ TEST_F(ResultsTest, EndGameRecordsShowsReactsTurnsToSeatTwoAndReloadsTheTable) {
   engine::SceneObject* next = world().GetScenes().FindWithTag(GameManager::kTag);
   ASSERT_NE(next, nullptr) << "a table again, not the menu";
   EXPECT_NE(next->GetComponent<GameManager>(), table);
-  EXPECT_EQ(world().GetScenes().GetActiveScene().Name(), kTableSceneName);
+  EXPECT_EQ(world().GetScenes().GetActiveScene().Name(), trix::kTableScene);
   EXPECT_EQ(world().GetScenes().GetSceneCount(), 1);
   Step();
   EXPECT_EQ(Labels(), Shown({0, -50, 0, -80}));

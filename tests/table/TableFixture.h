@@ -19,6 +19,7 @@
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/SFXManager.h"
+#include "table/SceneNames.h"
 #include "table/TableCard.h"
 
 namespace trix::testing {
@@ -34,11 +35,11 @@ class TableFixture : public ::testing::Test {
     engine::Random::InitState(randomSeed);
     engine::Input::Of(world());
     RegisterTableScene(world().GetScenes(), options);
-    world().GetScenes().Register(GameManager::kMenuScene, [this](engine::Scene&) { menuLoads++; });
+    world().GetScenes().Register(trix::kMenuScene, [this](engine::Scene&) { menuLoads++; });
     GameConstatnts::IsNetwork = false;
     GameManager::InitializeGameOrder();
     if (beforeLoad) beforeLoad(*GameManager::GameOrder);
-    world().GetScenes().LoadScene(kTableSceneName);
+    world().GetScenes().LoadScene(trix::kTableScene);
   }
 
   GameManager& Table() {

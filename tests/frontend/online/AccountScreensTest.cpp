@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextField.h"
 #include "frontend/Dialogs.h"
+#include "table/SceneNames.h"
 
 namespace trix::test {
 namespace {
@@ -27,7 +28,7 @@ class AccountScreens : public OnlineFixture {
   }
 
   void ExpectAlert(const std::string& message) {
-    ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene) && AlertTitle() == "ERROR"; }))
+    ASSERT_TRUE(StepUntil([&] { return WindowOpen(trix::kAlertDialogScene) && AlertTitle() == "ERROR"; }))
         << "no alert for " << message;
     EXPECT_EQ(AlertMessage(), message);
     DismissAlert();
@@ -50,7 +51,7 @@ TEST_F(AccountScreens, GuestEntryShowsTheLobby) {
   EXPECT_EQ(Api().GetMasterServerClient()->username, "Guest");
   // The answer may come before the loading window has loaded: none is left over the lobby.
   StepFrames(30);
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kLoadingDialogScene));
 }
 
 class AccountScreensWithoutGuests : public AccountScreens {
@@ -69,7 +70,7 @@ TEST_F(AccountScreensWithoutGuests, GuestEntryRefusedShowsTheReason) {
   Click("GuestButton");
   ExpectAlert("Authentication is required.");
   StepFrames(30);
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kLoadingDialogScene));
   EXPECT_EQ(Screen(), "GameClient_Login");
 }
 
@@ -86,7 +87,7 @@ TEST_F(AccountScreens, LoginWindowTestsOnlyEmptinessAndShowsTheServersRefusals) 
   Click("LoginButton");
   ASSERT_TRUE(StepUntil([&] { return LoadingMessage() == "Authenticating user..."; }));
   ExpectAlert("This user does not exist.");
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kLoadingDialogScene));
   EXPECT_EQ(Screen(), "GameClient_Login");
 }
 
@@ -133,7 +134,7 @@ TEST_F(AccountScreens, RegistrationClosesSilentlyAndTheLoginWindowLogsIn) {
   Register("Ali.Hassan@Example.COM", "ali", "sesame", "sesame"); // capitals accepted
   ASSERT_TRUE(StepUntil([&] { return !WindowOpen("GameClient_RegisterDialog"); }));
   StepFrames(10);
-  EXPECT_FALSE(WindowOpen(Corvane::kAlertDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kAlertDialogScene));
   EXPECT_EQ(Api().GetMasterServerClient()->username, "Anonymous"); // not logged in
 
   // The same name again is refused by the server; the window stays with its fields.

@@ -18,6 +18,7 @@
 #include "frontend/MatchButton.h"
 #include "rules/GameConstatnts.h"
 #include "services/chat/ChatClientAddon.h"
+#include "table/SceneNames.h"
 
 namespace trix::test {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(LobbyScreens, TheWaitingTableLeadsBackToTheLobby) {
   ASSERT_TRUE(WaitForScreen("Lobby"));
   StepFrames(60);
   EXPECT_EQ(Screen(), "Lobby");
-  EXPECT_FALSE(WindowOpen(Corvane::kAlertDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kAlertDialogScene));
   EXPECT_FALSE(Logged("Disconnected from Game Server"));
   EXPECT_TRUE(Api().GetMasterServerClient()->client->IsConnected());
   EXPECT_FALSE(Api().GetGameClient() && Api().GetGameClient()->client->IsConnected());
@@ -165,7 +166,7 @@ TEST_F(LobbyScreens, CreatingARoomOpensItsTable) {
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_TRUE(GameConstatnts::IsNetwork);
   ASSERT_NE(Api().GetGameClient(), nullptr);
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene)); // gone with the screen change
+  EXPECT_FALSE(WindowOpen(trix::kLoadingDialogScene)); // gone with the screen change
 
   // Another player sees the room named with the creator's entry.
   auto other = OtherPlayer();
@@ -239,7 +240,7 @@ TEST_F(LobbyScreens, RoomGoneSinceTheListShowsItsRefusal) {
   Click(RoomButtons()[0]->GetObject());
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));
   EXPECT_EQ(AlertMessage(), "This game does not exist anymore.");
-  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(trix::kLoadingDialogScene); }));
   EXPECT_EQ(Screen(), "Lobby");
 }
 
@@ -258,7 +259,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   Type("PasswordField", "wrong");
   Click("JoinButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR" && AlertMessage() == "Invalid password."; }));
-  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(trix::kLoadingDialogScene); }));
   DismissAlert();
 
   World().GetScenes().FindObject("PasswordField")->GetComponent<engine::TextField>()->SetText("");
@@ -266,7 +267,7 @@ TEST_F(LobbyScreens, PrivateRoomAsksForThePasswordAndOpensTheRoomScreen) {
   Click("JoinButton");
   ASSERT_TRUE(WaitForScreen("GameClient_Game"));
   StepFrames(30);
-  EXPECT_FALSE(WindowOpen(Corvane::kLoadingDialogScene));
+  EXPECT_FALSE(WindowOpen(trix::kLoadingDialogScene));
   // The room's chat window, hidden at first; the chat button shows it.
   ASSERT_TRUE(StepUntil([&] { return Chat() != nullptr; }));
   EXPECT_FALSE(Chat()->open);
@@ -368,7 +369,7 @@ TEST_F(LobbyScreens, LosingTheMasterServerReturnsToTheMenu) {
   StopMaster();
   ASSERT_TRUE(WaitForScreen("Menu"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
-  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }));
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(trix::kAlertDialogScene); }));
   EXPECT_EQ(AlertMessage(), "The connection to the master server was lost.");
 }
 
@@ -389,7 +390,7 @@ TEST_F(LobbyWithoutZone, RefusalsCloseTheLoadingWindowAndAlert) {
   Click("CreateButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));
   EXPECT_EQ(AlertMessage(), "A game could not be created.");
-  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kLoadingDialogScene); }));
+  EXPECT_TRUE(StepUntil([&] { return !WindowOpen(trix::kLoadingDialogScene); }));
   DismissAlert();
   Click("PlayNowButton");
   ASSERT_TRUE(StepUntil([&] { return AlertTitle() == "ERROR"; }));

@@ -24,6 +24,7 @@
 #include "frontend/OnlineScenes.h"
 #include "net/transport/NetworkLoop.h"
 #include "presentation/TableScene.h"
+#include "table/SceneNames.h"
 
 namespace trix::test {
 
@@ -240,21 +241,21 @@ void OnlineFixture::PressBack() {
 }
 
 std::string OnlineFixture::AlertTitle() {
-  if (!WindowOpen(Corvane::kAlertDialogScene)) return "";
+  if (!WindowOpen(trix::kAlertDialogScene)) return "";
   auto* object = _world->GetScenes().FindObject("AlertDialog");
   auto* dialog = object ? object->GetComponent<Corvane::AlertDialog>() : nullptr;
   return dialog && dialog->titleText ? dialog->titleText->Text() : "";
 }
 
 std::string OnlineFixture::AlertMessage() {
-  if (!WindowOpen(Corvane::kAlertDialogScene)) return "";
+  if (!WindowOpen(trix::kAlertDialogScene)) return "";
   auto* object = _world->GetScenes().FindObject("AlertDialog");
   auto* dialog = object ? object->GetComponent<Corvane::AlertDialog>() : nullptr;
   return dialog && dialog->messageText ? dialog->messageText->Text() : "";
 }
 
 std::string OnlineFixture::LoadingMessage() {
-  if (!WindowOpen(Corvane::kLoadingDialogScene)) return "";
+  if (!WindowOpen(trix::kLoadingDialogScene)) return "";
   auto* object = _world->GetScenes().FindObject("LoadingDialog");
   auto* dialog = object ? object->GetComponent<Corvane::LoadingDialog>() : nullptr;
   return dialog && dialog->messageText ? dialog->messageText->Text() : "";
@@ -264,7 +265,7 @@ void OnlineFixture::DismissAlert() {
   auto* object = _world->GetScenes().FindObject("AlertDialog");
   ASSERT_NE(object, nullptr);
   object->GetComponent<Corvane::AlertDialog>()->OnAcceptButtonPressed();
-  ASSERT_TRUE(StepUntil([&] { return !WindowOpen(Corvane::kAlertDialogScene); }));
+  ASSERT_TRUE(StepUntil([&] { return !WindowOpen(trix::kAlertDialogScene); }));
 }
 
 void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu() {
@@ -275,7 +276,7 @@ void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu() {
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
   EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());
   // The menu says what happened.
-  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }));
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(trix::kAlertDialogScene); }));
   EXPECT_EQ(AlertTitle(), "ERROR");
   EXPECT_EQ(AlertMessage(), "The connection to the game server was lost.");
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../net/roles/processes/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/World.h"
 #include "match/TrixClientAPI.h"

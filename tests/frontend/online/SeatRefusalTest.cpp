@@ -15,6 +15,7 @@
 #include "frontend/Dialogs.h"
 #include "frontend/MatchWaitNotice.h"
 #include "frontend/OnlineSession.h"
+#include "table/SceneNames.h"
 #include "tests/net/roles/RolesTestSupport.h"
 
 namespace trix::test {
@@ -40,7 +41,7 @@ TEST_F(SeatRefusal, AFullGameServerSaysSoAndTheClientShowsIt) {
   World().GetScenes().LoadScene("Lobby");
   StepFrames(5);
   OnlineSession::JoinGameServerThenTable(World(), Api(), "127.0.0.1", port, this);
-  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); })) << Screen();
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(trix::kAlertDialogScene); })) << Screen();
   EXPECT_EQ(Screen(), "Menu");
   EXPECT_EQ(AlertTitle(), "ERROR");
   EXPECT_EQ(AlertMessage(), "This game is full");
@@ -55,8 +56,8 @@ TEST_F(SeatRefusal, ATableWaitingForItsMatchTellsThePlayerAndStays) {
   StepFrames(5);
   Click("CreateButton");
   ASSERT_TRUE(WaitForScreen("Main"));
-  EXPECT_FALSE(WindowOpen(Corvane::kAlertDialogScene));
-  ASSERT_TRUE(StepUntil([&] { return WindowOpen(Corvane::kAlertDialogScene); }, 30));
+  EXPECT_FALSE(WindowOpen(trix::kAlertDialogScene));
+  ASSERT_TRUE(StepUntil([&] { return WindowOpen(trix::kAlertDialogScene); }, 30));
   EXPECT_EQ(AlertTitle(), std::string(MatchWaitNotice::kTitle));
   EXPECT_EQ(AlertMessage(), std::string(MatchWaitNotice::kText));
   DismissAlert();

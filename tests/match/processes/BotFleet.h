@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/net/roles/RolesTestSupport.h"
-#include "tests/net/roles/processes/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace trix::test {
 

@@ -10,6 +10,7 @@
 #include "net/transport/NetworkConnection.h"
 #include "net/transport/NetworkLoop.h"
 #include "net/wire/MessageFrame.h"
+#include "tests/support/PollUntil.h"
 
 namespace Corvane::testing {
 
@@ -29,15 +30,5 @@ class RecordingConnection final : public NetworkConnection {
     return true;
   }
 };
-
-// Polls until done() or about five seconds have passed; returns done().
-inline bool PollUntil(NetworkLoop& loop, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    loop.Poll(0.01);
-  }
-  return true;
-}
 
 } // namespace Corvane::testing

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the role tests: free loopback ports, bounded polling, temporary folders.
+// Helpers of the role tests: free loopback ports, bounded polling (tests/support), temporary folders.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "net/transport/NetworkLoop.h"
+#include "tests/support/PollUntil.h"
 
 namespace Corvane::testing {
 
@@ -65,16 +66,6 @@ inline int FreePort() {
     return port;
   }
   return 0;
-}
-
-// Polls the network until done() holds, at most about maxSeconds.
-inline bool PollUntil(NetworkLoop& loop, const std::function<bool()>& done, double maxSeconds = 10.0) {
-  const int rounds = static_cast<int>(maxSeconds / 0.01);
-  for (int i = 0; i < rounds; ++i) {
-    if (done()) return true;
-    loop.Poll(0.01);
-  }
-  return done();
 }
 
 // A fresh folder under the system's temporary folder, removed with the object.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/net/roles/RolesTestSupport.h"
 
 namespace trix {

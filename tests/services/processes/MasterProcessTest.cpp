@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
 #include "tests/net/roles/RolesTestSupport.h"

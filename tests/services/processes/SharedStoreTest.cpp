@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "match/TrixClientAPI.h"
 #include "services/database/SQLiteProvider.h"
 #include "services/database/SqliteConnection.h"

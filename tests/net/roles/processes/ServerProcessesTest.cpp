@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../RolesTestSupport.h"
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace Corvane::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../roles/RolesTestSupport.h"
-#include "../../roles/processes/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace Corvane::testing {
 

@@ -1,5 +1,5 @@
 // A process started by a test: spawning, captured output, bounded waits and the kill.
-#include "ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

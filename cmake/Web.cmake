@@ -1,0 +1,45 @@
+# The browser build (emcmake cmake ... -DCMAKE_BUILD_TYPE=Release): the game client only,
+# compiled to WebAssembly, against the host's header-only glm, toml11 and xxHash (linked
+# into a folder of the build, so the host's other headers stay out of sight).
+set(host_include ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${host_include})
+foreach(header glm/glm.hpp toml.hpp xxhash.h)
+  string(MAKE_C_IDENTIFIER ${header} id)
+  find_path(TRIX_HOST_${id} ${header} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+  if(NOT TRIX_HOST_${id})
+    message(FATAL_ERROR "${header} not found: install libglm-dev, libtoml11-dev and libxxhash-dev")
+  endif()
+  string(REGEX REPLACE "/.*" "" top ${header})
+  if(NOT EXISTS ${host_include}/${top})
+    file(CREATE_LINK ${TRIX_HOST_${id}}/${top} ${host_include}/${top} SYMBOLIC)
+  endif()
+endforeach()
+if(NOT EXISTS ${host_include}/toml)
+  file(CREATE_LINK ${TRIX_HOST_toml_hpp}/toml ${host_include}/toml SYMBOLIC)
+endif()
+
+add_library(glm::glm INTERFACE IMPORTED)
+target_include_directories(glm::glm SYSTEM INTERFACE ${host_include})
+add_library(toml11::toml11 INTERFACE IMPORTED)
+target_include_directories(toml11::toml11 SYSTEM INTERFACE ${host_include})
+add_library(PkgConfig::XXHASH INTERFACE IMPORTED)
+target_include_directories(PkgConfig::XXHASH SYSTEM INTERFACE ${host_include})
+target_compile_definitions(PkgConfig::XXHASH INTERFACE XXH_INLINE_ALL)
+
+include(${CMAKE_CURRENT_LIST_DIR}/TrixTargets.cmake)
+
+# Exceptions as WebAssembly's own (a damaged preferences text is caught, not fatal).
+add_compile_options(-Wall -Wextra -Wno-deprecated-experimental-coroutine -fwasm-exceptions -mtail-call)
+include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web-include)
+add_link_options(-fwasm-exceptions -mtail-call)
+
+add_subdirectory(engine)
+add_subdirectory(rules)
+add_subdirectory(net)
+add_subdirectory(services)
+add_subdirectory(ai)
+add_subdirectory(match)
+add_subdirectory(table)
+add_subdirectory(presentation)
+add_subdirectory(frontend)
+add_subdirectory(apps/trix-web)
