@@ -19,12 +19,16 @@ function(trix_library name)
   endif()
 endfunction()
 
-# trix_test(NAME SOURCES... LIBS libs...): one GoogleTest program, discovered by CTest.
+# trix_test(NAME SOURCES... LIBS libs... [TIMEOUT seconds]): one GoogleTest program,
+# discovered by CTest; each test is given TIMEOUT seconds (default 300).
 function(trix_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # trix_test_folder(NAME LIBS...): a test program of every .cpp in the current folder.

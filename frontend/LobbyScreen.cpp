@@ -1,6 +1,7 @@
 #include "frontend/LobbyScreen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
@@ -15,6 +16,7 @@
 #include "frontend/OnlineTexts.h"
 #include "frontend/RoomRoster.h"
 #include "frontend/WindowManager.h"
+#include "match/SeatTicket.h"
 #include "match/TrixClientAPI.h"
 #include "services/chat/ChatClientAddon.h"
 #include "table/SceneNames.h"
@@ -81,8 +83,12 @@ void LobbyScreen::ShowRooms(const std::vector<Corvane::SpawnedGameNetwork>& game
   std::string shown;
   for (const auto& game : games) {
     shown += std::to_string(game.id) + '|' + game.name + '|' + std::to_string(game.numPlayers) + '|' +
-             std::to_string(game.maxPlayers) + (game.isPrivate ? "|p\n" : "|\n");
+             std::to_string(game.maxPlayers) + (game.isPrivate ? "|p" : "|") +
+             (Corvane::HoldsSeatForMe(game) ? "|r\n" : "|\n");
   }
+  // The seat this player left in a game under way, if the program kept its ticket.
+  const std::optional<SeatTicket> ticket =
+      SeatTicket::FromText(GetWorld().GetPreferences().GetString(OnlineSession::kSeatTicketKey, ""));
   auto* root = GetScenes().FindObject("MatchesScrollView");
   auto* content = root ? root->FindChild("Viewport/Content") : nullptr;
   auto* buttonTemplate = matchButtonTemplate.Get();
@@ -99,9 +105,14 @@ void LobbyScreen::ShowRooms(const std::vector<Corvane::SpawnedGameNetwork>& game
     const RoomRoster roster = RoomRoster::Parse(game->name);
     button->SetMatchData(game->id, game->isPrivate, roster.indices, roster.names);
     if (auto* top = button->labelTop.Get()) top->SetText(RoomTitle(game->name, roster));
+    // Joinable for this player only: the game goes on with the computer in its seat.
+    const bool mine =
+        Corvane::HoldsSeatForMe(*game) && ticket && ticket->host == game->ip && ticket->port == game->port;
+    button->rejoinTicket = mine ? ticket : std::nullopt;
     if (auto* bottom = button->labelBottom.Get()) {
-      bottom->SetText(std::to_string(SeatedCount(game->numPlayers, roster)) + "/" + std::to_string(game->maxPlayers) +
-                      " players");
+      bottom->SetText(mine ? std::string(kRejoinRoom)
+                           : std::to_string(SeatedCount(game->numPlayers, roster)) + "/" +
+                                 std::to_string(game->maxPlayers) + " players");
     }
   }
 }

@@ -57,6 +57,10 @@ void MatchButton::SetMatchData(int id, bool isPrivateRoom, const std::vector<int
 void MatchButton::OnButtonPressed() {
   engine::World* world = &GetWorld();
   const int id = matchId;
+  if (rejoinTicket) {
+    OnlineSession::TakeSeatBack(*world, *rejoinTicket);
+    return;
+  }
   if (isPrivate) {
     Corvane::WindowManager::Instance(*world).OpenWindow(kGamePasswordDialogScene, [world, id] {
       auto* object = world->GetScenes().FindObject("GamePasswordDialog");

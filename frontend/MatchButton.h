@@ -1,12 +1,14 @@
 #pragma once
 // One room of the lobby's list: its name and player count, a lock for a private room, and
 // its seated players as pictures and names in the seat slots. Pressed, it joins the room,
-// asking for the password of a private room in "GameClient_GamePasswordDialog".
+// asking for the password of a private room in "GameClient_GamePasswordDialog"; a room
+// where this player's seat is held is rejoined with the kept ticket instead.
 //
 // Entry k of the roster goes to slot k modulo the number of picture slots, so a fifth
 // player on four slots takes the first slot again. An avatar index without a picture
 // leaves that slot's picture as the template has it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
+#include "match/SeatTicket.h"
 
 namespace trix {
 
@@ -31,6 +34,8 @@ class MatchButton : public engine::Copyable<MatchButton> {
   TrixClientAPI* clientApi = nullptr;
   int matchId = 0;
   bool isPrivate = false;
+  // Set when this player's seat in the room's game is held: pressed, it takes it back.
+  std::optional<SeatTicket> rejoinTicket;
 
   void SetMatchData(int id, bool isPrivate, const std::vector<int>& playerIndices,
                     const std::vector<std::string>& playerNames);

@@ -52,6 +52,8 @@ std::string_view JoinGameRoomErrorText(int error) {
       return "This game does not exist anymore.";
     case 2:
       return "Invalid password.";
+    case 3:
+      return "There is no game with this number.";
     default:
       return "";
   }

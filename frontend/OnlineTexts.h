@@ -20,5 +20,7 @@ inline constexpr std::string_view kCreatingGame = "Creating game...";
 inline constexpr std::string_view kNoMasterServer = "Could not connect to master server.";
 inline constexpr std::string_view kGameServerLost = "The connection to the game server was lost.";
 inline constexpr std::string_view kMasterServerLost = "The connection to the master server was lost.";
+// A room whose game goes on with this player's seat held for it.
+inline constexpr std::string_view kRejoinRoom = "Your seat is held: Rejoin";
 
 } // namespace trix

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Debug.h"
+
 namespace trix {
 
 namespace {
@@ -16,6 +18,7 @@ std::string SeatText(int seat) { return "seat " + std::to_string(seat); }
 } // namespace
 
 void MatchGame::Deal(std::int16_t seed) {
+  const engine::QuietDebug quiet; // the tables' debug lines
   if (IsGameOver()) return;
   _deck.Initialize(seed);
   _seed = seed;
@@ -58,6 +61,7 @@ std::vector<CardData*> MatchGame::Trick() const {
 }
 
 std::optional<std::string> MatchGame::ChooseKingdom(int seat, int kingdom) {
+  const engine::QuietDebug quiet; // the tables' debug lines
   if (!_dealt || _contractOver) return "no contract is being chosen";
   if (seat != _chooser) return "not the chooser (" + SeatText(_chooser) + " chooses)";
   if (_rules.KingdomType != KingdomType::None) return "the contract is chosen already";
@@ -89,6 +93,7 @@ bool MatchGame::OwesDoubles(int seat) const {
 }
 
 std::optional<std::string> MatchGame::Double(int seat, const std::vector<CardData>& cards) {
+  const engine::QuietDebug quiet; // the tables' debug lines
   if (_rules.KingdomType != KingdomType::King_Of_Hearts && _rules.KingdomType != KingdomType::Queens)
     return "no doubling in this contract";
   if (_contractOver) return "the contract is over";
@@ -112,6 +117,7 @@ std::optional<std::string> MatchGame::Double(int seat, const std::vector<CardDat
 }
 
 std::optional<std::string> MatchGame::Play(int seat, int handPosition, bool isPass) {
+  const engine::QuietDebug quiet; // the tables' debug lines
   if (!_dealt || _rules.KingdomType == KingdomType::None) return "no contract is chosen yet";
   if (_contractOver) return "the contract is over";
   if (seat != _turn) return "out of turn (" + SeatText(_turn) + " is to play)";

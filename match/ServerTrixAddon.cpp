@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ai/MakeComputerPlayer.h"
+#include "engine/core/Debug.h"
 #include "engine/core/MainLoop.h"
 #include "match/SeatToken.h"
 #include "net/core/BaseServer.h"
@@ -140,6 +141,7 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
   player.PlayerIndex = seat;
   _seats[index] = player;
   _connections[index] = message.connection;
+  _owners[index] = UsernameOf(message.connection);
   message.connection->Send(Type::RegisterPlayerResponse, RegisterPlayerResponse{player});
   // The plain relay sends what the protocol always had; a token serves a held seat only.
   if (HoldsSeats() && !_tokens[index].empty())
@@ -151,6 +153,22 @@ void ServerTrixAddon::OnRecievedRegisterRequest(NetworkMessage& message) {
 
 int ServerTrixAddon::RegisteredThisRound() const {
   return static_cast<int>(std::count(_takenThisRound.begin(), _takenThisRound.end(), true));
+}
+
+std::string ServerTrixAddon::UsernameOf(const ConnectionPtr& connection) const {
+  const Corvane::Player* player = baseServer ? baseServer->FindPlayer(connection) : nullptr;
+  return player ? player->name : std::string();
+}
+
+void ServerTrixAddon::ReportHeldSeats() {
+  auto* game = dynamic_cast<Corvane::GameServer*>(baseServer);
+  if (!game) return;
+  std::vector<std::string> held;
+  for (std::size_t seat = 0; seat < _away.size(); ++seat) {
+    if (_away[seat] && !_abandoned[seat] && !_match.IsMatchEnded && !_owners[seat].empty())
+      held.push_back(_owners[seat]);
+  }
+  game->SetHeldSeats(std::move(held));
 }
 
 void ServerTrixAddon::FreeSeat(int seat) {
@@ -341,6 +359,8 @@ void ServerTrixAddon::OnRecievedRejoinRequest(NetworkMessage& message) {
   _away[index] = false;
   _seats[index]->ConnectionId = connectionId;
   _connections[index] = connection;
+  _owners[index] = UsernameOf(connection);
+  ReportHeldSeats();
   if (_loop) _loop->GetDelayedCalls().Cancel(this, AbandonTimer(seat));
   // Between two deals the rejoined table finishes the last contract and registers itself.
   if (_game.IsContractOver()) _takenThisRound[index] = false;
@@ -352,14 +372,40 @@ void ServerTrixAddon::OnRecievedRejoinRequest(NetworkMessage& message) {
 
 bool ServerTrixAddon::HoldsSeats() const { return _settings.reconnectSeconds > 0 && _loop != nullptr; }
 
+void ServerTrixAddon::LogMatchEnd(bool completed) {
+  if (_endLogged || !baseServer) return;
+  _endLogged = true;
+  const int contracts = static_cast<int>(_game.Played().size());
+  std::string text = completed ? "Match ended after " + std::to_string(contracts) + " contracts"
+                               : "Match cut short after " + std::to_string(contracts) + " of " +
+                                     std::to_string(kMatchContracts) + " contracts";
+  if (_lost) {
+    text += " (the server had stopped following the game, so it has no totals)";
+  } else {
+    std::array<int, kMatchSeats> totals{};
+    for (const PlayedContract& played : _game.Played()) {
+      for (std::size_t seat = 0; seat < totals.size(); ++seat) totals[seat] += played.Scores[seat];
+    }
+    text += completed ? ", totals: " : ", totals so far: ";
+    for (std::size_t seat = 0; seat < totals.size(); ++seat) {
+      if (seat > 0) text += ", ";
+      text +=
+          (_seats[seat] ? _seats[seat]->Name : SeatText(static_cast<int>(seat))) + " " + std::to_string(totals[seat]);
+    }
+  }
+  baseServer->Log(Corvane::LogLevel::Verbose, text);
+}
+
 void ServerTrixAddon::EndMatchForAll() {
   if (!_match.IsMatchEnded) {
     // The players leave once the last contract is over; before it, the match was cut short.
     const bool completed = _game.IsGameOver() || _dealsStarted >= kMatchContracts;
     Corvane::Counter* ended = completed ? _counters.matchesCompleted : _counters.matchesAbandoned;
     if (ended) ended->Inc();
+    LogMatchEnd(completed);
   }
   _match.IsMatchEnded = true;
+  ReportHeldSeats();
   if (_loop) _loop->GetDelayedCalls().CancelAll(this);
   for (ConnectionPtr& seatConnection : _connections) {
     if (seatConnection && seatConnection->IsConnected()) seatConnection->Disconnect();
@@ -395,6 +441,7 @@ void ServerTrixAddon::HoldSeat(int seat) {
   Log(SeatText(seat) + " (" + _seats[index]->Name + ") left; the seat is held for " +
       std::to_string(static_cast<int>(_settings.reconnectSeconds)) + " s and the computer plays it");
   RelayToOthers(seat, Type::SeatAway, SeatAwayMessage{seat, true});
+  ReportHeldSeats();
   _loop->GetDelayedCalls().Schedule(this, AbandonTimer(seat), _settings.reconnectSeconds,
                                     [this, seat] { AbandonSeat(seat); });
   AfterMove();
@@ -405,11 +452,13 @@ void ServerTrixAddon::AbandonSeat(int seat) {
   if (!_away[index]) return;
   _abandoned[index] = true;
   _tokens[index].clear();
+  ReportHeldSeats();
   Log(SeatText(seat) + " was not taken back in time: the computer plays it to the end");
 }
 
 void ServerTrixAddon::AfterMove() {
   if (_lost || _match.IsMatchEnded) return;
+  if (_game.IsGameOver()) LogMatchEnd(true);
   if (_game.IsContractOver() && !_game.IsGameOver()) {
     // The computer's table is ready for the next deal at once.
     for (int seat = 0; seat < kMatchSeats; ++seat) {
@@ -454,6 +503,8 @@ ComputerPlayer& ServerTrixAddon::SeatPlayer(int seat) {
 void ServerTrixAddon::ComputerMove() {
   const int seat = NextComputerSeat();
   if (seat < 0) return;
+  // The computer's rules log as a table's would; the operator's log has the moves.
+  const engine::QuietDebug quiet;
   ComputerPlayer& player = SeatPlayer(seat);
   const SeatView view = _game.ViewOf(seat);
   if (_game.Kingdom() == KingdomType::None) {

@@ -27,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "match/MatchGame.h"
 #include "match/MatchMessages.h"
@@ -105,6 +107,12 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   // Whether a move the game refused (or took) still travels; logs a dropped one.
   bool Passes(int seat, const char* what, const std::optional<std::string>& refused);
   void EndMatchForAll();
+  // The player list's name of a connection (its user name at the master), or empty.
+  std::string UsernameOf(const Corvane::ConnectionPtr& connection) const;
+  // Tells the game server whose seats are held, for the master's room list.
+  void ReportHeldSeats();
+  // Once: how many contracts were played and each seat's total.
+  void LogMatchEnd(bool completed);
   void HoldSeat(int seat);
   void AbandonSeat(int seat);
   void RefuseRejoin(const Corvane::ConnectionPtr& connection, const RejoinRequestMessage& request,
@@ -142,7 +150,10 @@ class ServerTrixAddon : public Corvane::ServerAddon {
   // A move the game refused travelled anyway (validateMoves off): the copy is no longer the
   // tables' game, so seats are not held and no history is given any more.
   bool _lost = false;
+  bool _endLogged = false;
   std::array<std::string, kMatchSeats> _tokens;
+  // The user name each seat's player announced itself with.
+  std::array<std::string, kMatchSeats> _owners;
   std::array<bool, kMatchSeats> _away{};
   std::array<bool, kMatchSeats> _abandoned{};
   std::array<std::unique_ptr<ComputerPlayer>, kMatchSeats> _computers;

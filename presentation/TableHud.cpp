@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/media/Animator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextStyle.h"
 #include "presentation/CharacterAssigner.h"
+#include "presentation/TableHudViews.h"
 #include "presentation/Widgets.h"
 #include "presentation/art/AvatarArt.h"
 #include "rules/GameConstatnts.h"
@@ -67,6 +69,21 @@ void TintFace(engine::Button& button, const std::string& sprite, engine::Color c
   }
 }
 
+// The local seat's person in its frame, over the avatar's round backdrop: a head on a
+// body that gestures like the people at the table.
+void LocalCharacter(engine::Scene& scene, engine::SceneObject& face, Player& player, int avatar) {
+  engine::SceneObject& body = scene.CreateObject("Body", &face);
+  Rect(body).Place({0.5f, 0}, {0.5f, 0}, {0, 2}, {64, 60});
+  engine::SceneObject& head = scene.CreateObject("Head", &face);
+  Rect(head).Place({0.5f, 1}, {0.5f, 1}, {0, -6}, {44, 49});
+  auto& animator = face.GetParent()->AddComponent<engine::Animator>();
+  player.Animator = &animator;
+  auto& person = face.AddComponent<FramedCharacter>(avatar, face.GetComponent<engine::Picture>(),
+                                                    &body.AddComponent<engine::Picture>(),
+                                                    &head.AddComponent<engine::Picture>(), &animator);
+  player.ShowAvatar = [&person](int skin) { person.SetAvatar(skin); };
+}
+
 // The seat's frame: avatar, gold ring, the glow of its turn, the chooser's crown; name,
 // contract score and game total beneath, then the doubling markers.
 void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, int seat, int avatar) {
@@ -77,20 +94,35 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
   ring.SetActive(false);
   engine::SceneObject& face = scene.CreateObject("Avatar", &hud);
   Rect(face).Place({0.5f, 1}, {0.5f, 1}, {0, -4}, glm::vec2(kFrame - 8));
-  auto& picture = face.AddComponent<engine::Picture>("avatar_" + std::to_string(avatar));
+  const bool local = !player.SkinAssigner;
+  auto& picture = face.AddComponent<engine::Picture>((local ? "backdrop_" : "avatar_") + std::to_string(avatar));
+  if (local) LocalCharacter(scene, face, player, avatar);
+  // Online another seat's frame stays empty until the match names its player.
+  if (GameConstatnts::IsNetwork && seat != 0) face.SetActive(false);
   // The frame shows the same person as the seated character, whichever skin it keeps.
-  player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture](int skin) {
-    if (person) person(skin);
-    picture.SetSprite("avatar_" + std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
-  };
-  if (!player.SkinAssigner) {
-    // The local seat has no person at the table: its frame shows the stored avatar, and
-    // online the match's picture for it.
-    player.SkinAssigner = player.ShowAvatar;
+  if (!local) {
+    player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture, &face](int skin) {
+      if (person) person(skin);
+      face.SetActive(true);
+      picture.SetSprite("avatar_" +
+                        std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
+    };
+  }
+  if (local) {
+    // The local seat's person sits in its frame as the run's avatar; its backdrop comes
+    // from the stored avatar, and online the first skin assigned (at the table's start,
+    // from the same preference) is kept.
     auto& assigner = face.AddComponent<CharacterAssigner>();
     assigner._isRandomSkin = false;
     assigner._isAssignFromPrefs = true;
-    for (int a = 0; a < art::kAvatarCount; ++a) assigner._sprites.push_back("avatar_" + std::to_string(a));
+    for (int a = 0; a < art::kAvatarCount; ++a) {
+      assigner._sprites.push_back("backdrop_" + std::to_string(a));
+      engine::SceneObject& choice = scene.CreateObject("Skin" + std::to_string(a), &face);
+      choice.SetActive(false); // shown, and so announced, only when kept
+      choice.AddComponent<SkinChoice>(a, &player);
+      assigner._skins.emplace_back(&choice);
+    }
+    player.SkinAssigner = [&assigner](int skin) { assigner.AssignSkin(skin); };
   }
   // A seat whose player is away (the computer holds it) shows a dimmed portrait.
   player.AwayShower = [&picture](bool away) {

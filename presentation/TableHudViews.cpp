@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/media/Animator.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -13,7 +14,9 @@
 #include "engine/ui/RectTransform.h"
 #include "presentation/PlayHints.h"
 #include "presentation/Widgets.h"
+#include "presentation/art/AvatarArt.h"
 #include "rules/CardData.h"
+#include "rules/GameConstatnts.h"
 #include "rules/GameOrder.h"
 #include "rules/PlayRefusal.h"
 #include "table/GameManager.h"
@@ -91,6 +94,35 @@ void GameSummary::Follow(const GameOrder* order) {
 }
 
 // --- SeatTotal ---
+
+void FramedCharacter::SetAvatar(int avatar) {
+  _avatar = ((avatar % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount;
+  if (_backdrop) _backdrop->SetSprite("backdrop_" + std::to_string(_avatar));
+  if (_head) _head->SetSprite("head_" + std::to_string(_avatar));
+  Show(_pose);
+}
+
+void FramedCharacter::OnStart() { SetAvatar(_avatar); }
+
+void FramedCharacter::Show(const std::string& pose) {
+  _pose = pose;
+  _poseStarted = GetTime().time;
+  if (_body) _body->SetSprite("body_" + std::to_string(_avatar) + "_" + pose);
+}
+
+void FramedCharacter::OnFrame() {
+  if (_animator && _animator->Triggers().size() != _triggersSeen) {
+    _triggersSeen = _animator->Triggers().size();
+    const std::string_view trigger = _animator->LastTrigger();
+    if (trigger == GameConstatnts::ThrowTrigger)
+      Show("throw");
+    else if (trigger == GameConstatnts::WinTrigger)
+      Show("win");
+    else if (trigger == GameConstatnts::LoseTrigger)
+      Show("lose");
+  }
+  if (_pose == "throw" && GetTime().time - _poseStarted > 0.45) Show("idle");
+}
 
 void SeatTotal::OnFrame() {
   if (!_table || !_label) return;

@@ -13,6 +13,7 @@
 #include "engine/scene/Component.h"
 
 namespace engine {
+class Animator;
 class Button;
 class Label;
 class Picture;
@@ -68,6 +69,35 @@ class SeatTurnRing final : public TableWatcher {
  private:
   int _seat;
   engine::SceneObject* _ring;
+};
+
+// The local seat's own character, seated in its frame (the camera sits where that person
+// would be): the avatar's head over its body, which gestures as the seat's animator is
+// told ("Throw", "Win", "Lose"), as the people at the table do.
+class FramedCharacter final : public engine::Component {
+ public:
+  FramedCharacter(int avatar, engine::Picture* backdrop, engine::Picture* body, engine::Picture* head,
+                  engine::Animator* animator)
+      : _avatar(avatar), _backdrop(backdrop), _body(body), _head(head), _animator(animator) {}
+  void SetAvatar(int avatar);
+  int Avatar() const { return _avatar; }
+  // "idle", "throw", "win" or "lose".
+  const std::string& Pose() const { return _pose; }
+
+ protected:
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  void Show(const std::string& pose);
+  int _avatar;
+  engine::Picture* _backdrop;
+  engine::Picture* _body;
+  engine::Picture* _head;
+  engine::Animator* _animator;
+  std::size_t _triggersSeen = 0;
+  std::string _pose = "idle";
+  double _poseStarted = 0.0;
 };
 
 // "total 120": the seat's game total, the contract in play included.

@@ -122,7 +122,9 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     engine::SceneObject& head = Node(scene, "Head", &character, {0.0f, 1.72f, 0.0f});
     head.AddComponent<engine::SpriteRenderer>().SetSortingOrder(-7999);
     const int avatar = (GameConstatnts::AvatarDebugIndex + seat) % art::kAvatarCount;
-    auto& person = character.AddComponent<SeatCharacter>(avatar, &body, &head, refs.headAimTarget);
+    // Online a seat stays empty until the match names its player.
+    auto& person =
+        character.AddComponent<SeatCharacter>(avatar, &body, &head, refs.headAimTarget, GameConstatnts::IsNetwork);
     player->ShowAvatar = [&person](int skin) { person.SetAvatar(skin); };
     // One skin per avatar; the assigner keeps one (offline at random, online the first
     // the match names) and drops the others.

@@ -212,12 +212,19 @@ void TableFit::PlacePeople(float upright) {
 
 void SeatCharacter::SetAvatar(int avatar) {
   _avatar = avatar;
+  _seated = true;
+  for (engine::SceneObject* part : {_body, _head}) {
+    if (part) part->SetActive(true);
+  }
   Show(_pose);
 }
 
 void SeatCharacter::OnStart() {
   _animator = GetComponent<engine::Animator>();
   if (_head) _headRest = _head->GetTransform().LocalPosition();
+  for (engine::SceneObject* part : {_body, _head}) {
+    if (part && !_seated) part->SetActive(false);
+  }
   Show("idle");
 }
 

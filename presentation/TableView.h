@@ -101,9 +101,13 @@ class TableFit final : public engine::Component {
 
 class SeatCharacter final : public engine::Component {
  public:
-  SeatCharacter(int avatar, engine::SceneObject* body, engine::SceneObject* head, engine::SceneObject* aimTarget)
-      : _avatar(avatar), _body(body), _head(head), _aimTarget(aimTarget) {}
+  // emptyUntilSeated: nobody sits here until SetAvatar names who does (an online seat
+  // still waiting for its player).
+  SeatCharacter(int avatar, engine::SceneObject* body, engine::SceneObject* head, engine::SceneObject* aimTarget,
+                bool emptyUntilSeated = false)
+      : _avatar(avatar), _body(body), _head(head), _aimTarget(aimTarget), _seated(!emptyUntilSeated) {}
   void SetAvatar(int avatar);
+  bool IsSeated() const { return _seated; }
   int Avatar() const { return _avatar; }
   // The gesture now shown: "idle", "throw", "win" or "lose".
   const std::string& Pose() const { return _pose; }
@@ -137,6 +141,7 @@ class SeatCharacter final : public engine::Component {
   std::vector<engine::Rig*> _rigs; // the person's rigs are made with it
   bool _rigsKnown = false;
   std::optional<Placed> _placed;
+  bool _seated = true;
 };
 
 // Driven by its per-frame step, not a sequence: it must not change how a headless run

@@ -23,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "frontend/OnlineSession.h"
+#include "frontend/OnlineTexts.h"
 #include "frontend/RejoinSession.h"
 #include "frontend/StartScreenTrix.h"
 #include "match/TrixClientAPI.h"
@@ -251,8 +252,9 @@ class Bot {
     _api.ConnectToMasterServer(
         [this] {
           _api.GetMasterServerClient()->onDisconnected = [this] { Fail("the master server closed the connection"); };
-          _api.LoginAsGuest(
-              [this] { ChooseRoom(); },
+          // Known at the master by its name, as the window's guests are.
+          trix::OnlineSession::LoginAsGuest(
+              _world, _api, [this] { ChooseRoom(); },
               [this](Corvane::LoginError error) {
                 Fail("the master server refused guest entry (error " + std::to_string(static_cast<int>(error)) + ")");
               });
@@ -363,8 +365,9 @@ class Bot {
       int id = 0;
       if (!ParseNumber(*_options.room, id)) return Fail("no room has the id " + *_options.room);
       _api.JoinGameRoom(id, "", join, [this](Corvane::JoinGameRoomError error) {
-        Fail("the master server refused to join room " + *_options.room + " (error " +
-             std::to_string(static_cast<int>(error)) + ")");
+        Fail("the master server refused to join room " + *_options.room + ": " +
+             std::string(trix::JoinGameRoomErrorText(static_cast<int>(error))) + " (" +
+             Corvane::JoinGameRoomErrorName(error) + ")");
       });
     } else if (_options.create) {
       _api.CreateGameRoom(

@@ -156,8 +156,9 @@ const char* JoinErrorText(Corvane::JoinGameRoomError error) {
     case Corvane::JoinGameRoomError::GameFull:
       return "the room is full (GameFull)";
     case Corvane::JoinGameRoomError::GameExpired:
-      // The master answers the same for an id never given and for a room that has closed.
-      return "no room has this id (it never existed or has closed; GameExpired); run list for the current ones";
+      return "this room has closed (GameExpired); run list for the current ones";
+    case Corvane::JoinGameRoomError::GameNotFound:
+      return "no room ever had this id (GameNotFound); run list for the current ones";
     case Corvane::JoinGameRoomError::InvalidPassword:
       return "wrong password (InvalidPassword)";
   }

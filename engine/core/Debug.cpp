@@ -53,6 +53,13 @@ std::string Debug::Format(std::string_view format, const std::vector<std::string
 
 void Debug::Write(LogType type, std::string_view message) { CurrentSink()(type, message); }
 
+QuietDebug::QuietDebug() {
+  _previous = CurrentSink();
+  Debug::SetSink([](LogType, std::string_view) {});
+}
+
+QuietDebug::~QuietDebug() { Debug::SetSink(std::move(_previous)); }
+
 LogCapture::LogCapture() {
   _previous = CurrentSink();
   Debug::SetSink([this](LogType type, std::string_view text) { _lines.push_back({type, std::string(text)}); });

@@ -42,6 +42,19 @@ class Debug {
   static void Write(LogType type, std::string_view message);
 };
 
+// Drops every line while alive and restores the previous sink after: a server that plays
+// the tables' rules for itself has no use for the tables' debug lines.
+class QuietDebug {
+ public:
+  QuietDebug();
+  ~QuietDebug();
+  QuietDebug(const QuietDebug&) = delete;
+  QuietDebug& operator=(const QuietDebug&) = delete;
+
+ private:
+  Debug::Sink _previous;
+};
+
 // Captures every line while alive (tests); restores the previous sink after.
 class LogCapture {
  public:

@@ -32,12 +32,7 @@ SDL_Color ToSdl(const Color& c, float light = 1.0f, float opacity = 1.0f) {
 
 Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer), _textures(textures) {}
 
-Drawer::~Drawer() {
-  if (_vignette) SDL_DestroyTexture(_vignette);
-  if (_staticLayer) SDL_DestroyTexture(_staticLayer);
-  if (_movingLayer) SDL_DestroyTexture(_movingLayer);
-  if (_room) SDL_DestroyTexture(_room);
-}
+Drawer::~Drawer() = default;
 
 void Drawer::ReadQuality(World& world) {
   const QualitySettings& quality = QualitySettings::Of(world);
@@ -227,11 +222,10 @@ void Drawer::DrawRoom(int width, int height) {
   // A warm dark wall above, darker towards the floor; made once per window size, as a plain
   // copy is far cheaper than filling the window with a gradient every time.
   if (_room && (_roomW != width || _roomH != height)) {
-    SDL_DestroyTexture(_room);
-    _room = nullptr;
+    _room.reset();
   }
   if (!_room) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return;
     for (int y = 0; y < height; ++y) {
       const float t = static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
@@ -240,14 +234,13 @@ void Drawer::DrawRoom(int width, int height) {
       auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
       for (int x = 0; x < width; ++x) std::memcpy(p + x * 4, row, 4);
     }
-    _room = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
+    _room.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_room) return;
-    SDL_SetTextureBlendMode(_room, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(_room.get(), SDL_BLENDMODE_NONE);
     _roomW = width;
     _roomH = height;
   }
-  SDL_RenderCopy(_renderer, _room, nullptr, nullptr);
+  SDL_RenderCopy(_renderer, _room.get(), nullptr, nullptr);
 }
 
 void Drawer::DrawStaticLayer(int width, int height, bool exact) {
@@ -277,19 +270,17 @@ void Drawer::DrawStaticLayer(int width, int height, bool exact) {
   const int bigW = width + 2 * marginX;
   const int bigH = height + 2 * marginY;
   if (_staticLayer && (_staticW != width || _staticH != height)) {
-    SDL_DestroyTexture(_staticLayer);
-    _staticLayer = nullptr;
-    if (_movingLayer) SDL_DestroyTexture(_movingLayer);
-    _movingLayer = nullptr;
+    _staticLayer.reset();
+    _movingLayer.reset();
   }
   if (!_staticLayer) {
-    _staticLayer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    _movingLayer = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bigW, bigH);
+    _staticLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    _movingLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bigW, bigH));
     _staticW = width;
     _staticH = height;
     _layerValid = false;
   }
-  if (!_staticLayer || !_movingLayer || SDL_SetRenderTarget(_renderer, _movingLayer) != 0) {
+  if (!_staticLayer || !_movingLayer || SDL_SetRenderTarget(_renderer, _movingLayer.get()) != 0) {
     // No render targets: draw it all every frame.
     DrawRoom(width, height);
     return;
@@ -309,8 +300,8 @@ void Drawer::DrawStaticLayer(int width, int height, bool exact) {
                        (h - now.y) - (h - was.y) - static_cast<float>(marginY), static_cast<float>(bigW),
                        static_cast<float>(bigH)};
     DrawRoom(width, height);
-    SDL_SetTextureBlendMode(_movingLayer, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(_renderer, _movingLayer, nullptr, &at);
+    SDL_SetTextureBlendMode(_movingLayer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(_renderer, _movingLayer.get(), nullptr, &at);
     if (_settings.postProcessing) DrawVignette(width, height);
     _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
     ++_layerMoves;
@@ -324,7 +315,7 @@ void Drawer::DrawStaticLayer(int width, int height, bool exact) {
     // The room fills the margin too, and lies exactly as before inside the window.
     DrawRoom(width, height);
     const SDL_Rect inside{marginX, marginY, width, height};
-    if (_room) SDL_RenderCopy(_renderer, _room, nullptr, &inside);
+    if (_room) SDL_RenderCopy(_renderer, _room.get(), nullptr, &inside);
     _restQuads.assign(_quads.begin() + static_cast<std::ptrdiff_t>(split), _quads.end());
     _quads.resize(split);
     for (const Quad& quad : _quads) {
@@ -337,16 +328,16 @@ void Drawer::DrawStaticLayer(int width, int height, bool exact) {
     Flush();
     _quads.swap(_restQuads);
     // The window's part of it, with the vignette, is what a still camera shows.
-    SDL_SetRenderTarget(_renderer, _staticLayer);
-    SDL_SetTextureBlendMode(_movingLayer, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(_renderer, _movingLayer, &inside, nullptr);
+    SDL_SetRenderTarget(_renderer, _staticLayer.get());
+    SDL_SetTextureBlendMode(_movingLayer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _movingLayer.get(), &inside, nullptr);
     if (_settings.postProcessing) DrawVignette(width, height);
     SDL_SetRenderTarget(_renderer, nullptr);
     ++_staticRedraws;
   }
   if (sameView) _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
-  SDL_SetTextureBlendMode(_staticLayer, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(_renderer, _staticLayer, nullptr, nullptr);
+  SDL_SetTextureBlendMode(_staticLayer.get(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(_renderer, _staticLayer.get(), nullptr, nullptr);
 }
 
 void Drawer::CollectInterface(World& world, int, int) {
@@ -566,11 +557,10 @@ void Drawer::Flush() {
 void Drawer::DrawVignette(int width, int height) {
   // Made at the window's size, so drawing it is an unscaled copy.
   if (_vignette && (_vignetteW != width || _vignetteH != height)) {
-    SDL_DestroyTexture(_vignette);
-    _vignette = nullptr;
+    _vignette.reset();
   }
   if (!_vignette) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return;
     auto* px = static_cast<Uint8*>(surface->pixels);
     for (int y = 0; y < height; ++y) {
@@ -584,14 +574,13 @@ void Drawer::DrawVignette(int width, int height) {
         p[3] = Channel(a * a * 0.55f);
       }
     }
-    _vignette = SDL_CreateTextureFromSurface(_renderer, surface);
-    SDL_FreeSurface(surface);
+    _vignette.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_vignette) return;
-    SDL_SetTextureBlendMode(_vignette, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(_vignette.get(), SDL_BLENDMODE_BLEND);
     _vignetteW = width;
     _vignetteH = height;
   }
-  SDL_RenderCopy(_renderer, _vignette, nullptr, nullptr);
+  SDL_RenderCopy(_renderer, _vignette.get(), nullptr, nullptr);
 }
 
 } // namespace engine::sdl

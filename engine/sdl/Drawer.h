@@ -17,6 +17,7 @@
 #include "engine/core/FrameSignature.h"
 #include "engine/scene/Camera.h"
 #include "engine/sdl/RenderSettings.h"
+#include "engine/sdl/SdlOwners.h"
 #include "engine/sdl/Textures.h"
 
 namespace engine {
@@ -107,14 +108,15 @@ class Drawer {
   const SDL_FRect* _clip = nullptr; // interface quads are cut to this while set
   SDL_FRect _clipRect{};
   std::string _scratch;
-  SDL_Texture* _vignette = nullptr;
-  SDL_Texture* _staticLayer = nullptr;
-  SDL_Texture* _room = nullptr;
+  // Made at the window's size; made again when it changes.
+  OwnedTexture _vignette;
+  OwnedTexture _staticLayer;
+  OwnedTexture _room;
   int _roomW = 0;
   int _roomH = 0;
   int _staticW = 0;
   int _staticH = 0;
-  SDL_Texture* _movingLayer = nullptr; // the still layer with its margin
+  OwnedTexture _movingLayer; // the still layer with its margin
   bool _layerValid = false;
   std::uint64_t _layerWorldKey = 0;
   std::uint64_t _layerViewKey = 0;

@@ -35,30 +35,28 @@ Fonts::Fonts() {
   if (_regular.empty()) _error = "DejaVuSans.ttf not found; install the fonts-dejavu-core package";
 }
 
-Fonts::~Fonts() {
-  for (auto& [key, font] : _open) TTF_CloseFont(font);
-}
+Fonts::~Fonts() = default;
 
 TTF_Font* Fonts::Get(int pixelSize, bool bold) {
   if (!Ok()) return nullptr;
   pixelSize = std::clamp(pixelSize, 4, 400);
   const auto key = std::make_pair(pixelSize, bold);
-  if (auto it = _open.find(key); it != _open.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont((bold ? _bold : _regular).c_str(), pixelSize);
-  if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  _open.emplace(key, font);
-  return font;
+  if (auto it = _open.find(key); it != _open.end()) return it->second.get();
+  // A size that does not open is remembered as null, so it is not tried every frame.
+  OwnedFont font(TTF_OpenFont((bold ? _bold : _regular).c_str(), pixelSize));
+  if (font) TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+  return _open.emplace(key, std::move(font)).first->second.get();
 }
 
-SDL_Surface* Fonts::Render(std::string_view text, int pixelSize, bool bold, int wrapWidth) {
+OwnedSurface Fonts::Render(std::string_view text, int pixelSize, bool bold, int wrapWidth) {
   if (text.empty()) return nullptr;
   TTF_Font* font = Get(pixelSize, bold);
   if (!font) return nullptr;
   _scratch.assign(text);
   const SDL_Color white{255, 255, 255, 255};
   if (wrapWidth > 0)
-    return TTF_RenderUTF8_Blended_Wrapped(font, _scratch.c_str(), white, static_cast<Uint32>(wrapWidth));
-  return TTF_RenderUTF8_Blended(font, _scratch.c_str(), white);
+    return OwnedSurface(TTF_RenderUTF8_Blended_Wrapped(font, _scratch.c_str(), white, static_cast<Uint32>(wrapWidth)));
+  return OwnedSurface(TTF_RenderUTF8_Blended(font, _scratch.c_str(), white));
 }
 
 } // namespace engine::sdl

@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/sdl/SdlOwners.h"
+
 namespace engine::sdl {
 
 class Fonts {
@@ -23,14 +25,14 @@ class Fonts {
   bool Ok() const { return !_regular.empty(); }
   const std::string& Error() const { return _error; }
   TTF_Font* Get(int pixelSize, bool bold);
-  // White text, blended; null for empty text or no font. The caller frees it.
-  SDL_Surface* Render(std::string_view text, int pixelSize, bool bold, int wrapWidth = 0);
+  // White text, blended; null for empty text or no font.
+  OwnedSurface Render(std::string_view text, int pixelSize, bool bold, int wrapWidth = 0);
 
  private:
   std::string _regular;
   std::string _bold;
   std::string _error;
-  std::map<std::pair<int, bool>, TTF_Font*> _open;
+  std::map<std::pair<int, bool>, OwnedFont> _open;
   std::string _scratch;
 };
 

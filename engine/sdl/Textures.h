@@ -13,9 +13,11 @@
 
 #include "engine/media/Art.h"
 #include "engine/sdl/Fonts.h"
+#include "engine/sdl/SdlOwners.h"
 
 namespace engine::sdl {
 
+// What the drawing reads of a texture; Textures owns the texture itself.
 struct Sprite {
   SDL_Texture* texture = nullptr; // null: the name is unknown (nothing is drawn)
   int width = 0;
@@ -32,10 +34,8 @@ struct TextRun {
 
 class Textures {
  public:
+  // The renderer must outlive the textures made on it.
   Textures(SDL_Renderer* renderer, const ArtSource* art, Fonts& fonts);
-  ~Textures();
-  Textures(const Textures&) = delete;
-  Textures& operator=(const Textures&) = delete;
 
   const Sprite& Get(const std::string& name);
   // White text at a pixel size, wrapped at wrapWidth pixels when above 0; tinted when drawn.
@@ -64,8 +64,13 @@ class Textures {
              (key.bold ? 0x9e3779b9u : 0u) ^ (static_cast<std::size_t>(key.wrap) << 20);
     }
   };
+  struct SpriteEntry {
+    Sprite sprite;
+    OwnedTexture texture;
+  };
   struct TextEntry {
     TextRun run;
+    OwnedTexture texture;
     int idleFrames = 0;
   };
 
@@ -73,7 +78,7 @@ class Textures {
   const ArtSource* _art;
   Fonts& _fonts;
   bool _smooth = true;
-  std::unordered_map<std::string, Sprite> _sprites;
+  std::unordered_map<std::string, SpriteEntry> _sprites;
   std::unordered_map<TextKey, TextEntry, TextKeyHash> _texts;
   TextKey _probe; // reused for lookups
 };

@@ -32,7 +32,11 @@ void ClientAPI::JoinGameServer(const std::string& ip, int port, std::function<vo
   // A connection still being made is replaced as well.
   RetireGameClient();
   const std::string username = _masterServerClient ? _masterServerClient->username : "Anonymous";
-  _gameClient = std::make_unique<GameClient>(NetworkSettings::CreateNetworkClient(8, _loop), username, *this);
+  auto connection = NetworkSettings::CreateNetworkClient(8, _loop);
+  ConnectionConfig config = NetworkSettings::Config(8);
+  config.peerTimeoutSeconds = NetworkSettings::kPlayerPeerTimeoutSeconds;
+  connection->Configure(config);
+  _gameClient = std::make_unique<GameClient>(std::move(connection), username, *this);
   _gameClient->onConnected = std::move(onConnected);
   SetupDefaultGameClientAddons();
   DropUnusedRetiredClients();

@@ -51,7 +51,11 @@ void GameServer::Start() {
 
 void GameServer::StartListening() {
   webGLHostId = ListenForBrowsers(webGLServer, settings.gameServerIp, settings.gameServerPort);
-  // No Configure: the layer's default (two channels, at most 8 connections).
+  // The layer's shape (two channels, at most 8 connections); a player that goes silent
+  // is let go within seconds, so its seat is held and played on without a long stall.
+  ConnectionConfig config = NetworkSettings::Config(8);
+  config.peerTimeoutSeconds = NetworkSettings::kPlayerPeerTimeoutSeconds;
+  Server().Configure(config);
   if (!ListenForClients(settings.gameServerIp, settings.gameServerPort) || !ListenFailure().empty()) return;
   Server().RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration,
                            [this](NetworkMessage& m) { OnGameServerRegistrationRequested(m); });
@@ -91,9 +95,9 @@ void GameServer::Update() {
     }
     if (_statusDirty) {
       _statusDirty = false;
-      gameToMaster->Send(
-          GameRoomsNetworkProtocol::UpdateGameServerStatus,
-          UpdateGameServerStatusMessage{static_cast<std::int32_t>(players.size()), _acceptsPlayers, Roster()});
+      gameToMaster->Send(GameRoomsNetworkProtocol::UpdateGameServerStatus,
+                         UpdateGameServerStatusMessage{static_cast<std::int32_t>(players.size()), _acceptsPlayers,
+                                                       Roster(), _heldFor});
     }
   }
   webGLServer.Update();
@@ -217,6 +221,14 @@ void GameServer::SetAcceptsPlayers(bool accepts) {
   _statusDirty = true;
 }
 
+void GameServer::SetHeldSeats(std::vector<std::string> usernames) {
+  if (usernames.size() > UpdateGameServerStatusMessage::kMaxHeld)
+    usernames.resize(UpdateGameServerStatusMessage::kMaxHeld);
+  if (_heldFor == usernames) return;
+  _heldFor = std::move(usernames);
+  _statusDirty = true;
+}
+
 std::string GameServer::Roster() const {
   std::string roster;
   for (const Player& player : players) {
@@ -260,7 +272,8 @@ void GameServer::CloseWhenEmpty() {
                                 [this](NetworkMessage&) { gameToZone->Disconnect(); });
     gameToZone->Connect(zoneServerIp, zoneServerPort);
   }
-  if (gameToMaster) {
+  // A second call (the last player left just before a check) finds the master already told.
+  if (gameToMaster && gameToMaster->IsConnected()) {
     gameToMaster->RegisterHandler(GameRoomsNetworkProtocol::UnregisterGameServerResponse,
                                   [this](NetworkMessage&) { gameToMaster->Disconnect(); });
     gameToMaster->Send(GameRoomsNetworkProtocol::UnregisterGameServer);

@@ -1,6 +1,6 @@
 #pragma once
 // The game server role: hosts one room. Listens on (gameServerIp, gameServerPort) over
-// ENet and WebSocket with the layer's default connection settings. Only the plain
+// ENet and WebSocket with the layer's connection shape and a short peer timeout. Only the plain
 // listener mode is built.
 //
 // Life of the room: the zone that started it hands it its room (or, standalone, its own
@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/core/PlayerAdmission.h"
 #include "net/roles/RoleServer.h"
@@ -76,6 +77,8 @@ class GameServer : public RoleServer {
   // The match addon's word: false once its match has begun.
   void SetAcceptsPlayers(bool accepts);
   bool AcceptsPlayers() const { return _acceptsPlayers; }
+  // The match addon's word: the user names whose seats it holds while they are away.
+  void SetHeldSeats(std::vector<std::string> usernames);
   // One "name,avatar," entry per listed player, in list order.
   std::string Roster() const;
 
@@ -89,6 +92,7 @@ class GameServer : public RoleServer {
   // The roster entry of each listed player, by connection id.
   std::map<int, std::string> _entries;
   bool _acceptsPlayers = true;
+  std::vector<std::string> _heldFor;
   bool _statusDirty = false;
   bool _registeredAtZone = false;
   bool _closing = false;

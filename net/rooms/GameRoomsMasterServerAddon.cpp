@@ -147,6 +147,7 @@ void GameRoomsMasterServerAddon::OnFindGameRoomsRequested(NetworkMessage& messag
   RequestFindGameRoomsMessage request;
   if (!message.Read(request)) return;
   ResponseFindGameRoomsMessage answer;
+  const std::string requester = UsernameOf(message.connection);
   // As many rooms as fit one frame (a longer list would never arrive at all); a room too
   // long for what is left is skipped, so one long name cannot hide the rooms after it.
   std::size_t bytes = 2;
@@ -158,6 +159,10 @@ void GameRoomsMasterServerAddon::OnFindGameRoomsRequested(NetworkMessage& messag
     }
     SpawnedGameNetwork game{server.id,         server.ip,         server.port,        server.name,
                             server.numPlayers, server.maxPlayers, server.IsPrivate(), server.properties};
+    // A begun match has every seat taken, by its players or by the computer for one away;
+    // the one whose seat is held sees the room as theirs to come back to.
+    if (!server.acceptsPlayers) game.numPlayers = std::max(game.numPlayers, game.maxPlayers);
+    if (!server.acceptsPlayers && server.HoldsSeatFor(requester)) game.properties.push_back(kRejoinProperty);
     NetworkWriter size;
     size.Record(game);
     if (!size.Ok() || bytes + size.Size() > room) continue;
@@ -196,7 +201,9 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
   auto it = std::find_if(registeredGameServers.begin(), registeredGameServers.end(),
                          [&](const RegisteredGameServer& s) { return s.id == request.id; });
   if (it == registeredGameServers.end()) {
-    answer.error = JoinGameRoomError::GameExpired;
+    // Ids are given in order and never reused: one below the next id was a room that closed.
+    const bool closed = request.id >= 0 && request.id < gameServerId;
+    answer.error = closed ? JoinGameRoomError::GameExpired : JoinGameRoomError::GameNotFound;
     message.connection->Send(P::ResponseJoinGameRoom, answer);
     return;
   }
@@ -206,17 +213,19 @@ void GameRoomsMasterServerAddon::OnJoinGameRoomRequested(NetworkMessage& message
     answer.error = JoinGameRoomError::InvalidPassword;
     refused = true;
   }
-  // Full counts the players there and those on their way; a begun match takes nobody.
+  // Full counts the players there and those on their way; a begun match takes nobody but
+  // the players whose seats it holds.
   DropExpiredReservations(*it);
-  if (it->FreeSeats() <= 0 || !it->acceptsPlayers) {
+  const bool comingBack = !it->acceptsPlayers && it->HoldsSeatFor(UsernameOf(message.connection));
+  if (!comingBack && (it->FreeSeats() <= 0 || !it->acceptsPlayers)) {
     answer.error = JoinGameRoomError::GameFull;
     refused = true;
   }
   if (!refused) {
     ++it->numPlayersJoining;
     // The roster is the game server's to report once the player is there: a player who
-    // never arrives leaves no name behind.
-    Reserve(*it, 1);
+    // never arrives leaves no name behind. A held seat needs no promise.
+    if (!comingBack) Reserve(*it, 1);
     answer.success = true;
     answer.error = JoinGameRoomError::GameFull; // intended: a success carries GameFull, which is 0
     answer.ip = it->ip;
@@ -588,6 +597,12 @@ void GameRoomsMasterServerAddon::UnregisterGameServer(const ConnectionPtr& conne
                              " and port = " + std::to_string(port));
 }
 
+std::string GameRoomsMasterServerAddon::UsernameOf(const ConnectionPtr& connection) const {
+  if (!baseServer) return {};
+  const Player* player = baseServer->FindPlayer(connection);
+  return player ? player->name : std::string();
+}
+
 RegisteredGameServer* GameRoomsMasterServerAddon::FindGameServer(const ConnectionPtr& connection) {
   for (auto& server : registeredGameServers) {
     if (server.connection == connection) return &server;
@@ -634,6 +649,7 @@ void GameRoomsMasterServerAddon::OnGameServerStatusUpdated(NetworkMessage& messa
   if (server == nullptr) return;
   SetNumPlayers(*server, status.numPlayers);
   server->acceptsPlayers = status.acceptsPlayers;
+  server->heldFor = std::move(status.heldFor);
   // The creation's name stands until the game server has players to list.
   if (!status.roster.empty()) server->rosterReported = true;
   if (server->rosterReported) server->name = status.roster;

@@ -106,6 +106,8 @@ class GameRoomsMasterServerAddon : public ServerAddon {
                                                                       const RequestCreateGameRoomMessage& request);
 
   RegisteredGameServer* FindGameServer(const ConnectionPtr& connection);
+  // The logged-in name of a connection; empty for one that has not entered.
+  std::string UsernameOf(const ConnectionPtr& connection) const;
   const Settings& GetSettings() const { return _settings; }
 
  private:

@@ -108,7 +108,7 @@ struct ResponseJoinGameRoomMessage {
 
   template <class Stream>
   bool Serialize(Stream& s) {
-    return s.Bool(success) && detail::ErrorCode(s, error, JoinGameRoomError::InvalidPassword) && s.String(ip) &&
+    return s.Bool(success) && detail::ErrorCode(s, error, JoinGameRoomError::GameNotFound) && s.String(ip) &&
            s.Packed(port) && s.String(name);
   }
 };
@@ -141,10 +141,16 @@ struct UpdateGameServerStatusMessage {
   bool acceptsPlayers = true;
   // One "name,avatar," entry per player, in the game server's order.
   std::string roster;
+  // The players whose seats are held for them (their user names at the master): the room
+  // is theirs to come back to, and nobody else's to join.
+  std::vector<std::string> heldFor;
+
+  static constexpr std::size_t kMaxHeld = 16;
 
   template <class Stream>
   bool Serialize(Stream& s) {
-    return s.Packed(numPlayers, 0, 1 << 16) && s.Bool(acceptsPlayers) && s.String(roster);
+    return s.Packed(numPlayers, 0, 1 << 16) && s.Bool(acceptsPlayers) && s.String(roster) && s.Array(heldFor) &&
+           heldFor.size() <= kMaxHeld;
   }
 };
 

@@ -2,6 +2,7 @@
 // The master's records of registered zone servers and rooms. A record is identified by
 // the connection it arrived on.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,15 @@ struct RegisteredGameServer {
   bool acceptsPlayers = true;
   // Set once the game server listed players: its roster is the room's name from then on.
   bool rosterReported = false;
+  // The user names whose seats the game server holds while they are away.
+  std::vector<std::string> heldFor;
   // Players sent here who have not arrived yet, by the time their seat is given up.
   std::vector<double> reservations;
 
   bool IsPrivate() const { return !password.empty(); }
+  bool HoldsSeatFor(const std::string& username) const {
+    return !username.empty() && std::find(heldFor.begin(), heldFor.end(), username) != heldFor.end();
+  }
   // Seats nobody holds or was promised.
   int FreeSeats() const { return maxPlayers - numPlayers - static_cast<int>(reservations.size()); }
 };

@@ -8,7 +8,23 @@ namespace Corvane {
 
 enum class CreateGameRoomError : std::int32_t { ZoneServerUnavailable = 0 };
 
-enum class JoinGameRoomError : std::int32_t { GameFull = 0, GameExpired = 1, InvalidPassword = 2 };
+// GameExpired: the room has closed. GameNotFound: the master never gave out this id.
+enum class JoinGameRoomError : std::int32_t { GameFull = 0, GameExpired = 1, InvalidPassword = 2, GameNotFound = 3 };
+
+// The enumeration's own name, for logs and tools.
+inline const char* JoinGameRoomErrorName(JoinGameRoomError error) {
+  switch (error) {
+    case JoinGameRoomError::GameFull:
+      return "GameFull";
+    case JoinGameRoomError::GameExpired:
+      return "GameExpired";
+    case JoinGameRoomError::InvalidPassword:
+      return "InvalidPassword";
+    case JoinGameRoomError::GameNotFound:
+      return "GameNotFound";
+  }
+  return "unknown";
+}
 
 namespace detail {
 

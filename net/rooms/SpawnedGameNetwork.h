@@ -28,4 +28,15 @@ struct SpawnedGameNetwork {
   friend bool operator==(const SpawnedGameNetwork&, const SpawnedGameNetwork&) = default;
 };
 
+// Added to a listed room for the one player whose seat its game server holds: the match is
+// under way and that player may take the seat back.
+inline const Property kRejoinProperty{"rejoin", "your seat is held"};
+
+inline bool HoldsSeatForMe(const SpawnedGameNetwork& game) {
+  for (const Property& property : game.properties) {
+    if (property == kRejoinProperty) return true;
+  }
+  return false;
+}
+
 } // namespace Corvane

@@ -16,6 +16,9 @@ struct ConnectionConfig {
   // A peer that has not completed its connection by then is dropped, so half-open
   // handshakes cannot hold the slots (ENet alone keeps them about 30 s).
   double handshakeTimeoutSeconds = 5.0;
+  // A connected peer that stops answering is given up after at most this long; 0 keeps
+  // ENet's own limit (about 30 s), which a person waiting at a table would take for a hang.
+  double peerTimeoutSeconds = 0.0;
 };
 
 } // namespace Corvane

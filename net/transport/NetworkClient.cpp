@@ -34,6 +34,7 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
       Fail(attempt, NetworkError::NoResources);
       return;
     }
+    ApplyPeerTimeout(peer, config);
     _connection = MakeConnection(peer);
     _endpoint = _loop->AddHost(host, weak_from_this());
   }

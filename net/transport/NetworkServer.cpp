@@ -83,6 +83,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
           enet_peer_disconnect_now(peer, 0);
           break;
         }
+        ApplyPeerTimeout(peer, config);
         auto connection = std::make_shared<EnetConnection>(
             _loop->NextConnectionId(), _hostId, peer, [peer] { enet_peer_disconnect_later(peer, 0); }, _loop->Stats());
         peer->data = connection.get();

@@ -13,6 +13,10 @@ namespace Corvane {
 
 class NetworkSettings {
  public:
+  // A player and its game server notice a lost peer within this, not ENet's half minute:
+  // a held seat goes to the computer and a table starts to reconnect at once.
+  static constexpr double kPlayerPeerTimeoutSeconds = 5.0;
+
   static ConnectionConfig Config(int numPlayers);
   // A new client connection of that shape; every caller of the system passes 8.
   static std::unique_ptr<NetworkClient> CreateNetworkClient(int numPlayers, NetworkLoop& loop = NetworkLoop::Default());

@@ -124,6 +124,14 @@ void PaintAvatar(int avatar, engine::ArtImage& out) {
   Head(canvas, look, {c.x, 112}, {52, 62});
 }
 
+void PaintBackdrop(int avatar, engine::ArtImage& out) {
+  constexpr int kSize = 256;
+  out.Resize(kSize, kSize);
+  out.pixelsPerUnit = kSize;
+  Canvas canvas(out);
+  canvas.Ellipse({kSize * 0.5f, kSize * 0.5f}, {126, 126}, Rgba::Hex(LookOf(avatar).background));
+}
+
 void PaintHead(int avatar, engine::ArtImage& out) {
   constexpr int kWidth = 180;
   constexpr int kHeight = 200;
@@ -189,6 +197,10 @@ void PaintBody(int avatar, Pose pose, engine::ArtImage& out) {
 
 bool ParseAvatarSprite(std::string_view name, int& avatar) {
   return name.starts_with("avatar_") && ParseIndex(name.substr(7), avatar);
+}
+
+bool ParseBackdropSprite(std::string_view name, int& avatar) {
+  return name.starts_with("backdrop_") && ParseIndex(name.substr(9), avatar);
 }
 
 bool ParseHeadSprite(std::string_view name, int& avatar) {

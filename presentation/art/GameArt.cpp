@@ -26,6 +26,10 @@ bool GameArt::Paint(std::string_view sprite, engine::ArtImage& out) const {
     PaintAvatar(avatar, out);
     return true;
   }
+  if (ParseBackdropSprite(sprite, avatar)) {
+    PaintBackdrop(avatar, out);
+    return true;
+  }
   if (ParseHeadSprite(sprite, avatar)) {
     PaintHead(avatar, out);
     return true;

@@ -230,8 +230,8 @@ TEST_F(DrawingTest, LabelsDrawInsideTheirRectanglesAndArabicReadsRightToLeft) {
   const int h = static_cast<int>(r.height);
   engine::sdl::Fonts fonts;
   ASSERT_TRUE(fonts.Ok()) << fonts.Error();
-  SDL_Surface* display = fonts.Render(engine::ShapeRightToLeft(logical), 40, false);
-  SDL_Surface* typed = fonts.Render(logical, 40, false);
+  const engine::sdl::OwnedSurface display = fonts.Render(engine::ShapeRightToLeft(logical), 40, false);
+  const engine::sdl::OwnedSurface typed = fonts.Render(logical, 40, false);
   ASSERT_TRUE(display && typed);
   // The drawing centres the run vertically in its box: crop the same way.
   std::vector<Pixel> crop;
@@ -239,11 +239,9 @@ TEST_F(DrawingTest, LabelsDrawInsideTheirRectanglesAndArabicReadsRightToLeft) {
   for (int y = 0; y < display->h; ++y) {
     for (int x = 0; x < w; ++x) crop.push_back(At(static_cast<int>(r.x) + x, top + y));
   }
-  const double toDisplay = Distance(*this, crop, w, display->h, display);
-  const double toTyped = Distance(*this, crop, w, display->h, typed);
+  const double toDisplay = Distance(*this, crop, w, display->h, display.get());
+  const double toTyped = Distance(*this, crop, w, display->h, typed.get());
   EXPECT_LT(toDisplay * 2.0, toTyped);
-  SDL_FreeSurface(display);
-  SDL_FreeSurface(typed);
 }
 
 } // namespace

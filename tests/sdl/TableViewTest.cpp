@@ -5,6 +5,7 @@
 // last trick shows on request, and the back key asks before leaving.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/media/Animator.h"
@@ -16,6 +17,7 @@
 #include "presentation/OnClickScript.h"
 #include "presentation/TableHudViews.h"
 #include "presentation/TableView.h"
+#include "rules/GameConstatnts.h"
 #include "table/Player.h"
 #include "tests/table/TableFixture.h"
 
@@ -72,26 +74,43 @@ TEST_F(TableViewTest, PlayableCardsStandHigherAndPlayedOnesLieTurned) {
   }
 }
 
+// The people at the table, and the local seat's own person in its frame.
 TEST_F(TableViewTest, SeatPeopleShowTheirTriggers) {
   OpenDealtTable(9);
-  auto* person = Table().Players()[2]->Animator->GetObject().GetComponent<SeatCharacter>();
+  Player& across = *Table().Players()[2];
+  Player& local = *Table().Players()[0];
+  ASSERT_NE(local.Animator, nullptr) << "the local seat has no person";
+  auto* person = across.Animator->GetObject().GetComponent<SeatCharacter>();
   ASSERT_NE(person, nullptr);
+  auto* framed = local.NameText->GetObject().GetParent()->FindChild("Avatar")->GetComponent<FramedCharacter>();
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(framed->Avatar(), GameConstatnts::AvatarDebugIndex % 10);
   auto* body = person->GetObject().FindChild("Body")->GetComponent<engine::SpriteRenderer>();
+  auto* framedBody = framed->GetObject().FindChild("Body")->GetComponent<engine::Picture>();
+  struct Seat {
+    Player* player;
+    std::function<std::string()> pose;
+    std::function<std::string()> sprite;
+  };
+  const Seat seats[] = {{&across, [&] { return person->Pose(); }, [&] { return body->Sprite(); }},
+                        {&local, [&] { return framed->Pose(); }, [&] { return framedBody->Sprite(); }}};
   struct Case {
     const char* trigger;
     const char* pose;
   };
-  for (const Case& c : {Case{"Throw", "throw"}, Case{"Win", "win"}, Case{"Lose", "lose"}}) {
-    Table().Players()[2]->Animator->SetTrigger(c.trigger);
+  for (const Seat& seat : seats) {
+    for (const Case& c : {Case{"Throw", "throw"}, Case{"Win", "win"}, Case{"Lose", "lose"}}) {
+      seat.player->Animator->SetTrigger(c.trigger);
+      Step();
+      EXPECT_EQ(seat.pose(), c.pose) << seat.player->Name;
+      EXPECT_TRUE(seat.sprite().ends_with(std::string("_") + c.pose)) << seat.sprite();
+    }
+    // A throw is a short flick: back to rest within half a second.
+    seat.player->Animator->SetTrigger("Throw");
     Step();
-    EXPECT_EQ(person->Pose(), c.pose);
-    EXPECT_TRUE(body->Sprite().ends_with(std::string("_") + c.pose)) << body->Sprite();
+    Advance(0.5);
+    EXPECT_EQ(seat.pose(), "idle") << seat.player->Name;
   }
-  // A throw is a short flick: back to rest within half a second.
-  Table().Players()[2]->Animator->SetTrigger("Throw");
-  Step();
-  Advance(0.5);
-  EXPECT_EQ(person->Pose(), "idle");
 }
 
 engine::SceneObject* Find(engine::World& world, const char* name) { return world.GetScenes().FindObject(name, true); }

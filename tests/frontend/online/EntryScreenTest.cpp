@@ -60,7 +60,7 @@ TEST_F(EntryScreen, QuickMatchGoesStraightToTheRoomsTableAndBackToTheMenuWhenIts
   ASSERT_TRUE(WaitForScreen("Main"));
   EXPECT_TRUE(GameConstatnts::IsNetwork);
   ASSERT_NE(Api().GetGameClient(), nullptr);
-  ExpectLosingTheGameServerReturnsToTheMenu();
+  ExpectLosingTheGameServerReturnsToTheMenu(/*silently=*/true);
 }
 
 class EntryScreenNoGuests : public EntryScreen {

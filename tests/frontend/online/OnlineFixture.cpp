@@ -152,6 +152,13 @@ void ServerFleet::StopGameServers() {
   }
 }
 
+void ServerFleet::KillGameServers() {
+  NoteGameServers();
+  for (int pid : _gamePids) {
+    if (Alive(pid)) kill(pid, SIGKILL);
+  }
+}
+
 void OnlineFixture::Start(const OnlineOptions& options) {
   std::string error;
   ASSERT_TRUE(_servers.Start(options, error)) << error;
@@ -268,10 +275,15 @@ void OnlineFixture::DismissAlert() {
   ASSERT_TRUE(StepUntil([&] { return !WindowOpen(trix::kAlertDialogScene); }));
 }
 
-void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu() {
+void OnlineFixture::ExpectLosingTheGameServerReturnsToTheMenu(bool silently) {
   StepFrames(30);
-  StopGameServers();
-  ASSERT_TRUE(WaitForScreen("Menu"));
+  if (silently) {
+    _servers.KillGameServers();
+  } else {
+    StopGameServers();
+  }
+  // A silent game server is noticed within seconds, not after ENet's own half minute.
+  ASSERT_TRUE(StepUntil([&] { return Screen() == "Menu"; }, 15.0));
   EXPECT_TRUE(Logged("Disconnected from Game Server"));
   EXPECT_TRUE(Logged("Disconnected from Master Server"));
   EXPECT_FALSE(Api().GetMasterServerClient()->client->IsConnected());

@@ -43,6 +43,8 @@ class ServerFleet {
   // Notes the zone's game servers, so they are stopped even after the zone has gone.
   void NoteGameServers();
   void StopGameServers();
+  // SIGKILL: the game servers vanish without a word to their peers.
+  void KillGameServers();
   int MasterPort() const { return _masterPort; }
   const std::filesystem::path& Folder() const { return _folder; }
 
@@ -105,9 +107,9 @@ class OnlineFixture : public ::testing::Test {
   void StopMaster() { _servers.StopMaster(); }
   std::vector<int> GameServerPids() const { return _servers.GameServerPids(); }
   void StopGameServers() { _servers.StopGameServers(); }
-  // At a room's table: its game server goes, and the client is back at the menu with both
-  // connections closed.
-  void ExpectLosingTheGameServerReturnsToTheMenu();
+  // At a room's table: its game server goes (silently: killed, so it says no goodbye), and
+  // the client is back at the menu with both connections closed and an alert saying why.
+  void ExpectLosingTheGameServerReturnsToTheMenu(bool silently = false);
 
  private:
   ServerFleet _servers;

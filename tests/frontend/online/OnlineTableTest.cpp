@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
+#include "frontend/MatchButton.h"
 #include "presentation/TableView.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
@@ -70,9 +71,23 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
   ASSERT_NE(count, nullptr);
   ASSERT_TRUE(StepUntil([&] { return count->GetComponent<engine::Label>()->Text().ends_with(" 1/4 seated"); }))
       << count->GetComponent<engine::Label>()->Text();
+  // Nobody sits in them yet: no character at the table, no portrait in the frame.
+  auto sitter = [&](const Player& player) {
+    const std::string seatName = "Seat" + std::to_string(player.Index);
+    return World().GetScenes().FindObject(seatName)->FindChild("Character")->GetComponent<SeatCharacter>();
+  };
+  auto portraitShown = [](const Player& player) {
+    return player.NameText->GetObject().GetParent()->FindChild("Avatar")->IsActiveInHierarchy();
+  };
+  StepFrames(2);
   for (int seat = 1; seat < 4; ++seat) {
-    EXPECT_EQ(Table()->Players()[static_cast<std::size_t>(seat)]->Name, "Waiting\u2026");
+    const Player& player = *Table()->Players()[static_cast<std::size_t>(seat)];
+    EXPECT_EQ(player.Name, "Waiting\u2026");
+    EXPECT_FALSE(sitter(player)->IsSeated()) << seat;
+    EXPECT_FALSE(sitter(player)->GetObject().FindChild("Body")->IsActiveInHierarchy()) << seat;
+    EXPECT_FALSE(portraitShown(player)) << seat;
   }
+  EXPECT_TRUE(portraitShown(*Table()->Players()[0]));
   StartBot("Amal", 0);
   StartBot("Badr", 1);
   StartBot("Dina", 4);
@@ -103,6 +118,9 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
     auto* character = World().GetScenes().FindObject(seatName)->FindChild("Character")->GetComponent<SeatCharacter>();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->Avatar(), avatars.at(player.Name)) << player.Name;
+    EXPECT_TRUE(character->IsSeated() && character->GetObject().FindChild("Body")->IsActiveInHierarchy())
+        << player.Name;
+    EXPECT_TRUE(portraitShown(player)) << player.Name;
     // The seat's round frame shows the same person.
     auto* portrait = player.NameText->GetObject().GetParent()->FindChild("Avatar")->GetComponent<engine::Picture>();
     EXPECT_EQ(portrait->Sprite(), "avatar_" + std::to_string(avatars.at(player.Name))) << player.Name;
@@ -118,6 +136,65 @@ TEST_F(OnlineTable, SeatsComeFromTheMatchAndTheOtherSeatsMovesArrive) {
       },
       90))
       << "seats seen playing: " << played.size();
+}
+
+// A person who leaves a match under way finds its room in the lobby as theirs to come back
+// to (for everybody else every seat is taken), and one click takes the seat back from the
+// computer that held it.
+class OnlineTableHeldSeats : public OnlineTable {
+ protected:
+  void SetUp() override {
+    Start({.gameSettings = "validateMoves = true\nreconnectSeconds = 60\nseatMoveSeconds = 0.5\n"});
+  }
+  std::vector<MatchButton*> RoomButtons() {
+    std::vector<MatchButton*> buttons;
+    auto* list = World().GetScenes().FindObject("MatchesScrollView");
+    auto* content = list ? list->FindChild("Viewport/Content") : nullptr;
+    if (!content) return buttons;
+    for (auto* child : content->GetChildren()) {
+      if (!child->IsDestroyed()) buttons.push_back(child->GetComponent<MatchButton>());
+    }
+    return buttons;
+  }
+};
+
+TEST_F(OnlineTableHeldSeats, TheLeaversSeatIsHeldAndTakenBackFromTheLobby) {
+  World().GetPreferences().SetString("AvatarName", "Tester");
+  World().GetPreferences().SetInt("AvatarIndex", 3);
+  World().GetScenes().LoadScene("Menu");
+  StepFrames(2);
+  Click("OnlineButton");
+  ASSERT_TRUE(WaitForScreen("Lobby"));
+  StepFrames(5);
+  Click("CreateButton");
+  ASSERT_TRUE(WaitForScreen("Main"));
+  StartBot("Amal", 0);
+  StartBot("Badr", 1);
+  StartBot("Dina", 4);
+  ASSERT_TRUE(StepUntil([&] { return Table() && Table()->IsMatchReady(); }, 60)) << "the match did not start";
+  const int seat = Table()->LocalSeat();
+
+  PressBack();
+  Click("LeaveButton");
+  ASSERT_TRUE(WaitForScreen("Menu"));
+  Click("OnlineButton");
+  ASSERT_TRUE(WaitForScreen("Lobby"));
+  MatchButton* mine = nullptr;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        for (MatchButton* button : RoomButtons()) {
+          if (button && button->rejoinTicket) mine = button;
+        }
+        return mine != nullptr;
+      },
+      30))
+      << "the lobby did not offer the held seat to " << Api().GetMasterServerClient()->username << ": "
+      << (RoomButtons().empty() || !RoomButtons()[0]->labelBottom ? "" : RoomButtons()[0]->labelBottom->Text())
+      << " ticket " << World().GetPreferences().GetString("SeatTicket", "");
+  EXPECT_EQ(mine->labelBottom->Text(), "Your seat is held: Rejoin");
+  Click(mine->GetObject());
+  ASSERT_TRUE(StepUntil([&] { return Table() && Table()->IsMatchReady() && Table()->LocalSeat() == seat; }, 30))
+      << "the seat was not taken back";
 }
 
 } // namespace

@@ -68,6 +68,19 @@ TEST(FourBots, PlayAWholeMatchThroughAGameServerAndAgreeOnEveryContract) {
   ASSERT_TRUE(game.WaitForOutput("Game server started")) << game.Errors();
   auto bots = StartBots({"--game", "127.0.0.1:" + std::to_string(port)});
   ExpectOneAgreedMatch(bots);
+  // The operator's log closes the match with the totals the tables agreed on, in seat order.
+  std::smatch totals;
+  const std::string out = bots[0]->Output();
+  ASSERT_TRUE(std::regex_search(out, totals, std::regex(R"re("totals":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\])re"))) << out;
+  const std::string ended = "Match ended after 20 contracts, totals: [^,]+ " + totals[1].str() + ", [^,]+ " +
+                            totals[2].str() + ", [^,]+ " + totals[3].str() + ", [^,]+ " + totals[4].str();
+  EXPECT_TRUE(game.WaitForOutput("Match ended after 20 contracts", 10.0)) << game.Output();
+  EXPECT_TRUE(std::regex_search(game.Output(), std::regex(ended))) << ended << "\n" << game.Output();
+  // The server's copy of the game keeps the tables' debug lines to itself.
+  for (const std::string& printed : {game.Output(), game.Errors()}) {
+    EXPECT_EQ(printed.find("PlayerIndex:"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("nearestCardToFirstDealer"), std::string::npos) << printed;
+  }
 }
 
 // Four quick matches asked for at the same instant share the one room being created.

@@ -2,8 +2,9 @@
 // server connection after 30 of its moves takes its seat back at once; a bot killed mid-game
 // and started again 10 s later with its rejoin file takes it back from the computer; a bot
 // that never comes back leaves its seat to the computer and the other three finish the 20
-// contracts, after which the room closes. In every case the tables agree on every contract.
-// Every process is bounded and killed when the test ends, also on failure.
+// contracts, after which the room closes; a rejoin with a forged token is refused. In every
+// case the tables agree on every contract. Every process is bounded and killed when the test
+// ends, also on failure.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +110,24 @@ TEST(RejoinBots, AKilledBotStartedAgainWithItsRejoinFileTakesItsSeatBack) {
   bots[1]->Signal(SIGKILL);
   bots[1]->WaitForExit(5.0);
   EXPECT_TRUE(std::filesystem::exists(ticket));
+  {
+    // Somebody with the seat's address and number but not its token is refused while the
+    // seat is held, and the seat stays for its player.
+    std::string forged = folder.Read("ticket");
+    const std::size_t at = forged.find("token=");
+    ASSERT_NE(at, std::string::npos) << forged;
+    const std::size_t last = forged.find('\n', at) - 1;
+    forged[last] = forged[last] == '0' ? '1' : '0';
+    auto stranger = StartBot(1, server.Where(), {"--rejoin-file", folder.Write("forged", forged)});
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {
+      refused = folder.Read("game.log").find("refused: wrong seat token") != std::string::npos;
+      if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(refused) << folder.Read("game.log");
+    stranger->Signal(SIGTERM);
+    stranger->WaitForExit(5.0);
+  }
   std::this_thread::sleep_for(std::chrono::seconds(10));
   auto again = StartBot(1, server.Where(), keep);
   std::vector<std::string> outputs;

@@ -12,6 +12,7 @@
 #include "net/core/BaseServer.h"
 #include "net/core/NetworkProtocols.h"
 #include "net/core/PlayerAdmission.h"
+#include "net/core/SendPlayerDataMessage.h"
 #include "net/rooms/GameRoomsMasterServerAddon.h"
 #include "net/rooms/RegisterZoneServerMessage.h"
 #include "net/rooms/ZoneMessages.h"
@@ -223,14 +224,47 @@ TEST_F(MasterRooms, LongRoomListCarriesAsManyRoomsAsFitOneFrame) {
   EXPECT_EQ(lists.items[0].games[6].name, "short");
 }
 
+// A match under way whose game server holds one player's seat: every seat is taken for
+// the others, and the room is that player's to come back to, in the list and by id.
+TEST_F(MasterRooms, ARoomWithAHeldSeatIsJoinableForItsOwnerOnly) {
+  auto room = RegisterRoom(Room("Ann,1,", 4));
+  room->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{3, false, "Bob,2,Cy,3,Dee,4,", {"Ann"}});
+  ASSERT_TRUE(f.RunUntil([&] { return !rooms->registeredGameServers[0].heldFor.empty(); }));
+  struct Case {
+    const char* who;
+    bool mayRejoin;
+  };
+  for (const Case& c : {Case{"Ann", true}, Case{"Eve", false}, Case{"", false}}) {
+    auto client = Connected();
+    // Entered under that name: the master's player list knows the connection by it.
+    if (*c.who) client->client->Send(BaseServerNetworkProtocol::SendPlayerData, SendPlayerDataMessage{c.who, ""});
+    Inbox<ResponseFindGameRoomsMessage> lists(*client->client, P::ResponseFindGameRooms);
+    Inbox<ResponseJoinGameRoomMessage> joins(*client->client, P::ResponseJoinGameRoom);
+    client->client->Send(P::RequestFindGameRooms, RequestFindGameRoomsMessage{});
+    client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{0, "", c.who, 1});
+    ASSERT_TRUE(f.RunUntil([&] { return lists.items.size() == 1 && joins.items.size() == 1; })) << c.who;
+    ASSERT_EQ(lists.items[0].games.size(), 1u) << c.who;
+    const SpawnedGameNetwork& listed = lists.items[0].games[0];
+    EXPECT_EQ(listed.numPlayers, 4) << c.who;
+    EXPECT_EQ(HoldsSeatForMe(listed), c.mayRejoin) << c.who;
+    EXPECT_EQ(joins.items[0].success, c.mayRejoin) << c.who;
+  }
+  // The player came back: the room is full for everybody.
+  room->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{4, false, "Ann,1,Bob,2,Cy,3,Dee,4,", {}});
+  ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredGameServers[0].heldFor.empty(); }));
+}
+
 TEST_F(MasterRooms, JoinByIdRefusesInOrderAndHoldsASeatPerJoin) {
   auto open = RegisterRoom(Room("Ann,1,", 2));
   auto closed = RegisterRoom(Room("Bob,2,", 2, "pw"));
   auto crowded = RegisterRoom(Room("Cy,3,", 4));
   crowded->client->Send(P::UpdateGameServerState, UpdateGameServerStateMessage{5});
+  auto gone = RegisterRoom(Room("Eve,0,", 4));
+  gone->client->Send(P::UnregisterGameServer);
   auto client = Connected();
   Inbox<ResponseJoinGameRoomMessage> answers(*client->client, P::ResponseJoinGameRoom);
-  ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredGameServers[2].numPlayers == 5; }));
+  ASSERT_TRUE(f.RunUntil(
+      [&] { return rooms->registeredGameServers.size() == 3 && rooms->registeredGameServers[2].numPlayers == 5; }));
 
   struct Case {
     const char* what;
@@ -240,7 +274,9 @@ TEST_F(MasterRooms, JoinByIdRefusesInOrderAndHoldsASeatPerJoin) {
     JoinGameRoomError error;
   };
   const Case cases[] = {
-      {"unknown id", 9, "", false, JoinGameRoomError::GameExpired},
+      {"id never given", 9, "", false, JoinGameRoomError::GameNotFound},
+      {"negative id", -1, "", false, JoinGameRoomError::GameNotFound},
+      {"room that has closed", 3, "", false, JoinGameRoomError::GameExpired},
       {"wrong password", 1, "no", false, JoinGameRoomError::InvalidPassword},
       {"right password", 1, "pw", true, JoinGameRoomError::GameFull},
       {"open room takes any password", 0, "whatever", true, JoinGameRoomError::GameFull},
@@ -265,7 +301,7 @@ TEST_F(MasterRooms, JoinByIdRefusesInOrderAndHoldsASeatPerJoin) {
 
   // One of the two arrives: the game server's roster names the room, and its seat is no
   // longer promised, so the room is still full.
-  open->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, true, "Dee,4,"});
+  open->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, true, "Dee,4,", {}});
   ASSERT_TRUE(f.RunUntil([&] { return rooms->registeredGameServers[0].name == "Dee,4,"; }));
   EXPECT_EQ(rooms->registeredGameServers[0].reservations.size(), 1u);
   client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{0, "", "Eve", 1});
@@ -273,7 +309,7 @@ TEST_F(MasterRooms, JoinByIdRefusesInOrderAndHoldsASeatPerJoin) {
   ASSERT_TRUE(f.RunUntil([&] { return answers.items.size() > count; }));
   EXPECT_FALSE(answers.items.back().success);
   // A room whose match has begun takes nobody, whatever its count.
-  crowded->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, false, "Cy,3,"});
+  crowded->client->Send(P::UpdateGameServerStatus, UpdateGameServerStatusMessage{1, false, "Cy,3,", {}});
   ASSERT_TRUE(f.RunUntil([&] { return !rooms->registeredGameServers[2].acceptsPlayers; }));
   client->client->Send(P::RequestJoinGameRoom, RequestJoinGameRoomMessage{2, "", "Eve", 1});
   count = answers.items.size();

@@ -54,6 +54,9 @@ class OnlinePerson {
   void AfterFrame(engine::World& world, engine::sdl::Backend& backend) {
     ++_frames;
     const std::string screen = world.GetScenes().GetActiveScene().Name();
+    const bool rejoining = RejoinSession::Running(world) != nullptr;
+    if (rejoining && !_wasRejoining) ++rejoins;
+    _wasRejoining = rejoining;
     if (RejoinSession::Running(world)) {
       // The window drawn over the table while the game server does not answer: pictured, and
       // the server let go on.
@@ -84,6 +87,8 @@ class OnlinePerson {
   bool backInTheSameTrick = false;
   bool chatLineShown = false;
   int tablesSeen = 0;
+  // Seat taken back: the cut below, and any other a loaded machine's stall may cause.
+  int rejoins = 0;
   int cardsClicked = 0;
   std::set<std::string> shotsWritten;
 
@@ -241,6 +246,7 @@ class OnlinePerson {
   std::function<void()> _startBots;
   std::function<void(bool)> _pauseServers;
   int _reconnectingFrames = 0;
+  bool _wasRejoining = false;
   long long _frames = 0;
   long long _quietUntil = 0;
   bool _onlinePressed = false;
@@ -290,9 +296,16 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   options.speed = 40.0;
   options.software = true;
   options.masterPort = servers.MasterPort();
+  long long frames = 0;
   options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) {
     servers.NoteGameServers();
     person.AfterFrame(world, backend);
+    // A bot that gave up leaves the person waiting for a seat that is never filled: said
+    // at once rather than at the test's time limit.
+    if (++frames % 60 != 0) return;
+    for (auto& bot : bots) {
+      if (const auto exit = bot->WaitForExit(0); exit && *exit != 0) world.GetLoop().Quit(4);
+    }
   };
   int status = -1;
   {
@@ -309,8 +322,9 @@ TEST(WindowedOnline, APersonGoesOnlineCreatesARoomAndPlaysAWholeMatchWithThreeBo
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(person.chatLineShown);
   EXPECT_TRUE(person.reachedMenuAfterMatch);
-  // One table per contract, and the one that took the seat back.
-  EXPECT_EQ(person.tablesSeen, 21);
+  // One table per contract, and one for each time the seat was taken back.
+  EXPECT_GE(person.rejoins, 1);
+  EXPECT_EQ(person.tablesSeen, 20 + person.rejoins);
   EXPECT_TRUE(person.reconnectingShown);
   EXPECT_TRUE(person.backInTheSameTrick);
   EXPECT_GT(person.cardsClicked, 40);

@@ -10,7 +10,7 @@ Steps (one argument each, words separated by spaces):
                              the room list (names joined by '|', '-' for none) with those filters
   create NAME MAX PASSWORD   a new room ('-' for no password); its address is kept
   create-refused NAME MAX    the master answers ZoneServerUnavailable
-  join ID PASSWORD RESULT    RESULT: ok (the address is kept), GameFull, GameExpired, InvalidPassword
+  join ID PASSWORD RESULT    RESULT: ok (the address is kept), GameFull, GameExpired, InvalidPassword, GameNotFound
   playnow NAME MAX joined|created
                              play now answered by a join or by a new room; the address is kept
   enter USER                 connect to the kept address and tell the game server who we are
@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from wire_peer import frame_of as frame, packed, string  # noqa: E402  one encoder for both peers
 
 WAIT_SECONDS = 20.0
-JOIN_ERRORS = {"GameFull": 0, "GameExpired": 1, "InvalidPassword": 2}
+JOIN_ERRORS = {"GameFull": 0, "GameExpired": 1, "InvalidPassword": 2, "GameNotFound": 3}
 REFUSALS = {"GameFull": 0, "GameStarted": 1, "NameTooLong": 2}
 
 

@@ -133,8 +133,8 @@ TEST_P(PythonPeer, CreatesListsJoinsAndEmptiesARoom) {
   RoomsFleet fleet({.shutdownDelaySeconds = 1});
   ASSERT_TRUE(fleet.StartMaster());
   ASSERT_NE(fleet.StartZone(), 0);
-  EXPECT_EQ(fleet.RunPeer(GetParam(), {"ping 0", "list -", "join 99 - GameExpired", "create Ann,1, 4 pw", "list Ann,1,",
-                                       "join 0 no InvalidPassword", "join 0 pw ok", "enter Py",
+  EXPECT_EQ(fleet.RunPeer(GetParam(), {"ping 0", "list -", "join 99 - GameNotFound", "create Ann,1, 4 pw",
+                                       "list Ann,1,", "join 0 no InvalidPassword", "join 0 pw ok", "enter Py",
                                        // The room is named by the players its game server has.
                                        "count Py,1, 1", "refused long:700 NameTooLong", "leave", "gone Py,1,",
                                        // No open room: play now gets one; then it joins it.
@@ -142,7 +142,9 @@ TEST_P(PythonPeer, CreatesListsJoinsAndEmptiesARoom) {
                                        "playnow Zed,0, 4 joined", "leave", "gone Zed,1,",
                                        // A room of one seat tells a second player at once.
                                        "create One,0, 1 -", "enter One", "count One,1, 1", "refused Two GameFull",
-                                       "leave", "gone One,1,"}),
+                                       "leave", "gone One,1,",
+                                       // A room that has closed is told apart from an id never given.
+                                       "join 0 - GameExpired"}),
             "");
   EXPECT_TRUE(fleet.MasterLogged("Unregistered game server (id = 2)")) << fleet.Master().Output();
   EXPECT_TRUE(fleet.NoGameServerLeft(10));
@@ -182,7 +184,7 @@ TEST(RoomsProcesses, ClientFacadeCreatesFindsJoinsAndPlaysNow) {
     int error;
   };
   const Case cases[] = {
-      {"expired", 7, "", -1, static_cast<int>(JoinGameRoomError::GameExpired)},
+      {"never given", 7, "", -1, static_cast<int>(JoinGameRoomError::GameNotFound)},
       {"wrong password", 1, "no", -1, static_cast<int>(JoinGameRoomError::InvalidPassword)},
       {"private", 1, "pw", zone + 2, 0},
       {"open, any password", 0, "x", zone + 1, 0},
@@ -407,7 +409,7 @@ TEST(RoomsProcesses, RoomsCommandPrintsTheAnswers) {
       {{"join", "0", "--password", "pw"}, 0, "joined the room at " + address + "\n"},
       // A join that never entered the room leaves no name in its roster.
       {{"list"}, 0, "room 0  0/4  private  " + address + "  players: Ann\n"},
-      {{"join", "7"}, 1, "could not join the room: no room has this id (it never existed or has closed"},
+      {{"join", "7"}, 1, "could not join the room: no room ever had this id (GameNotFound)"},
       {{"play-now"}, 1, "trix rooms: could not create the room: no zone server could start a room"},
       {{"ping"}, 0, "0 players at the master\n"},
       {{"join", "x"}, 2, "join needs a room id"},
