@@ -1,11 +1,43 @@
 #include "frontend/OnlineClient.h"
 
+#include <limits>
+#include <memory>
+
 #include "engine/scene/World.h"
 #include "frontend/OnlineSession.h"
 #include "match/TrixMatchSession.h"
 #include "net/transport/NetworkLoop.h"
 
 namespace trix {
+
+namespace {
+
+// The process's sockets as the client's poller: a sleeping client wakes to service them
+// only while a connection is up or being made (ENet wants that every few tens of ms).
+class ClientNetworkPoller final : public engine::LoopPoller {
+ public:
+  ClientNetworkPoller(engine::MainLoop& loop, const Corvane::ClientAPI& api) : _loop(loop), _api(api) {
+    _loop.AddPoller(this);
+  }
+  ~ClientNetworkPoller() override { _loop.RemovePoller(this); }
+  ClientNetworkPoller(const ClientNetworkPoller&) = delete;
+  ClientNetworkPoller& operator=(const ClientNetworkPoller&) = delete;
+
+  void Poll(double maxWaitSeconds) override { Corvane::NetworkLoop::Default().Poll(maxWaitSeconds); }
+  double IdlePollSeconds() const override {
+    return InUse(_api.GetMasterServerClient()) || InUse(_api.GetGameClient()) ? Corvane::NetworkLoop::MaxEnetWaitSeconds
+                                                                              : std::numeric_limits<double>::infinity();
+  }
+
+ private:
+  static bool InUse(const Corvane::BaseNetworkClient* connection) {
+    return connection && connection->client && (connection->client->IsConnected() || connection->client->Connection());
+  }
+  engine::MainLoop& _loop;
+  const Corvane::ClientAPI& _api;
+};
+
+} // namespace
 
 TrixClientAPI& AddClientApi(engine::World& world, const std::string& masterServerIp, int masterServerPort) {
   auto& api = world.AddService(std::make_unique<TrixClientAPI>());
@@ -21,7 +53,7 @@ TrixClientAPI& AddClientApi(engine::World& world, const std::string& masterServe
   };
   api.onTicketLost = [preferences] { preferences->DeleteKey(OnlineSession::kSeatTicketKey); };
   api.Start();
-  world.GetLoop().AddPoller(&Corvane::NetworkLoop::Default());
+  world.AddService(std::make_unique<ClientNetworkPoller>(world.GetLoop(), api));
   return api;
 }
 

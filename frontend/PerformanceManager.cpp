@@ -12,6 +12,8 @@ namespace trix {
 void PerformanceManager::OnStart() { _lastCheck = static_cast<float>(GetTime().unscaledTime); }
 
 void PerformanceManager::OnFrame() {
+  // A frame after the client slept while nothing moved is not a slow frame.
+  if (GetTime().sleptBefore > 0.0) return;
   deltaTime += (static_cast<float>(GetTime().unscaledDeltaTime) - deltaTime) * 0.1f;
   const float now = static_cast<float>(GetTime().unscaledTime);
   if (!(now - _lastCheck > _checkDuration) || !(1.0f / deltaTime < 50.0f)) return;

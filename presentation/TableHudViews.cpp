@@ -82,6 +82,17 @@ void SeatTurnRing::OnFrame() {
   Show(_ring, lit);
 }
 
+// --- GameSummary ---
+
+void GameSummary::Follow(const GameOrder* order) {
+  if (_known && order == _order && (!order || order->Revision() == _revision)) return;
+  _known = true;
+  _order = order;
+  _revision = order ? order->Revision() : 0;
+  _totals = GameTotals(order);
+  _rows = ResultRows(order);
+}
+
 // --- SeatTotal ---
 
 void FramedCharacter::SetAvatar(int avatar) {
@@ -116,13 +127,18 @@ void FramedCharacter::OnFrame() {
 void SeatTotal::OnFrame() {
   if (!_table || !_label) return;
   const auto seat = static_cast<std::size_t>(_table->SeatAt(_seat));
-  int total = GameTotals(GameManager::GameOrder.get())[seat & 3u];
+  _summary.Follow(GameManager::GameOrder.get());
+  int total = _summary.Totals()[seat & 3u];
   // Until the contract is recorded its points are on the seat only.
   const auto& players = _table->Players();
   if (!_table->HasEnded() && seat < players.size()) {
     total += players[seat]->Score;
   }
-  SetText(_label, "total " + std::to_string(total));
+  if (!_written || total != _shown) {
+    _written = true;
+    _shown = total;
+    SetText(_label, "total " + std::to_string(total));
+  }
 }
 
 // --- GridChildren ---
@@ -181,7 +197,7 @@ bool ResultsView::IsShown() const { return Open(_parts.panel); }
 bool ResultsView::Wanted() const {
   if (!_table || !GameManager::GameOrder) return false;
   // Nothing to show before the game's first contract is over.
-  const bool anyResult = !ResultRows(GameManager::GameOrder.get()).empty();
+  const bool anyResult = !_summary.Rows().empty();
   if (Open(_table->KingdomsPanel())) return anyResult;
   if (Open(_table->DoublesDialog()) || _dismissed) return false;
   if (_table->HasEnded()) return true;
@@ -196,6 +212,7 @@ void ResultsView::OnFrame() {
     _endSeen = true;
     _dismissed = false;
   }
+  _summary.Follow(GameManager::GameOrder.get());
   const bool shown = Wanted();
   Show(_parts.panel, shown);
   if (!shown) return;
@@ -219,7 +236,7 @@ void ResultsView::Place(bool choosing) {
 }
 
 void ResultsView::Fill() {
-  const std::vector<ResultRow> rows = ResultRows(GameManager::GameOrder.get());
+  const std::vector<ResultRow>& rows = _summary.Rows();
   for (std::size_t r = 0; r < _parts.rows.size(); ++r) {
     engine::Label* title = _parts.rows[r];
     if (!title) continue;
@@ -230,7 +247,7 @@ void ResultsView::Fill() {
   for (std::size_t i = 0; i < _parts.cells.size(); ++i) {
     if (_parts.cells[i]) Show(&_parts.cells[i]->GetObject(), i / 4 < rows.size());
   }
-  const std::array<int, 4> totals = GameTotals(GameManager::GameOrder.get());
+  const std::array<int, 4>& totals = _summary.Totals();
   const int best = *std::max_element(totals.begin(), totals.end());
   const bool any = std::any_of(totals.begin(), totals.end(), [](int t) { return t != 0; });
   for (std::size_t seat = 0; seat < 4; ++seat) {
@@ -266,7 +283,12 @@ void PlayHint::Refused(int cardIndex) {
 }
 
 void PlayHint::OnFrame() {
-  if (Open(_box) && GetTime().time >= _until) Show(_box, false);
+  if (!Open(_box)) return;
+  if (GetTime().time >= _until) {
+    Show(_box, false);
+  } else if (GetTime().timeScale > 0.0) {
+    GetLoop().WakeWithin((_until - GetTime().time) / GetTime().timeScale);
+  }
 }
 
 // --- LastTrickView ---

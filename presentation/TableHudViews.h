@@ -35,6 +35,22 @@ struct ResultRow {
 };
 std::vector<ResultRow> ResultRows(const GameOrder* order);
 
+// The totals and rows of a game order, worked out again only when the order changed (the
+// views ask every frame; the order changes a few times a contract).
+class GameSummary {
+ public:
+  void Follow(const GameOrder* order);
+  const std::array<int, 4>& Totals() const { return _totals; }
+  const std::vector<ResultRow>& Rows() const { return _rows; }
+
+ private:
+  const GameOrder* _order = nullptr;
+  unsigned long long _revision = 0;
+  bool _known = false;
+  std::array<int, 4> _totals{};
+  std::vector<ResultRow> _rows;
+};
+
 // The view components find the table by its tag when they start.
 class TableWatcher : public engine::Component {
  protected:
@@ -95,6 +111,9 @@ class SeatTotal final : public TableWatcher {
  private:
   int _seat;
   engine::Label* _label;
+  GameSummary _summary;
+  bool _written = false;
+  int _shown = 0;
 };
 
 // Places the active buttons among its object's children in a grid from the top, centred:
@@ -164,6 +183,7 @@ class ResultsView final : public TableWatcher {
   Parts _parts;
   bool _dismissed = false;
   bool _endSeen = false;
+  GameSummary _summary;
 };
 
 // A short line over the hand saying why a card was refused ("Follow ♣"), for a few seconds.

@@ -21,6 +21,22 @@ namespace trix {
 
 // --- HandView ---
 
+namespace {
+
+// The turn of a played card, -4 to 4 degrees by index; made once, as the view asks every frame.
+const glm::quat& PlayedTurn(unsigned index) {
+  static const std::array<glm::quat, 9> turns = [] {
+    std::array<glm::quat, 9> made{};
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      made[i] = glm::normalize(glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, static_cast<float>(i) - 4.0f))));
+    }
+    return made;
+  }();
+  return turns[index % turns.size()];
+}
+
+} // namespace
+
 void HandView::OnStart() {
   if (engine::SceneObject* object = GetScenes().FindWithTag(GameManager::kTag))
     _table = object->GetComponent<GameManager>();
@@ -29,12 +45,26 @@ void HandView::OnStart() {
 void HandView::OnFrame() {
   if (!_table) return;
   const auto& cards = _table->Cards();
-  engine::Input* input = GetWorld().GetService<engine::Input>();
-  const engine::SceneObject* hovered = nullptr;
-  if (input && input->HasPointer() && !input->IsPointerHeld()) hovered = input->HitTest(input->PointerPosition());
   const auto& playable = _table->HighLightedCards();
   const bool localTurn = _table->IsLocalTurn();
+  const engine::SceneObject* hovered = Hovered(localTurn);
   const bool trix = _table->CardLogic() && _table->CardLogic()->KingdomType == KingdomType::Trix;
+  // Outside the Trix layout (whose steps follow each card's scale as it flies) the cards lie
+  // as the last pass left them until a card is played, the turn or the playable list changes.
+  std::size_t playableKey = playable ? 1 : 0;
+  if (playable) {
+    for (const TableCard* card : *playable) playableKey = playableKey * 31 + reinterpret_cast<std::uintptr_t>(card);
+  }
+  // The deal hands the cards their data and seats; online the server gives the local seat.
+  std::size_t dealKey = cards.size() * 31 + static_cast<std::size_t>(_table->LocalSeat());
+  for (const TableCard* card : cards) {
+    const CardData* data = card ? card->Data : nullptr;
+    dealKey = dealKey * 31 + reinterpret_cast<std::uintptr_t>(data);
+    if (data) dealKey = dealKey * 31 + static_cast<std::size_t>(data->PlayerIndex * 2 + (data->IsAvailable ? 1 : 0));
+  }
+  const Laid laid{_table->PlayedCards().size(), localTurn, _table->IsGameStarted(), playableKey, hovered, dealKey};
+  if (!trix && _laid && *_laid == laid) return;
+  _laid = laid;
   for (TableCard* card : cards) {
     engine::SpriteRenderer* face = card ? card->FaceRenderer() : nullptr;
     if (!face || !card->Data) continue;
@@ -44,15 +74,15 @@ void HandView::OnFrame() {
       // lower ones nearer, each showing its index above the next.
       const float step = kTrixStep / std::max(0.01f, card->GetTransform().LossyScale().y);
       faceTransform.SetLocalPosition({0.0f, static_cast<float>(card->Data->CardPrintedNumber - 11) * step, 0.0f});
-      faceTransform.SetLocalRotation(glm::quat(1, 0, 0, 0));
+      if (faceTransform.LocalRotation() != glm::quat(1, 0, 0, 0)) faceTransform.SetLocalRotation(glm::quat(1, 0, 0, 0));
       continue;
     }
     if (!card->Data->IsAvailable) {
       // A played card lies turned a little, the same way each time it is played.
       const auto n = static_cast<unsigned>(card->Data->CardNumber);
-      const float degrees = static_cast<float>((n * 2654435761u >> 16) % 9) - 4.0f;
       faceTransform.SetLocalPosition(glm::vec3(0.0f));
-      faceTransform.SetLocalEulerAngles({0.0f, 0.0f, degrees});
+      const glm::quat& turn = PlayedTurn((n * 2654435761u >> 16) % 9);
+      if (faceTransform.LocalRotation() != turn) faceTransform.SetLocalRotation(turn);
       continue;
     }
     if (card->Data->PlayerIndex != _table->LocalSeat()) continue;
@@ -64,6 +94,24 @@ void HandView::OnFrame() {
     }
     if (faceTransform.LocalPosition().y != lift) faceTransform.SetLocalPosition({0.0f, lift, 0.0f});
   }
+}
+
+const engine::SceneObject* HandView::Hovered(bool localTurn) {
+  // Only a playable card of the local turn lifts under the pointer.
+  engine::Input* input = GetWorld().GetService<engine::Input>();
+  if (!localTurn || !input || !input->HasPointer() || input->IsPointerHeld()) {
+    _hovered = nullptr;
+    _hoverAt = glm::vec2(-1.0f);
+    return nullptr;
+  }
+  const glm::vec2 at = input->PointerPosition();
+  const std::size_t played = _table->PlayedCards().size();
+  if (at != _hoverAt || played != _hoverPlayed) {
+    _hoverAt = at;
+    _hoverPlayed = played;
+    _hovered = input->HitTest(at);
+  }
+  return _hovered;
 }
 
 // --- TableFit ---
@@ -209,10 +257,32 @@ void SeatCharacter::OnFrame() {
       Show("lose");
   }
   const double since = GetTime().time - _poseStarted;
-  if (_pose == "throw" && since > 0.45) Show("idle");
+  if (_pose == "throw" && since > kThrowSeconds) Show("idle");
+  // The throw ends by itself: a sleeping client wakes for it.
+  if (_pose == "throw" && GetTime().timeScale > 0.0) {
+    GetLoop().WakeWithin((kThrowSeconds - since) / GetTime().timeScale + 0.01);
+  }
 
   engine::Camera* camera = engine::Camera::Main(GetScenes());
   if (!camera || !_body || !_head) return;
+  // Still while nothing it follows moved and its pose does not move by itself.
+  float weight = 1.0f;
+  if (_animator) {
+    if (!_rigsKnown) {
+      _rigs = _animator->Rigs();
+      _rigsKnown = true;
+    }
+    for (engine::Rig* rig : _rigs) weight = std::min(weight, rig->Weight());
+  }
+  const bool moving = _pose == "win" || _pose == "throw" || (_pose == "lose" && since * 3.0 < 1.0);
+  const Placed placed{camera->GetTransform().Position(),
+                      GetTransform().Position(),
+                      _aimTarget ? _aimTarget->GetTransform().Position() : glm::vec3(0.0f),
+                      weight,
+                      _pose,
+                      !moving};
+  if (!moving && _placed && *_placed == placed) return;
+  _placed = placed;
   // Billboards: the person always faces the camera, upright.
   const glm::vec3 toCamera = camera->GetTransform().Position() - GetTransform().Position();
   const float yaw = std::atan2(-toCamera.x, -toCamera.z);
@@ -223,14 +293,10 @@ void SeatCharacter::OnFrame() {
   if (_pose == "win") bounce = 0.08f * static_cast<float>(std::abs(std::sin(since * 7.0)));
   // The slumped body is drawn lower in its picture; the head follows it down.
   if (_pose == "lose") slump = -0.09f * static_cast<float>(std::min(1.0, since * 3.0));
-  if (_pose == "throw") bounce = 0.03f * static_cast<float>(std::sin(std::min(1.0, since / 0.45) * 3.14159));
+  if (_pose == "throw") bounce = 0.03f * static_cast<float>(std::sin(std::min(1.0, since / kThrowSeconds) * 3.14159));
   _body->GetTransform().SetLocalPosition({0.0f, 0.75f + bounce, 0.0f});
 
   // The head leans towards the aim target, as much as the rigs' weight allows.
-  float weight = 1.0f;
-  if (_animator) {
-    for (engine::Rig* rig : _animator->Rigs()) weight = std::min(weight, rig->Weight());
-  }
   float turn = 0.0f;
   if (_aimTarget) {
     const glm::vec3 right = facing * glm::vec3(1, 0, 0);

@@ -13,6 +13,7 @@
 // None of them draws random numbers, calls the table or waits for frames, so a headless
 // run steps and plays exactly as without them.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class Camera;
 class SceneObject;
 class SpriteRenderer;
 class Picture;
+class Rig;
 } // namespace engine
 
 namespace trix {
@@ -44,7 +46,23 @@ class HandView final : public engine::Component {
   void OnFrame() override;
 
  private:
+  const engine::SceneObject* Hovered(bool localTurn);
+  struct Laid {
+    std::size_t played;
+    bool localTurn;
+    bool started;
+    std::size_t playable; // which cards the list holds
+    const engine::SceneObject* hovered;
+    std::size_t deal; // which data and seat each card holds, and whether it is still held
+    bool operator==(const Laid&) const = default;
+  };
+
   GameManager* _table = nullptr;
+  // The card under a still pointer stays the same until the pointer moves or a card is played.
+  glm::vec2 _hoverAt{-1.0f};
+  std::size_t _hoverPlayed = 0;
+  const engine::SceneObject* _hovered = nullptr;
+  std::optional<Laid> _laid;
 };
 
 class TableFit final : public engine::Component {
@@ -99,6 +117,17 @@ class SeatCharacter final : public engine::Component {
   void OnFrame() override;
 
  private:
+  static constexpr double kThrowSeconds = 0.45;
+  // What the billboard and the head's lean follow; unchanged, they stay as they are.
+  struct Placed {
+    glm::vec3 camera;
+    glm::vec3 self;
+    glm::vec3 aim;
+    float weight;
+    std::string pose;
+    bool still; // the first still frame lands the gesture's last values
+    bool operator==(const Placed&) const = default;
+  };
   void Show(const std::string& pose);
   int _avatar;
   engine::SceneObject* _body;
@@ -109,6 +138,9 @@ class SeatCharacter final : public engine::Component {
   std::string _pose = "idle";
   double _poseStarted = 0.0;
   glm::vec3 _headRest{0.0f};
+  std::vector<engine::Rig*> _rigs; // the person's rigs are made with it
+  bool _rigsKnown = false;
+  std::optional<Placed> _placed;
   bool _seated = true;
 };
 

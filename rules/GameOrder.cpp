@@ -28,6 +28,7 @@ bool GameOrder::AddKingdomToGameOrder(KingdomType type, int playerCount) {
     engine::Debug::LogError("GameEnd");
     return false;
   }
+  ++_revision;
   if (_tolbaOrdered.empty()) {
     _tolbaOrdered.emplace_back();
     GameConstatnts::ResetPastKingdoms();
@@ -37,6 +38,7 @@ bool GameOrder::AddKingdomToGameOrder(KingdomType type, int playerCount) {
 
 void GameOrder::AddMatchResult(std::vector<std::int32_t> result, KingdomType type) {
   if (_tolbaOrdered.empty()) return;
+  ++_revision;
   _tolbaOrdered.back().AddMatchResult(std::move(result), type);
 }
 
@@ -46,6 +48,7 @@ bool GameOrder::Maintain(int playerCount) {
     return true;
   }
   if (!_tolbaOrdered.empty() && _tolbaOrdered.back().IsEnd()) {
+    ++_revision;
     engine::Debug::Log("TolbaNew");
     _tolbaOrdered.emplace_back();
     GameConstatnts::ResetPastKingdoms();

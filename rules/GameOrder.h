@@ -25,9 +25,14 @@ class GameOrder {
   // Up to 20 numbers for display: latest round first, contracts in the order chosen.
   std::vector<std::int32_t> GetMatchResult() const;
   // Records the first round's chooser.
-  void Initialize(int firstPlayerIndex) { _firstPlayerIndex = firstPlayerIndex; }
+  void Initialize(int firstPlayerIndex) {
+    _firstPlayerIndex = firstPlayerIndex;
+    ++_revision;
+  }
 
   const std::vector<TolbaOrder>& Rounds() const { return _tolbaOrdered; }
+  // Grows with every change of the order or its results, so a view can tell that it changed.
+  unsigned long long Revision() const { return _revision; }
   int FirstPlayerIndex() const { return _firstPlayerIndex; }
 
   // Online: the seat the game server gave this client, asked for again in the next contract.
@@ -36,6 +41,7 @@ class GameOrder {
  private:
   std::vector<TolbaOrder> _tolbaOrdered;
   std::int32_t _firstPlayerIndex = -1;
+  unsigned long long _revision = 0;
 };
 
 } // namespace trix

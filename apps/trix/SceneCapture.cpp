@@ -1,5 +1,7 @@
 #include "apps/trix/SceneCapture.h"
 
+#include <algorithm>
+
 #include <signal.h>
 
 #include <atomic>
@@ -54,6 +56,8 @@ void SceneCapture::OnEndOfFrame() {
     _taken = true;
     if (!top.empty() && !_written.contains(top)) Write(top);
   }
+  // A window that sleeps while nothing moves still wakes when the screens have settled.
+  if (!_taken) _world.GetLoop().WakeWithin(std::max(0.0, kSettleSeconds - (now - _since)) + 0.001);
   const int requests = gShotRequests.load();
   while (_requests < requests) {
     ++_requests;

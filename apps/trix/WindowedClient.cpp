@@ -66,6 +66,7 @@ int RunWindowed(const WindowedOptions& options) {
       AfterFrame(engine::World& w, engine::sdl::Backend& b, const WindowedOptions& o)
           : world(w), backend(b), options(o) {}
       void OnDraw() override { options.afterFrame(world, backend); }
+      bool WantsNextFrame() const override { return !options.afterFrameMaySleep; }
       engine::World& world;
       engine::sdl::Backend& backend;
       const WindowedOptions& options;

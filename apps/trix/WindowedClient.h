@@ -33,8 +33,10 @@ struct WindowedOptions {
   // folder), and also to the terminal when verbose.
   std::string logFile;
   bool verbose = false;
-  // Called after every drawn frame (tests drive the window through it).
+  // Called after every frame (tests drive the window through it). While it is set the loop
+  // does not sleep between frames, unless afterFrameMaySleep.
   std::function<void(engine::World&, engine::sdl::Backend&)> afterFrame;
+  bool afterFrameMaySleep = false;
 };
 
 // Returns the process exit code; prints what went wrong when no window opens.

@@ -3,10 +3,12 @@
 // the menu, and the resident memory at the table (counter "rss_MiB").
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +69,10 @@ void BM_TableFrameMidTrick(benchmark::State& state) {
   settings.smoothTextures = off < 3;
   settings.multisample = off < 4;
   client.backend->DrawFrame(); // pictures made once, before timing
-  for (auto _ : state) client.backend->DrawFrame();
+  for (auto _ : state) {
+    client.backend->DrawNextFrameAnyway();
+    client.backend->DrawFrame();
+  }
   state.counters["rss_MiB"] = ResidentMiB();
   state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
   state.SetLabel(client.backend->RendererName());
@@ -90,7 +95,10 @@ void BM_TableFrameMidTrickAccelerated(benchmark::State& state) {
     if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
   }
   client.backend->DrawFrame();
-  for (auto _ : state) client.backend->DrawFrame();
+  for (auto _ : state) {
+    client.backend->DrawNextFrameAnyway();
+    client.backend->DrawFrame();
+  }
   state.SetLabel(client.backend->RendererName());
 }
 BENCHMARK(BM_TableFrameMidTrickAccelerated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -106,14 +114,22 @@ void BM_TableFrameCameraTurning(benchmark::State& state) {
   engine::Camera* camera = engine::Camera::Main(client.world->GetScenes());
   client.backend->DrawFrame();
   float yaw = 0.0f;
+  std::vector<double> frames;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     yaw = yaw > 8.0f ? 0.0f : yaw + 0.1f;
     camera->GetTransform().SetLocalEulerAngles({35.0f, yaw, 0.0f});
     client.backend->DrawFrame();
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(frames.begin(), frames.end());
+  if (!frames.empty()) {
+    state.counters["p50_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
   }
   state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
 }
-BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // From nothing to the first frame of the table on screen, its pictures made.
 void BM_StartToFirstTableFrame(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/DelayedCalls.h"
 #include "engine/core/Sequence.h"
@@ -93,6 +94,9 @@ void MainLoop::SweepHoles() {
 
 void MainLoop::RunFrame() {
   ReadTime(true);
+  _time.sleptBefore = std::exchange(_sleptBefore, 0.0);
+  _keepAwake = false;
+  _wakeWithin = std::numeric_limits<double>::infinity();
 
   ForEachListener([](LoopListener& listener) { listener.OnInput(); });
 
@@ -135,7 +139,16 @@ int MainLoop::Run() {
     RunFrame();
     if (_quit) break;
     if (!IsServerMode()) {
-      _clock.SleepUntil(frameStart + 1.0 / _targetFrameRate);
+      const double nextFrame = frameStart + 1.0 / _targetFrameRate;
+      const double idle = _waiter ? IdleSeconds() : 0.0;
+      const double now = _clock.Now();
+      if (idle > nextFrame - now) {
+        // Nothing moves: wait for input or the next due thing, however long.
+        _waiter->WaitForInput(std::min(idle, kLongestSleepSeconds));
+        _sleptBefore = std::max(0.0, _clock.Now() - now);
+      } else {
+        _clock.SleepUntil(nextFrame);
+      }
     } else if (!_clock.CanBlock()) {
       _clock.SleepUntil(_clock.Now() + std::min(SecondsUntilNextDue(), kServerMaxWaitSeconds));
     }
@@ -155,6 +168,15 @@ double MainLoop::SecondsUntilNextDue() const {
   if (scaled <= TimerQueue::kTolerance) return 0.0;
   if (_time.timeScale <= 0.0) return kNever;
   return scaled / _time.timeScale;
+}
+
+double MainLoop::IdleSeconds() const {
+  if (_keepAwake) return 0.0;
+  double idle = std::min(SecondsUntilNextDue(), _wakeWithin);
+  for (const LoopPoller* poller : _pollers) {
+    if (poller) idle = std::min(idle, poller->IdlePollSeconds());
+  }
+  return std::max(0.0, idle);
 }
 
 double MainLoop::SecondsUntilNextTimedDue() const {

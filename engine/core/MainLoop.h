@@ -19,6 +19,11 @@
 // Modes (SetTargetFrameRate):
 //   fps > 0   client: Run() paces frame starts 1/fps apart with Clock::SleepUntil; pollers
 //             get maxWait 0. The default is 60.
+//             With a waiter (SetWaiter: the window's events), a client sleeps while nothing
+//             moves: after a frame in which nobody called KeepAwake() (the back end does when
+//             the picture changed or input waits), the waiter blocks until input comes or
+//             IdleSeconds() pass (the next timer, a poller's interval, WakeWithin). A frame
+//             after such a sleep has Time::sleptBefore > 0.
 //   fps <= 0  server: Run() does not sleep between frames; the pollers get
 //             maxWait = min(SecondsUntilNextDue(), 0.05), so an idle server sleeps in its poll
 //             and a message is handled as soon as it arrives. After a poll that could block,
@@ -33,6 +38,7 @@
 //
 // Delayed calls: GetDelayedCalls() (DelayedCalls.h). Sequences: GetSequences() (Sequence.h).
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -49,8 +55,19 @@ namespace engine {
 // the network phase; maxWaitSeconds is how long it may block waiting for input (0 = do not block).
 class LoopPoller {
  public:
+  static constexpr double kDefaultIdlePollSeconds = 0.02;
   virtual ~LoopPoller() = default;
   virtual void Poll(double maxWaitSeconds) = 0;
+  // The longest a sleeping client may go without calling Poll (+inf: none of its own).
+  virtual double IdlePollSeconds() const { return kDefaultIdlePollSeconds; }
+};
+
+// What a sleeping client blocks on between frames: the window's events.
+class LoopWaiter {
+ public:
+  virtual ~LoopWaiter() = default;
+  // Returns when input arrived or after seconds (unscaled; may be +inf).
+  virtual void WaitForInput(double seconds) = 0;
 };
 
 // Receives the loop's phases; override only what is needed.
@@ -71,6 +88,8 @@ class MainLoop {
  public:
   static constexpr double kServerMaxWaitSeconds = 0.05;
   static constexpr int kMaxFixedStepsPerFrame = 10;
+  // A sleeping client still looks round once a second.
+  static constexpr double kLongestSleepSeconds = 1.0;
 
   // Runs on clock (not owned; must outlive the loop).
   explicit MainLoop(Clock& clock);
@@ -82,6 +101,16 @@ class MainLoop {
   void RemovePoller(LoopPoller* poller);
   void AddListener(LoopListener* listener); // non-owning; removed with RemoveListener
   void RemoveListener(LoopListener* listener);
+
+  void SetWaiter(LoopWaiter* waiter) { _waiter = waiter; } // non-owning; null: no sleeping
+  // This frame changed what is on screen, or input waits: the next frame comes at once.
+  void KeepAwake() { _keepAwake = true; }
+  // Something of this frame changes again by itself within seconds (unscaled): a caret's
+  // blink, a gesture's end. A sleeping client wakes by then.
+  void WakeWithin(double seconds) { _wakeWithin = std::min(_wakeWithin, seconds); }
+  // How long a client may sleep after this frame: 0 when it must not (KeepAwake, work for
+  // the next frame), else the least of the next timer, the pollers' intervals and WakeWithin.
+  double IdleSeconds() const;
 
   void SetTargetFrameRate(int fps);
   int GetTargetFrameRate() const { return _targetFrameRate; }
@@ -127,6 +156,10 @@ class MainLoop {
   double _lastClock = 0.0;
   double _fixedTime = 0.0;
   int _targetFrameRate = 60;
+  LoopWaiter* _waiter = nullptr;
+  bool _keepAwake = false;
+  double _wakeWithin = std::numeric_limits<double>::infinity();
+  double _sleptBefore = 0.0;
   bool _quit = false;
   int _walking = 0;
   bool _holes = false; // a removal during a walk left a null in a list

@@ -8,6 +8,8 @@
 //   timeScale          factor for scaled time (>= 0; 0 freezes scaled time, timers and sequences)
 //   fixedDeltaTime     length of one fixed step (0.02 s)
 //   frameCount         frames started so far; the first frame has frameCount 1
+//   sleptBefore        clock seconds a sleeping client waited for input before this frame
+//                      (0 for frames drawn back to back); frame rates leave such frames out
 //
 // Delayed calls and WaitSeconds count scaled time.
 
@@ -21,6 +23,7 @@ struct Time {
   double timeScale = 1.0;
   double fixedDeltaTime = 0.02;
   long long frameCount = 0;
+  double sleptBefore = 0.0;
 };
 
 } // namespace engine

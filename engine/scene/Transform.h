@@ -34,17 +34,22 @@ class Transform {
   Transform* Parent() const;
 
   const glm::vec3& LocalPosition() const { return _localPosition; }
+  // Setting the value already held changes nothing, so world values stay kept.
   void SetLocalPosition(const glm::vec3& position) {
+    if (position == _localPosition) return;
     _localPosition = position;
     Changed();
   }
   const glm::quat& LocalRotation() const { return _localRotation; }
   void SetLocalRotation(const glm::quat& rotation) {
-    _localRotation = glm::normalize(rotation);
+    const glm::quat normalized = glm::normalize(rotation);
+    if (normalized == _localRotation) return;
+    _localRotation = normalized;
     Changed();
   }
   const glm::vec3& LocalScale() const { return _localScale; }
   void SetLocalScale(const glm::vec3& scale) {
+    if (scale == _localScale) return;
     _localScale = scale;
     Changed();
   }

@@ -1,6 +1,8 @@
 #include "engine/sdl/Backend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Preferences.h"
 #include "engine/scene/Camera.h"
@@ -50,10 +52,14 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
   UpdateSize();
   Input::Of(_world);
   _world.GetLoop().AddListener(this);
+  _world.GetLoop().SetWaiter(this);
 }
 
 Backend::~Backend() {
-  if (_renderer) _world.GetLoop().RemoveListener(this);
+  if (_renderer) {
+    _world.GetLoop().RemoveListener(this);
+    _world.GetLoop().SetWaiter(nullptr);
+  }
   if (_audio) _audio->SetMuted(true);
   _drawer.reset();
   _textures.reset();
@@ -119,6 +125,12 @@ void Backend::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
         UpdateSize();
+      }
+      // The window's picture was lost or grew: the next frame is drawn even if nothing moved.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        _drawAnyway = true;
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -196,9 +208,22 @@ void Backend::Handle(const SDL_Event& event) {
   }
 }
 
-void Backend::PumpEvents() {
+bool Backend::PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    Handle(event);
+    any = true;
+  }
+  return any;
+}
+
+void Backend::WaitForInput(double seconds) {
+  // SDL wakes this for any event of the window; the event is handled like any other.
+  const double ms = std::ceil(std::max(0.0, seconds) * 1000.0);
+  const int timeout = ms > 1e6 ? 1000000 : static_cast<int>(ms);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeout) != 0) Handle(event);
 }
 
 void Backend::SetTextInput(bool on) {
@@ -206,9 +231,14 @@ void Backend::SetTextInput(bool on) {
   if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
+bool Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
   UpdateSize();
-  _drawer->Draw(_world, _pixelWidth, _pixelHeight);
+  const bool always = capture || std::exchange(_drawAnyway, false);
+  if (!_drawer->Draw(_world, _pixelWidth, _pixelHeight, always)) {
+    SetTextInput(_drawer->TextFieldFocused());
+    ++_framesUnchanged;
+    return false;
+  }
   SetTextInput(_drawer->TextFieldFocused());
   if (capture) {
     capture->resize(static_cast<std::size_t>(_pixelWidth) * static_cast<std::size_t>(_pixelHeight) * 4);
@@ -218,17 +248,19 @@ void Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
   }
   SDL_RenderPresent(_renderer);
   ++_frames;
+  return true;
 }
 
 void Backend::OnDraw() {
-  PumpEvents();
+  // Input handled now takes effect in the next frame, which must not wait for more.
+  if (PumpEvents() || Input::Of(_world).HasPendingEvents()) _world.GetLoop().KeepAwake();
   // The sound toggle is a preference: read it a few times a second, not every frame.
   if (_audio && !_options.soundPreference.empty() && --_framesToSoundCheck <= 0) {
     _framesToSoundCheck = 15;
     _audio->SetMuted(_world.GetPreferences().GetInt(_options.soundPreference, 1) == 0);
   }
   if (_drawEveryFrame) {
-    DrawFrame();
+    if (DrawFrame()) _world.GetLoop().KeepAwake();
     return;
   }
   UpdateSize();

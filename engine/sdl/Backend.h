@@ -11,6 +11,10 @@
 // editing keys and the wheel go to the platform's input too. Touch drives the pointer itself; the mouse events SDL
 // makes from touches are ignored, so a tap never counts twice.
 // Closing the window quits the loop.
+//
+// Frames that would show exactly what the window already shows are not drawn; while nothing
+// moves the loop sleeps in WaitForInput until the window's next event or the loop's next due
+// thing (see MainLoop.h).
 
 #include <functional>
 #include <memory>
@@ -44,7 +48,7 @@ struct BackendOptions {
   std::string soundPreference{};
 };
 
-class Backend final : public LoopListener {
+class Backend final : public LoopListener, public LoopWaiter {
  public:
   Backend(World& world, BackendOptions options);
   ~Backend() override;
@@ -61,11 +65,14 @@ class Backend final : public LoopListener {
   int PixelHeight() const { return _pixelHeight; }
   void Resize(int width, int height);
 
-  // Handles waiting window events, then draws a frame and shows it.
+  // Handles waiting window events, then draws a frame and shows it when it changed.
   void OnDraw() override;
-  void PumpEvents();
-  // Draws and shows a frame; with capture, also reads its pixels (RGBA, rows from the top).
-  void DrawFrame(std::vector<std::uint8_t>* capture = nullptr);
+  void WaitForInput(double seconds) override;
+  // True when there were events.
+  bool PumpEvents();
+  // Draws and shows a frame unless it shows nothing new; with capture, always, and also reads
+  // its pixels (RGBA, rows from the top). Returns whether it drew.
+  bool DrawFrame(std::vector<std::uint8_t>* capture = nullptr);
   bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
 
   Drawer& GetDrawer() { return *_drawer; }
@@ -73,6 +80,10 @@ class Backend final : public LoopListener {
   Audio* GetAudio() { return _audio; }
   RenderSettings& Settings() { return _drawer->Settings(); }
   long long FramesDrawn() const { return _frames; }
+  // The next frame is drawn even if it shows nothing new (benchmarks of the drawing).
+  void DrawNextFrameAnyway() { _drawAnyway = true; }
+  // Frames left undrawn because they showed nothing new.
+  long long FramesUnchanged() const { return _framesUnchanged; }
   // Off: frames keep the window's size and events but draw only when captured (screenshots).
   void SetDrawEveryFrame(bool draw) { _drawEveryFrame = draw; }
   // Text input on (for a focused text field): shows the on-screen keyboard on phones.
@@ -99,6 +110,8 @@ class Backend final : public LoopListener {
   int _pixelWidth = 0;
   int _pixelHeight = 0;
   long long _frames = 0;
+  long long _framesUnchanged = 0;
+  bool _drawAnyway = true;
   bool _drawEveryFrame = true;
   int _framesToSoundCheck = 0;
   SDL_FingerID _finger = 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/FrameSignature.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
@@ -51,12 +53,16 @@ void Drawer::ReadQuality(World& world) {
   }
 }
 
-void Drawer::Draw(World& world, int width, int height) {
+bool Drawer::Draw(World& world, int width, int height, bool always) {
   if (_followQuality) ReadQuality(world);
   _quads.clear();
   _vertices.clear();
   _indices.clear();
   _layout.clear();
+  _stillWorld = FrameSignature();
+  _stillAnchor = glm::vec3(0.0f);
+  _stillCount = 0;
+  _haveProjection = false;
   _textures.SetSmooth(_settings.smoothTextures);
   CollectWorld(world, width, height);
   std::stable_sort(_quads.begin(), _quads.end(), [](const Quad& a, const Quad& b) {
@@ -64,15 +70,51 @@ void Drawer::Draw(World& world, int width, int height) {
     if (a.depth != b.depth) return a.depth > b.depth; // far first
     return a.serial < b.serial;
   });
-  DrawStaticLayer(width, height);
-  Flush();
-
+  // The interface's geometry follows the world's in the same buffers.
+  _worldQuads.swap(_quads);
   _quads.clear();
-  _vertices.clear();
-  _indices.clear();
   CollectInterface(world, width, height);
-  Flush();
+  const std::uint64_t signature = Signature(width, height);
   _textures.EndFrame();
+  // A frame drawn with the still layer moved is followed by the exact one.
+  if (!always && !_layerMoved && _shownValid && signature == _shown) return false;
+  _shown = signature;
+  _shownValid = true;
+
+  _interfaceQuads.swap(_quads);
+  _quads.swap(_worldQuads);
+  DrawStaticLayer(width, height, always);
+  Flush();
+  _quads.swap(_interfaceQuads);
+  Flush();
+  return true;
+}
+
+std::uint64_t Drawer::Signature(int width, int height) const {
+  FrameSignature signature;
+  signature.AddValue(width);
+  signature.AddValue(height);
+  const bool effects[4] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures, _flatLighting};
+  signature.Add(effects, sizeof effects);
+  // Positions to an eighth of a pixel: what settles slowly (a follow easing in) stops
+  // counting as a change once it moves no more than that.
+  for (const SDL_Vertex& v : _vertices) {
+    const std::int32_t at[2] = {static_cast<std::int32_t>(std::lround(v.position.x * 8.0f)),
+                                static_cast<std::int32_t>(std::lround(v.position.y * 8.0f))};
+    signature.AddValue(at);
+    signature.AddValue(v.color);
+    signature.AddValue(v.tex_coord);
+  }
+  signature.Add(_indices.data(), _indices.size() * sizeof(int));
+  for (const std::vector<Quad>* quads : {&_worldQuads, &_quads}) {
+    for (const Quad& quad : *quads) {
+      signature.AddValue(quad.texture);
+      signature.AddValue(quad.firstVertex);
+      signature.AddValue(quad.vertexCount);
+    }
+    signature.AddValue(quads->size());
+  }
+  return signature.Value();
 }
 
 void Drawer::CollectWorld(World& world, int width, int height) {
@@ -83,7 +125,13 @@ void Drawer::CollectWorld(World& world, int width, int height) {
   const LiveSpriteRenderers* live = world.GetService<LiveSpriteRenderers>();
   if (!live) return;
   const Camera::Projection projection = camera->Project();
+  _projection = projection;
+  _haveProjection = true;
   const float h = static_cast<float>(height);
+  // The still layer is drawn with a margin round the window, so that a turning camera can
+  // move it rather than draw it again.
+  const float marginX = static_cast<float>(width) * kLayerMargin;
+  const float marginY = h * kLayerMargin;
   int serial = 0;
   for (SpriteRenderer* renderer : live->Renderers()) {
     const SceneObject& object = renderer->GetObject();
@@ -115,7 +163,19 @@ void Drawer::CollectWorld(World& world, int width, int height) {
       maxY = std::max(maxY, c.y);
     }
     if (nearest <= 0.05f) continue;
-    if (maxX < 0 || minX > static_cast<float>(width) || maxY < 0 || minY > h) continue;
+    const bool still = renderer->SortingOrder() <= kStaticOrder;
+    const float mx = still ? marginX : 0.0f;
+    const float my = still ? marginY : 0.0f;
+    if (maxX < -mx || minX > static_cast<float>(width) + mx || maxY < -my || minY > h + my) continue;
+    if (still) {
+      // What the still layer shows, apart from the camera.
+      _stillWorld.AddValue(sprite.texture);
+      _stillWorld.AddValue(toWorld);
+      _stillWorld.AddValue(half);
+      _stillWorld.AddValue(renderer->Color());
+      _stillAnchor += transform.Position();
+      ++_stillCount;
+    }
     // Triangles are mapped without perspective; a grid keeps a deep quad's texture straight.
     int grid = 1;
     if (farthest / nearest > 1.08f) grid = _settings.multisample ? 8 : 4;
@@ -186,52 +246,99 @@ void Drawer::DrawRoom(int width, int height) {
   SDL_RenderCopy(_renderer, _room.get(), nullptr, nullptr);
 }
 
-void Drawer::DrawStaticLayer(int width, int height) {
-  // The room, the table and what lies still on it are drawn once into a picture of the
-  // window, and again only when something of them (or the camera) moves.
+void Drawer::DrawStaticLayer(int width, int height, bool exact) {
+  // The room, the table and what lies still on it are drawn once into a picture a little
+  // larger than the window, and again only when something of them changes or the camera
+  // comes to rest somewhere new. While the camera turns or shakes the picture is moved, as
+  // far as the middle of the still things moves on screen; the settled frame is exact.
   std::size_t split = 0;
   while (split < _quads.size() && _quads[split].order <= kStaticOrder) ++split;
-  std::uint64_t key = 1469598103934665603ull;
-  auto mix = [&key](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 1099511628211ull;
-  };
-  mix(&width, sizeof width);
-  mix(&height, sizeof height);
+  FrameSignature world;
+  world.AddValue(width);
+  world.AddValue(height);
   const bool effects[4] = {_settings.postProcessing, _settings.lighting, _settings.smoothTextures, _flatLighting};
-  mix(effects, sizeof effects);
-  for (std::size_t q = 0; q < split; ++q) {
-    mix(&_quads[q].texture, sizeof(SDL_Texture*));
-    mix(&_vertices[static_cast<std::size_t>(_quads[q].firstVertex)],
-        sizeof(SDL_Vertex) * static_cast<std::size_t>(_quads[q].vertexCount));
-  }
+  world.Add(effects, sizeof effects);
+  world.AddValue(_stillWorld.Value());
+  world.AddValue(split);
+  FrameSignature view;
+  if (_haveProjection) view.AddValue(_projection);
+  const std::uint64_t worldKey = world.Value();
+  const std::uint64_t viewKey = view.Value();
+  const bool cameraStill = viewKey == _lastViewKey;
+  _lastViewKey = viewKey;
+  const glm::vec3 anchor = _stillCount > 0 ? _stillAnchor / static_cast<float>(_stillCount) : glm::vec3(0.0f);
+
+  const int marginX = static_cast<int>(static_cast<float>(width) * kLayerMargin);
+  const int marginY = static_cast<int>(static_cast<float>(height) * kLayerMargin);
+  const int bigW = width + 2 * marginX;
+  const int bigH = height + 2 * marginY;
   if (_staticLayer && (_staticW != width || _staticH != height)) {
     _staticLayer.reset();
+    _movingLayer.reset();
   }
   if (!_staticLayer) {
     _staticLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    _movingLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bigW, bigH));
     _staticW = width;
     _staticH = height;
-    _staticKey = 0;
+    _layerValid = false;
   }
-  if (!_staticLayer || SDL_SetRenderTarget(_renderer, _staticLayer.get()) != 0) {
+  if (!_staticLayer || !_movingLayer || SDL_SetRenderTarget(_renderer, _movingLayer.get()) != 0) {
     // No render targets: draw it all every frame.
     DrawRoom(width, height);
     return;
   }
-  if (key != _staticKey) {
-    _staticKey = key;
+  _layerMoved = false;
+  const bool sameThings = _layerValid && worldKey == _layerWorldKey;
+  const bool sameView = sameThings && viewKey == _layerViewKey;
+  if (sameView) {
+    SDL_SetRenderTarget(_renderer, nullptr);
+  } else if (sameThings && !exact && !cameraStill && _haveProjection) {
+    // The camera moves: the picture follows the middle of the still things.
+    SDL_SetRenderTarget(_renderer, nullptr);
+    const float h = static_cast<float>(height);
+    const glm::vec3 was = _layerProjection.ToScreen(anchor);
+    const glm::vec3 now = _projection.ToScreen(anchor);
+    const SDL_FRect at{now.x - was.x - static_cast<float>(marginX),
+                       (h - now.y) - (h - was.y) - static_cast<float>(marginY), static_cast<float>(bigW),
+                       static_cast<float>(bigH)};
     DrawRoom(width, height);
+    SDL_SetTextureBlendMode(_movingLayer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopyF(_renderer, _movingLayer.get(), nullptr, &at);
+    if (_settings.postProcessing) DrawVignette(width, height);
+    _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
+    ++_layerMoves;
+    _layerMoved = true;
+    return;
+  } else {
+    _layerValid = true;
+    _layerWorldKey = worldKey;
+    _layerViewKey = viewKey;
+    _layerProjection = _projection;
+    // The room fills the margin too, and lies exactly as before inside the window.
+    DrawRoom(width, height);
+    const SDL_Rect inside{marginX, marginY, width, height};
+    if (_room) SDL_RenderCopy(_renderer, _room.get(), nullptr, &inside);
     _restQuads.assign(_quads.begin() + static_cast<std::ptrdiff_t>(split), _quads.end());
     _quads.resize(split);
+    for (const Quad& quad : _quads) {
+      for (int i = 0; i < quad.vertexCount; ++i) {
+        SDL_Vertex& v = _vertices[static_cast<std::size_t>(quad.firstVertex + i)];
+        v.position.x += static_cast<float>(marginX);
+        v.position.y += static_cast<float>(marginY);
+      }
+    }
     Flush();
-    if (_settings.postProcessing) DrawVignette(width, height);
     _quads.swap(_restQuads);
+    // The window's part of it, with the vignette, is what a still camera shows.
+    SDL_SetRenderTarget(_renderer, _staticLayer.get());
+    SDL_SetTextureBlendMode(_movingLayer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _movingLayer.get(), &inside, nullptr);
+    if (_settings.postProcessing) DrawVignette(width, height);
+    SDL_SetRenderTarget(_renderer, nullptr);
     ++_staticRedraws;
-  } else {
-    _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
   }
-  SDL_SetRenderTarget(_renderer, nullptr);
+  if (sameView) _quads.erase(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(split));
   SDL_SetTextureBlendMode(_staticLayer.get(), SDL_BLENDMODE_NONE);
   SDL_RenderCopy(_renderer, _staticLayer.get(), nullptr, nullptr);
 }

@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "engine/core/FrameSignature.h"
+#include "engine/scene/Camera.h"
 #include "engine/sdl/RenderSettings.h"
 #include "engine/sdl/SdlOwners.h"
 #include "engine/sdl/Textures.h"
@@ -39,7 +41,9 @@ class Drawer {
   Drawer(const Drawer&) = delete;
   Drawer& operator=(const Drawer&) = delete;
 
-  void Draw(World& world, int pixelWidth, int pixelHeight);
+  // Draws the frame unless it would show exactly what the last drawn frame showed (always:
+  // draw anyway, for a captured or uncovered window); returns whether it drew.
+  bool Draw(World& world, int pixelWidth, int pixelHeight, bool always = false);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
   // The settings follow the world's quality settings and lights each frame, unless a caller
   // sets them by hand (tests, benchmarks).
@@ -50,6 +54,10 @@ class Drawer {
   // World sprites at or below this drawing order belong to the still background layer.
   static constexpr int kStaticOrder = -9000;
   long long StaticRedraws() const { return _staticRedraws; }
+  // Frames in which the still layer was moved with the camera instead of drawn again.
+  long long StaticMoves() const { return _layerMoves; }
+  // The still layer's margin round the window, as a share of the window's size.
+  static constexpr float kLayerMargin = 0.12f;
   // A text field had the focus in the last frame (the window then takes typed text).
   bool TextFieldFocused() const { return _textFieldFocused; }
 
@@ -64,6 +72,7 @@ class Drawer {
     int firstIndex;
     int indexCount;
   };
+  std::uint64_t Signature(int width, int height) const;
   void CollectWorld(World& world, int width, int height);
   void CollectInterface(World& world, int width, int height);
   void Flush();
@@ -75,13 +84,17 @@ class Drawer {
   void DrawVignette(int width, int height);
   void ReadQuality(World& world);
   void DrawRoom(int width, int height);
-  void DrawStaticLayer(int width, int height);
+  void DrawStaticLayer(int width, int height, bool exact);
 
   SDL_Renderer* _renderer;
   Textures& _textures;
   RenderSettings _settings;
   std::vector<Quad> _quads;
   std::vector<Quad> _restQuads; // the moving part while the still layer is drawn
+  std::vector<Quad> _worldQuads;
+  std::vector<Quad> _interfaceQuads;
+  std::uint64_t _shown = 0; // the signature of the frame drawn last
+  bool _shownValid = false;
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
   std::vector<SDL_Vertex> _batchVertices;
@@ -103,7 +116,19 @@ class Drawer {
   int _roomH = 0;
   int _staticW = 0;
   int _staticH = 0;
-  std::uint64_t _staticKey = 0;
+  OwnedTexture _movingLayer; // the still layer with its margin
+  bool _layerValid = false;
+  std::uint64_t _layerWorldKey = 0;
+  std::uint64_t _layerViewKey = 0;
+  std::uint64_t _lastViewKey = 0;
+  Camera::Projection _layerProjection{};
+  Camera::Projection _projection{};
+  bool _haveProjection = false;
+  FrameSignature _stillWorld;
+  glm::vec3 _stillAnchor{0.0f};
+  int _stillCount = 0;
+  long long _layerMoves = 0;
+  bool _layerMoved = false; // the last drawn frame showed it moved, not exact
   long long _staticRedraws = 0;
   int _vignetteW = 0;
   int _vignetteH = 0;

@@ -146,6 +146,9 @@ void TextField::OnFrame() {
   const bool fresh = _focusedThisFrame;
   _focusedThisFrame = false;
   if (!_focused || !input) return;
+  // The caret blinks by itself: a sleeping client wakes for its next change.
+  const double since = GetTime().unscaledTime - _blinkStart;
+  GetLoop().WakeWithin(0.5 - std::fmod(since, 0.5) + 0.001);
   if (!fresh && input->GetPointerDown() && input->GetPressedObject() != &GetObject()) {
     EndEdit(false);
     return;

@@ -270,3 +270,115 @@ TEST(ServerLoop, AManualClockNeverBlocksAndRunAdvancesIt) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+// Lets the manual clock pass what the loop waits for, and remembers each wait.
+struct SleepRecorder : LoopWaiter {
+  explicit SleepRecorder(ManualClock& c) : clock(c) {}
+  void WaitForInput(double seconds) override {
+    waits.push_back(seconds);
+    clock.Advance(seconds);
+  }
+  ManualClock& clock;
+  std::vector<double> waits;
+};
+
+struct IntervalPoller : LoopPoller {
+  void Poll(double) override {}
+  double IdlePollSeconds() const override { return interval; }
+  double interval = std::numeric_limits<double>::infinity();
+};
+
+// What the frame's draw phase reports, as a back end would.
+struct DrawReport : LoopListener {
+  explicit DrawReport(MainLoop& l) : loop(l) {}
+  void OnDraw() override {
+    if (changed) loop.KeepAwake();
+    loop.WakeWithin(wakeWithin);
+  }
+  MainLoop& loop;
+  bool changed = false;
+  double wakeWithin = std::numeric_limits<double>::infinity();
+};
+
+TEST_F(LoopTest, AStillClientMaySleepUntilTheNextDueThingButNotAfterAChangedFrame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double timer;      // a delayed call this far ahead (<0: none)
+    double poll;       // a poller's interval
+    double wakeWithin; // asked for by a component
+    bool changed;      // the frame changed what is on screen
+    double idle;
+  };
+  const Case cases[] = {
+      {"the next timer", 2.5, kNever, kNever, false, 2.5},
+      {"a poll due before the timer", 2.5, 0.02, kNever, false, 0.02},
+      {"a component's own change before the timer", 2.5, kNever, 0.4, false, 0.4},
+      {"nothing due at all", -1.0, kNever, kNever, false, kNever},
+      {"a changed screen", 2.5, kNever, kNever, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls().CancelAll(&owner);
+    IntervalPoller poller;
+    poller.interval = c.poll;
+    DrawReport report(loop);
+    report.changed = c.changed;
+    report.wakeWithin = c.wakeWithin;
+    loop.AddPoller(&poller);
+    loop.AddListener(&report);
+    if (c.timer >= 0.0) calls().Schedule(&owner, "due", c.timer, [] {});
+    loop.RunFrame();
+    EXPECT_DOUBLE_EQ(loop.IdleSeconds(), c.idle);
+    loop.RemoveListener(&report);
+    loop.RemovePoller(&poller);
+  }
+}
+
+TEST_F(LoopTest, RunWaitsForInputExactlyUntilTheNextTimerWhenNothingMoves) {
+  SleepRecorder sleeper(clock);
+  loop.SetWaiter(&sleeper);
+  DrawReport report(loop);
+  loop.AddListener(&report);
+  double firedAt = -1.0;
+  calls().Schedule(&owner, "think", 0.8, [&] {
+    firedAt = clock.Now();
+    loop.Quit(0);
+  });
+  loop.Run();
+  EXPECT_EQ(sleeper.waits, (std::vector<double>{0.8})) << "one sleep, not 48 paced frames";
+  EXPECT_NEAR(firedAt, 0.8, 1e-9);
+  EXPECT_GT(loop.GetTime().sleptBefore, 0.79) << "the frame after the sleep says so";
+
+  // A longer wait still looks round once a second.
+  sleeper.waits.clear();
+  calls().Schedule(&owner, "think", 2.5, [&] { loop.Quit(0); });
+  loop.Run();
+  ASSERT_EQ(sleeper.waits.size(), 3u);
+  EXPECT_NEAR(sleeper.waits[0] + sleeper.waits[1] + sleeper.waits[2], 2.5, 1e-9);
+  EXPECT_DOUBLE_EQ(sleeper.waits[0], MainLoop::kLongestSleepSeconds);
+
+  // While the screen changes, frames are paced at the frame rate and nothing sleeps.
+  sleeper.waits.clear();
+  report.changed = true;
+  int frames = 0;
+  calls().Schedule(&owner, "think", 0.5, [&] { loop.Quit(0); });
+  struct Count : LoopListener {
+    void OnFrame() override { ++*frames; }
+    int* frames;
+  } count;
+  count.frames = &frames;
+  loop.AddListener(&count);
+  loop.Run();
+  EXPECT_TRUE(sleeper.waits.empty());
+  EXPECT_NEAR(frames, 30, 2);
+  loop.RemoveListener(&count);
+  loop.RemoveListener(&report);
+  loop.SetWaiter(nullptr);
+}
+
+} // namespace
+} // namespace engine

@@ -1,9 +1,11 @@
 // Drawing through the offscreen driver: order, depth, tint, opacity and what is not drawn;
 // interface pictures in their rectangles; text, Arabic in its display order.
 #include <cmath>
+#include <functional>
 
 #include "engine/media/RightToLeftText.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/sdl/Drawer.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/ui/DisplayGroup.h"
 #include "engine/ui/Label.h"
@@ -66,6 +68,74 @@ TEST_F(DrawingTest, DrawingOrderComesBeforeDepthAndEqualOrdersDrawTheNearerOnTop
     EXPECT_EQ(IsRed(centre), c.redOnTop);
     EXPECT_EQ(IsBlue(centre), !c.redOnTop);
   }
+}
+
+TEST_F(DrawingTest, AFrameThatShowsNothingNewIsNotDrawnAndAnyChangeIsAndKeepsTheLoopAwake) {
+  MakeCamera();
+  engine::SpriteRenderer& red = Sprite("red", {0, 0, 5});
+  engine::SceneObject& canvas = MakeCanvas();
+  engine::SceneObject& text = Element(canvas, {10, 10}, {200, 40}).GetObject();
+  engine::Label& label = text.AddComponent<engine::Label>("one");
+  Frame();
+  const long long drawn = backend().FramesDrawn();
+  Frame();
+  Frame();
+  EXPECT_EQ(backend().FramesDrawn(), drawn) << "the same picture again";
+  EXPECT_GT(world().GetLoop().IdleSeconds(), 0.0);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a sprite moves",
+       [&] {
+         red.GetTransform().SetLocalPosition({0.5f, 0, 5});
+       }},
+      {"a sprite's tint",
+       [&] {
+         red.SetColor({0.5f, 0.0f, 0.0f, 1.0f});
+       }},
+      {"a label's text", [&] { label.SetText("two"); }},
+      {"an element hides", [&] { text.SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long before = backend().FramesDrawn();
+    c.change();
+    Frame();
+    EXPECT_EQ(backend().FramesDrawn(), before + 1);
+    EXPECT_EQ(world().GetLoop().IdleSeconds(), 0.0) << "a changed frame is followed at once";
+    Frame();
+    EXPECT_EQ(backend().FramesDrawn(), before + 1) << "and then nothing again";
+  }
+  // A capture always draws.
+  const long long before = backend().FramesDrawn();
+  Capture();
+  EXPECT_EQ(backend().FramesDrawn(), before + 1);
+}
+
+TEST_F(DrawingTest, ATurningCameraMovesTheStillLayerAndDrawsItExactlyOnceItRests) {
+  engine::Camera& camera = MakeCamera();
+  Sprite("red", {0, 0, 5}, engine::sdl::Drawer::kStaticOrder);
+  Sprite("blue", {0.8f, 0, 5}); // a moving part, drawn over the layer every frame
+  Frame();
+  const engine::sdl::Drawer& drawer = backend().GetDrawer();
+  const long long redraws = drawer.StaticRedraws();
+  for (int step = 1; step <= 3; ++step) {
+    camera.GetTransform().SetLocalEulerAngles({0.0f, 0.5f * static_cast<float>(step), 0.0f});
+    Frame();
+  }
+  EXPECT_EQ(drawer.StaticMoves(), 3);
+  EXPECT_EQ(drawer.StaticRedraws(), redraws) << "not drawn again while the camera turns";
+  Frame();
+  EXPECT_EQ(drawer.StaticRedraws(), redraws + 1) << "drawn exactly where the camera came to rest";
+  // The moved layer stands where the exact one does: the red square's middle is red.
+  camera.GetTransform().SetLocalEulerAngles({0.0f, 2.5f, 0.0f});
+  Frame();
+  Capture();
+  const glm::vec3 at = camera.WorldToScreenPoint({0, 0, 5});
+  EXPECT_TRUE(IsRed(At(static_cast<int>(at.x), Height() - static_cast<int>(at.y))));
 }
 
 TEST_F(DrawingTest, TintAndOpacityColourTheSprite) {

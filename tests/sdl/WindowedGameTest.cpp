@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,7 @@
 #include "engine/sdl/Backend.h"
 #include "engine/ui/Button.h"
 #include "rules/CardData.h"
+#include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "table/SceneNames.h"
 #include "table/TableCard.h"
@@ -141,6 +144,65 @@ TEST(WindowedGameTest, APersonWithAMousePlaysAWholeOfflineGameToTheMenu) {
   EXPECT_TRUE(player.reachedMenu);
   EXPECT_EQ(player.tablesSeen, 20);
   EXPECT_GT(player.cardsClicked, 60);
+}
+
+// The window as a player leaves it: between moves the loop sleeps, yet a click on a card
+// still plays it and the card still flies to the table frame by frame.
+TEST(WindowedGameTest, ASleepingWindowStillPlaysTheClickedCardAndAnimatesItsFlight) {
+  VirtualDisplay display;
+  TRIX_START_DISPLAY_OR_SKIP(display);
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  engine::Debug::SetSink([](engine::LogType, std::string_view) {});
+  MousePlayer player;
+  WindowedOptions options;
+  options.software = true;
+  options.width = 800;
+  options.height = 450;
+  options.afterFrameMaySleep = true;
+  const std::filesystem::path logFile = std::filesystem::temp_directory_path() / "trix-sleeping-window-test.log";
+  options.logFile = logFile.string();
+  const auto start = std::chrono::steady_clock::now();
+  const TableCard* played = nullptr;
+  int flightPlaces = 0; // drawn frames in which the played card stood somewhere new
+  std::optional<SDL_FRect> lastPlace;
+  bool slept = false;
+  options.afterFrame = [&](engine::World& world, engine::sdl::Backend& backend) {
+    if (world.GetTime().sleptBefore > 0.0) slept = true;
+    engine::SceneObject* object = world.GetScenes().FindWithTag(GameManager::kTag);
+    GameManager* table = object ? object->GetComponent<GameManager>() : nullptr;
+    if (table && !played) {
+      for (const TableCard* card : table->PlayedCards()) {
+        if (card->Data && card->Data->PlayerIndex == 0) played = card;
+      }
+    }
+    if (played) {
+      for (const auto& item : backend.GetDrawer().Layout()) {
+        if (!item.world || item.object->GetParent() != &played->GetObject()) continue;
+        if (!lastPlace || std::abs(lastPlace->x - item.bounds.x) > 0.5f ||
+            std::abs(lastPlace->y - item.bounds.y) > 0.5f)
+          ++flightPlaces;
+        lastPlace = item.bounds;
+      }
+    }
+    if (flightPlaces > 5 || std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) {
+      world.GetLoop().Quit(0);
+      return;
+    }
+    if (!played) player.AfterFrame(world, backend);
+  };
+  trix::GameConstatnts::IsNetwork = false;
+  GameManager::InitializeGameOrder();
+  options.startScene = "Main";
+  const int status = RunWindowed(options);
+  engine::Debug::SetSink({});
+  std::filesystem::remove(logFile);
+  display.Stop();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(played) << "a click on a playable card played it";
+  EXPECT_GT(flightPlaces, 5) << "the card flew over several drawn frames";
+  EXPECT_TRUE(slept) << "the window slept while nothing moved";
 }
 
 } // namespace
