@@ -16,6 +16,9 @@ namespace {
 // only while a connection is up or being made (ENet wants that every few tens of ms).
 class ClientNetworkPoller final : public engine::LoopPoller {
  public:
+  // The window's wait cannot watch the sockets, so it wakes this often while connected.
+  static constexpr double kConnectedPollSeconds = 0.02;
+
   ClientNetworkPoller(engine::MainLoop& loop, const Corvane::ClientAPI& api) : _loop(loop), _api(api) {
     _loop.AddPoller(this);
   }
@@ -25,7 +28,7 @@ class ClientNetworkPoller final : public engine::LoopPoller {
 
   void Poll(double maxWaitSeconds) override { Corvane::NetworkLoop::Default().Poll(maxWaitSeconds); }
   double IdlePollSeconds() const override {
-    return InUse(_api.GetMasterServerClient()) || InUse(_api.GetGameClient()) ? Corvane::NetworkLoop::MaxEnetWaitSeconds
+    return InUse(_api.GetMasterServerClient()) || InUse(_api.GetGameClient()) ? kConnectedPollSeconds
                                                                               : std::numeric_limits<double>::infinity();
   }
 
