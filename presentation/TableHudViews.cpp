@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/RectTransform.h"
+#include "presentation/Gesture.h"
 #include "presentation/PlayHints.h"
 #include "presentation/Widgets.h"
 #include "presentation/art/AvatarArt.h"
@@ -113,15 +114,10 @@ void FramedCharacter::Show(const std::string& pose) {
 void FramedCharacter::OnFrame() {
   if (_animator && _animator->Triggers().size() != _triggersSeen) {
     _triggersSeen = _animator->Triggers().size();
-    const std::string_view trigger = _animator->LastTrigger();
-    if (trigger == GameConstatnts::ThrowTrigger)
-      Show("throw");
-    else if (trigger == GameConstatnts::WinTrigger)
-      Show("win");
-    else if (trigger == GameConstatnts::LoseTrigger)
-      Show("lose");
+    const std::string_view pose = PoseOfTrigger(_animator->LastTrigger());
+    if (!pose.empty()) Show(std::string(pose));
   }
-  if (_pose == "throw" && GetTime().time - _poseStarted > 0.45) Show("idle");
+  if (ThrowIsOver(_pose, GetTime().time - _poseStarted, GetTime(), GetLoop())) Show("idle");
 }
 
 void SeatTotal::OnFrame() {

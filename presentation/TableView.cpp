@@ -12,6 +12,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Picture.h"
+#include "presentation/Gesture.h"
 #include "rules/CardData.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
@@ -248,20 +249,11 @@ void SeatCharacter::Show(const std::string& pose) {
 void SeatCharacter::OnFrame() {
   if (_animator && _animator->Triggers().size() != _triggersSeen) {
     _triggersSeen = _animator->Triggers().size();
-    const std::string_view trigger = _animator->LastTrigger();
-    if (trigger == GameConstatnts::ThrowTrigger)
-      Show("throw");
-    else if (trigger == GameConstatnts::WinTrigger)
-      Show("win");
-    else if (trigger == GameConstatnts::LoseTrigger)
-      Show("lose");
+    const std::string_view pose = PoseOfTrigger(_animator->LastTrigger());
+    if (!pose.empty()) Show(std::string(pose));
   }
   const double since = GetTime().time - _poseStarted;
-  if (_pose == "throw" && since > kThrowSeconds) Show("idle");
-  // The throw ends by itself: a sleeping client wakes for it.
-  if (_pose == "throw" && GetTime().timeScale > 0.0) {
-    GetLoop().WakeWithin((kThrowSeconds - since) / GetTime().timeScale + 0.01);
-  }
+  if (ThrowIsOver(_pose, since, GetTime(), GetLoop())) Show("idle");
 
   engine::Camera* camera = engine::Camera::Main(GetScenes());
   if (!camera || !_body || !_head) return;

@@ -117,7 +117,6 @@ class SeatCharacter final : public engine::Component {
   void OnFrame() override;
 
  private:
-  static constexpr double kThrowSeconds = 0.45;
   // What the billboard and the head's lean follow; unchanged, they stay as they are.
   struct Placed {
     glm::vec3 camera;
