@@ -5,8 +5,8 @@
 // a run reproducible.
 //
 // The page asks the program how it stands through trix_state(): the loaded scenes, the
-// drawn elements with their rectangles in CSS pixels (and their text), the frame count and time, and the
-// contracts played so far with their scores and this seat.
+// drawn elements with their rectangles in CSS pixels (and their text), the frame count and time, the
+// contracts played so far with their scores and this seat, and whether the table waits for this seat.
 
 #include <emscripten.h>
 
@@ -98,11 +98,20 @@ class ContractLog final : public trix::TableObserver {
 
   const std::vector<std::string>& Lines() const { return _lines; }
   int GamesEnded() const { return _gamesEnded; }
+  // Whether the table waits for this page's seat to play a card: when every card of the hand
+  // may be played, all stand lifted alike and the look alone cannot tell.
+  bool LocalTurn() const {
+    const trix::GameManager* manager = Table();
+    return manager && manager->IsLocalTurn();
+  }
 
  private:
-  int LocalSeat() const {
+  const trix::GameManager* Table() const {
     engine::SceneObject* table = _world.GetScenes().FindWithTag(trix::GameManager::kTag);
-    auto* manager = table ? table->GetComponent<trix::GameManager>() : nullptr;
+    return table ? table->GetComponent<trix::GameManager>() : nullptr;
+  }
+  int LocalSeat() const {
+    const trix::GameManager* manager = Table();
     return manager ? manager->LocalSeat() : -1;
   }
 
@@ -169,7 +178,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trix_state() {
   out << "],\"contracts\":[";
   const auto& lines = client->contracts.Lines();
   for (std::size_t i = 0; i < lines.size(); ++i) out << (i ? "," : "") << lines[i];
-  out << "],\"gamesEnded\":" << client->contracts.GamesEnded() << "}";
+  out << "],\"gamesEnded\":" << client->contracts.GamesEnded()
+      << ",\"localTurn\":" << (client->contracts.LocalTurn() ? "true" : "false") << "}";
   client->state = out.str();
   return client->state.c_str();
 }

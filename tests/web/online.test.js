@@ -68,7 +68,8 @@ async function playWholeMatch(page, bots) {
     if (Date.now() > deadline) {
       assert.fail(`the match did not end: ${s.contracts ? s.contracts.length : 0} contracts in the browser; ` +
         bots.map((b) => `${contractsOf(b).length} at a bot`).join(", ") + "; the page shows " +
-        (s.items || []).filter((i) => !i.world).map((i) => i.text || i.name).join(", "));
+        (s.items || []).filter((i) => !i.world).map((i) => i.text || i.name).join(", ") +
+        `; its turn: ${s.localTurn}; the hand's cards stand at ` + support.hand(s).faces.map((f) => Math.round(f.y)).join(" "));
     }
     await support.playOneMove(page, s);
     await support.sleep(40);

@@ -232,13 +232,14 @@ module.exports = {
   distinctColours, sleep, lockedPortBlock,
 };
 
-// The local hand: the card faces along the bottom edge; the playable ones stand higher
-// than where the others rest (the lowest place a card of the hand was seen at).
-let restingY = 0;
+// The local hand: the card faces along the bottom edge; the playable ones stand higher than
+// the lowest of them. When the table waits for this seat and none stands higher, every card
+// may be played: all stand lifted alike.
 function hand(s) {
   const faces = (s.items || []).filter((i) => i.world && i.name === "Face" && i.y + i.h > s.height - 40);
-  for (const face of faces) restingY = Math.max(restingY, face.y);
-  return { faces, playable: faces.filter((f) => f.y < restingY - 4) };
+  const resting = Math.max(...faces.map((f) => f.y));
+  const playable = faces.filter((f) => f.y < resting - 4);
+  return { faces, playable: playable.length || !s.localTurn ? playable : faces };
 }
 
 const kContracts = ["King of Hearts", "Queens", "Latches", "Diamonds", "Trix"];
