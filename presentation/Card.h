@@ -20,8 +20,10 @@ class Card final : public TableCard {
   static constexpr engine::Color kDimColor = engine::Color::Grey();
   static constexpr float kDimSeconds = 0.05f;
 
-  Card(int playerIndex, engine::SpriteRenderer* cardNumberRenderer)
-      : CardNumberRenderer(cardNumberRenderer), _playerIndex(playerIndex) {}
+  // unseen: nobody watches the table (a simulation), so a fade waits its time and lands on
+  // its colour instead of easing frame by frame.
+  Card(int playerIndex, engine::SpriteRenderer* cardNumberRenderer, bool unseen = false)
+      : CardNumberRenderer(cardNumberRenderer), _playerIndex(playerIndex), _unseen(unseen) {}
 
   engine::SpriteRenderer* CardNumberRenderer = nullptr;
 
@@ -38,6 +40,8 @@ class Card final : public TableCard {
   // Eases the renderer's colour to the target: each frame by (frame time / duration) of
   // what is left, in 8-bit channels, ending exactly on the target.
   engine::Sequence ColorTo(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration);
+  // The same fade's end, unseen: the target colour once the duration has passed.
+  engine::Sequence ColorAfter(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration);
 
  protected:
   void OnCreate() override;
@@ -47,6 +51,7 @@ class Card final : public TableCard {
   void StartFade(engine::Color target, float duration);
 
   int _playerIndex;
+  bool _unseen;
 };
 
 } // namespace trix
