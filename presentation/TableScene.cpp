@@ -12,6 +12,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/RectTransform.h"
 #include "presentation/Card.h"
 #include "presentation/CharacterAssigner.h"
 #include "presentation/ComputerStandIn.h"
@@ -310,13 +311,16 @@ void AddLocalSeat(engine::Scene& scene, const TableSceneOptions& options) {
   }
 }
 
-// Unseen, the views that only show never run: they move pictures and write labels that
-// nobody looks at, and the table plays the same without them (see TableView.h).
+// Unseen, the views that only show never run: they move pictures, light rings and write
+// labels that nobody looks at, and the table plays the same without them (see TableView.h).
+// The placements by orientation are made once as they are created: an unseen window never turns.
 template <class... Views>
-void Quiet(engine::SceneManager& scenes) {
+void Quiet(engine::Scene& scene) {
   (
       [&] {
-        for (Views* view : scenes.FindObjectsOfType<Views>(true)) view->SetEnabled(false);
+        for (Views* view : scene.Manager().FindObjectsOfType<Views>(true)) {
+          if (&view->GetObject().GetScene() == &scene) view->SetEnabled(false);
+        }
       }(),
       ...);
 }
@@ -342,7 +346,8 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   AddLocalSeat(scene, options);
-  if (options.unseen) Quiet<HandView, SeatCharacter, FramedCharacter, SeatTotal>(scene.Manager());
+  if (options.unseen)
+    Quiet<HandView, SeatCharacter, FramedCharacter, SeatTotal, SeatTurnRing, engine::Responsive>(scene);
 }
 
 void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {
