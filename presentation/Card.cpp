@@ -76,8 +76,12 @@ void Card::DisableTapHandling() {
 void Card::StartFade(engine::Color target, float duration) {
   // A collected card is inactive; nothing of it is seen any more.
   if (!CardNumberRenderer || !GetObject().IsActiveInHierarchy()) return;
-  StartSequence(_unseen ? ColorAfter(CardNumberRenderer, target, duration)
-                        : ColorTo(CardNumberRenderer, target, duration));
+  // Unseen, a fade is only its end: the colour it lands on.
+  if (_unseen) {
+    CardNumberRenderer->SetColor(target);
+    return;
+  }
+  StartSequence(ColorTo(CardNumberRenderer, target, duration));
 }
 
 engine::Sequence Card::ColorTo(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration) {
@@ -89,11 +93,6 @@ engine::Sequence Card::ColorTo(engine::SpriteRenderer* renderer, engine::Color t
     const double fraction = duration > 0.0f ? GetTime().deltaTime / duration : 1.0;
     renderer->SetColor(Lerp8Bit(renderer->Color(), target8, static_cast<float>(fraction)));
   }
-  renderer->SetColor(targetColor);
-}
-
-engine::Sequence Card::ColorAfter(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration) {
-  co_await engine::WaitSeconds{duration};
   renderer->SetColor(targetColor);
 }
 

@@ -20,8 +20,8 @@ class Card final : public TableCard {
   static constexpr engine::Color kDimColor = engine::Color::Grey();
   static constexpr float kDimSeconds = 0.05f;
 
-  // unseen: nobody watches the table (a simulation), so a fade waits its time and lands on
-  // its colour instead of easing frame by frame.
+  // unseen: nobody watches the table (a simulation), so a fade lands on its colour at once
+  // instead of easing frame by frame.
   Card(int playerIndex, engine::SpriteRenderer* cardNumberRenderer, bool unseen = false)
       : CardNumberRenderer(cardNumberRenderer), _playerIndex(playerIndex), _unseen(unseen) {}
 
@@ -40,8 +40,6 @@ class Card final : public TableCard {
   // Eases the renderer's colour to the target: each frame by (frame time / duration) of
   // what is left, in 8-bit channels, ending exactly on the target.
   engine::Sequence ColorTo(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration);
-  // The same fade's end, unseen: the target colour once the duration has passed.
-  engine::Sequence ColorAfter(engine::SpriteRenderer* renderer, engine::Color targetColor, float duration);
 
  protected:
   void OnCreate() override;
