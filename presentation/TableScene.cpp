@@ -7,7 +7,9 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/media/Tween.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
@@ -346,8 +348,10 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   AddLocalSeat(scene, options);
-  if (options.unseen)
+  if (options.unseen) {
+    scene.Manager().GetWorld().GetOrAddService<engine::TweensLandAtOnce>();
     Quiet<HandView, SeatCharacter, FramedCharacter, SeatTotal, SeatTurnRing, engine::Responsive>(scene);
+  }
 }
 
 void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {
