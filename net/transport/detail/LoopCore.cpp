@@ -25,6 +25,15 @@ constexpr double kEnetDueSlackSeconds = 0.002;
 constexpr double kEnetQueuedSeconds = 0.01;
 constexpr double kLongestWaitSeconds = 3600;
 
+// ENet tells every connected peer the host's bandwidth limits again, at its next throttle
+// tick after any peer connects: a listener of thousands of peers would send thousands of
+// datagrams (and take their acknowledgements) per connect. A host without limits (both 0,
+// as every host here is made) has nothing new to tell: its peers learnt that in their
+// handshake.
+void SkipUnlimitedBandwidthNotice(ENetHost& host) {
+  if (host.incomingBandwidth == 0 && host.outgoingBandwidth == 0) host.recalculateBandwidthLimits = 0;
+}
+
 bool HasLivePeers(const ENetHost* host) {
   for (std::size_t i = 0; i < host->peerCount; ++i) {
     if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return true;
@@ -128,7 +137,9 @@ bool LoopCore::ServiceHosts(bool everyHost) {
     bool more = true;
     for (; endpoint->host && taken < kMaxEventsPerHost && rounds < kMaxReadRoundsPerHost; ++rounds) {
       const enet_uint32 before = endpoint->host->totalReceivedPackets;
-      if (enet_host_service(endpoint->host, &event, 0) <= 0) {
+      const int serviced = enet_host_service(endpoint->host, &event, 0);
+      SkipUnlimitedBandwidthNotice(*endpoint->host);
+      if (serviced <= 0) {
         // ENet reads a batch per call; datagrams without an event (pings, acknowledgements)
         // can fill whole batches, and what stays in the socket would wait for the next
         // arrival to wake the loop. Read on while batches come back full.
