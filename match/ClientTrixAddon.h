@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "match/MatchMessages.h"
 #include "match/NetworkInterfaces.h"
@@ -17,7 +18,10 @@ namespace trix {
 
 class ClientTrixAddon : public Corvane::ClientAddon, public INetworkRequest {
  public:
-  ~ClientTrixAddon() override { _networkHandler = nullptr; }
+  // The table still showing keeps no link to a connection replaced under it.
+  ~ClientTrixAddon() override {
+    if (INetworkResponse* handler = std::exchange(_networkHandler, nullptr)) handler->OnRequestsGone(this);
+  }
 
   void SetNetworkHandler(INetworkResponse* handler) { _networkHandler = handler; }
   INetworkResponse* NetworkHandler() const { return _networkHandler; }

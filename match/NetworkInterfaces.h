@@ -38,6 +38,9 @@ class INetworkResponse {
   virtual void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) = 0;
   // A seat's player left (the computer plays the held seat) or came back.
   virtual void OnSeatAway(int /*playerIndex*/, bool /*isAway*/) {}
+  // These requests are gone (their game server connection was replaced, as on a rejoin):
+  // nothing may be sent through them any more.
+  virtual void OnRequestsGone(const INetworkRequest* requests) = 0;
 };
 
 // The table's way to its online match: the requests of the current game server

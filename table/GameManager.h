@@ -149,6 +149,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   void OnSyncedDoubles(int playerIndex, const std::vector<CardData>& doubles) override;
   void OnRejoined(const MatchPlayer& CurrentPlayer, bool isApproved, const GameMatch& match) override;
   void OnSeatAway(int playerIndex, bool isAway) override;
+  void OnRequestsGone(const INetworkRequest* requests) override {
+    if (_networkSender == requests) _networkSender = nullptr;
+  }
   // Takes the seat back where the game is: the game order as the server scored it, the
   // deal, the contract, the doubles and every move so far, replayed without animations.
   void Rejoin(const PendingRejoin& rejoin);
@@ -200,7 +203,9 @@ class GameManager final : public engine::Component, public INetworkResponse {
   // The local seat may play now: its turn, input open (online: the deal under way), and the
   // turn loop running.
   bool IsLocalTurn() const {
-    if (_isNetwork) return _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !TrickAwaitsScore();
+    // Online, a move needs the connection to send it on (none while a rejoin replaces it).
+    if (_isNetwork)
+      return _networkSender && _isMatchReady && !_isContractOver && _playerTurn == LocalSeat() && !TrickAwaitsScore();
     return _playerTurn == 0 && !_isInputLocked && !_awaitingFirstTurn;
   }
   bool IsGameStarted() const { return _isGameStarted; }

@@ -36,8 +36,10 @@ class RecordingTable final : public INetworkResponse {
   void OnRejoined(const MatchPlayer& player, bool approved, const GameMatch&) override {
     Add("rejoined " + std::to_string(player.PlayerIndex) + (approved ? " approved" : ""));
   }
+  void OnRequestsGone(const INetworkRequest* requests) override { gone.push_back(requests); }
   void Add(std::string call) { calls.push_back(std::move(call)); }
   std::vector<std::string> calls;
+  std::vector<const INetworkRequest*> gone;
 };
 
 class MatchClientTest : public ::testing::Test {
@@ -68,8 +70,10 @@ class MatchClientTest : public ::testing::Test {
 
   Corvane::NetworkLoop loop;
   Corvane::BaseServer server{loop};
-  std::vector<std::unique_ptr<TrixClientAPI>> apis;
+  // The tables outlive the facades, as a showing table outlives a replaced connection: a
+  // facade's match addon tells its table when it goes.
   std::vector<std::unique_ptr<RecordingTable>> tables;
+  std::vector<std::unique_ptr<TrixClientAPI>> apis;
 };
 
 TEST_F(MatchClientTest, EachRelayReachesItsOwnOperationAtTheOtherTables) {
@@ -101,6 +105,15 @@ TEST_F(MatchClientTest, WithoutAHandlerAMatchReadyIsDropped) {
   for (const auto& addon : apis[1]->Addons()) matchAddons += dynamic_cast<ClientTrixAddon*>(addon.get()) != nullptr;
   EXPECT_EQ(matchAddons, 1);
   EXPECT_EQ(Addon(1).networkClient, apis[1]->GetGameClient());
+}
+
+// A rejoin replaces the game server connection under a table that still shows: the table
+// must not keep sending through the match addon of the connection that is gone.
+TEST_F(MatchClientTest, ATableIsToldWhenItsRequestsGoWithTheirConnection) {
+  const INetworkRequest* old = &Addon(1);
+  apis[1]->JoinGameServer("127.0.0.1", server.Server().Port(), {});
+  EXPECT_EQ(TableOf(1).gone, (std::vector<const INetworkRequest*>{old}));
+  EXPECT_TRUE(TableOf(0).gone.empty());
 }
 
 } // namespace
