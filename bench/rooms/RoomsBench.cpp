@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,10 +232,19 @@ Stats Summarise(std::vector<double> samples, int failures) {
   return stats;
 }
 
-void PrintStats(const char* what, const Stats& s) {
-  std::printf("%-52s median %7.2f ms  p99 %7.2f ms  worst %7.2f ms%s\n", what, s.median * 1000, s.p99 * 1000,
-              s.worst * 1000, s.failures ? ("  (" + std::to_string(s.failures) + " failed)").c_str() : "");
+void PrintStats(const char* what, const Stats& s, const std::string& more = "") {
+  std::printf("%-52s median %7.2f ms  p99 %7.2f ms  worst %7.2f ms%s%s\n", what, s.median * 1000, s.p99 * 1000,
+              s.worst * 1000, s.failures ? ("  (" + std::to_string(s.failures) + " failed)").c_str() : "",
+              more.c_str());
   std::fflush(stdout);
+}
+
+// The machine's load over the last minute: wall times on a shared machine mean little without it.
+std::string LoadAverage() {
+  std::istringstream words(ReadFile("/proc/loadavg"));
+  std::string one;
+  words >> one;
+  return one;
 }
 
 bool WaitForZone(Client& client);
@@ -601,6 +611,9 @@ int main(int argc, char** argv) {
   };
   std::vector<double> all, firstHundred, lastHundred;
   int allFailures = 0;
+  std::printf("  load average %s; CPU per creation: the master's and the zone's own time on a CPU\n",
+              LoadAverage().c_str());
+  double masterCpu = CpuSeconds(fleet.master), zoneCpu = CpuSeconds(fleet.zone);
   for (int i = 1; i < rooms; ++i) {
     if (auto t = client.Create("pw")) {
       bucket.push_back(*t);
@@ -616,7 +629,14 @@ int main(int argc, char** argv) {
       char what[80];
       std::snprintf(what, sizeof what, "  create with %d to %d live rooms", live - static_cast<int>(bucket.size()),
                     live);
-      PrintStats(what, Summarise(bucket, failures));
+      const double masterNow = CpuSeconds(fleet.master), zoneNow = CpuSeconds(fleet.zone);
+      char cpu[80];
+      std::snprintf(cpu, sizeof cpu, "  master %.2f ms, zone %.2f ms CPU each",
+                    1000 * (masterNow - masterCpu) / static_cast<double>(bucket.size()),
+                    1000 * (zoneNow - zoneCpu) / static_cast<double>(bucket.size()));
+      masterCpu = masterNow;
+      zoneCpu = zoneNow;
+      PrintStats(what, Summarise(bucket, failures), cpu);
       bucket.clear();
       failures = 0;
     }
@@ -628,21 +648,35 @@ int main(int argc, char** argv) {
   std::printf("  creation median, first hundred %.2f ms, last hundred %.2f ms (%.2fx)\n", first.median * 1000,
               last.median * 1000, first.median > 0 ? last.median / first.median : 0.0);
   client.RunFor(2);
+  double masterIdleCores = 0;
   {
     std::vector<pid_t> everyone = fleet.GameServers();
     const std::size_t games = everyone.size();
     everyone.push_back(fleet.master);
     everyone.push_back(fleet.zone);
+    const double masterBefore = CpuSeconds(fleet.master), start = Now();
     const Idle idle = MeasureIdle(everyone, idleSeconds, [&](double t) { client.RunFor(t); });
-    std::printf("  %zu idle rooms: master, zone and game servers use %.3f cores in all, %.0f wake-ups/s\n", games,
-                idle.cores, idle.wakesPerSecond);
+    masterIdleCores = (CpuSeconds(fleet.master) - masterBefore) / (Now() - start);
+    std::printf(
+        "  %zu idle rooms: master, zone and game servers use %.3f cores in all (the master %.3f), "
+        "%.0f wake-ups/s; load average %s\n",
+        games, idle.cores, masterIdleCores, idle.wakesPerSecond, LoadAverage().c_str());
   }
   {
     ChatProbe probe(fleet.masterPort);
     if (probe.loggedIn) {
       char what[80];
       std::snprintf(what, sizeof what, "  master chat round trip at %d rooms", live);
-      PrintStats(what, probe.Sample(200));
+      const int count = 200;
+      const double cpuBefore = CpuSeconds(fleet.master), start = Now();
+      const Stats trips = probe.Sample(count);
+      const double cpu = CpuSeconds(fleet.master) - cpuBefore, elapsed = Now() - start;
+      // The idle fleet's own keep-alives run meanwhile: the rate measured just before, taken off.
+      const double idleRate = masterIdleCores;
+      char more[120];
+      std::snprintf(more, sizeof more, "  master CPU %.3f ms each (%.3f ms with its idle work); load average %s",
+                    1000 * std::max(0.0, cpu - idleRate * elapsed) / count, 1000 * cpu / count, LoadAverage().c_str());
+      PrintStats(what, trips, more);
     } else {
       std::fprintf(stderr, "rooms_bench: the chat probe could not log in as a guest\n");
     }

@@ -94,7 +94,7 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
         [weak] {
           if (auto core = weak.lock()) core->Close();
         },
-        _loop->Stats());
+        _loop->Stats(), _loop->QueuedNote());
   }
 
   // A failed start is reported on a later poll, never inside Connect.

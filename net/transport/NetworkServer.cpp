@@ -89,7 +89,8 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         }
         ApplyPeerTimeout(peer, config);
         auto connection = std::make_shared<EnetConnection>(
-            _loop->NextConnectionId(), _hostId, peer, [peer] { enet_peer_disconnect_later(peer, 0); }, _loop->Stats());
+            _loop->NextConnectionId(), _hostId, peer, [peer] { enet_peer_disconnect_later(peer, 0); }, _loop->Stats(),
+            _loop->QueuedNote());
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);

@@ -17,6 +17,7 @@ bool EnetConnection::SendFrame(std::vector<std::uint8_t> frame) {
     enet_packet_destroy(packet);
     return false;
   }
+  NoteQueued();
   return true;
 }
 

@@ -11,7 +11,12 @@ namespace Corvane::detail {
 
 namespace {
 
-constexpr int kPeersPerHost = static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+// ENet walks every peer slot of a host each time it is serviced, and a wake serves only
+// the hosts whose socket has something: past this many connections a listener is
+// several hosts sharing the port, so a keep-alive from one of thousands of peers costs
+// a walk of a few hundred slots. (One host holds ENET_PROTOCOL_MAXIMUM_PEER_ID at most.)
+constexpr int kPeersPerHost = 512;
+static_assert(kPeersPerHost <= static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID));
 
 sockaddr_in SocketAddress(const ENetAddress& address) {
   sockaddr_in in{};

@@ -35,8 +35,8 @@ inline ENetHost* CreateEnetHost(const ENetAddress* bind, const ConnectionConfig&
 }
 
 // Listening hosts on bind's port for config's connections: one, or (more connections than
-// one ENet host can hold) several sharing the port through SO_REUSEPORT, each holding its
-// share. Empty when the port cannot be had (taken, not allowed); errno tells why.
+// a few hundred) several sharing the port through SO_REUSEPORT, each holding its share. Empty when the port cannot be
+// had (taken, not allowed); errno tells why.
 std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const ConnectionConfig& config);
 
 // A peer that stops acknowledging is dropped after config's peer timeout: ENet pings an

@@ -25,6 +25,19 @@ constexpr double kEnetDueSlackSeconds = 0.002;
 constexpr double kEnetQueuedSeconds = 0.01;
 constexpr double kLongestWaitSeconds = 3600;
 
+// ENet tells every connected peer the host's bandwidth limits again, at its next throttle
+// tick after any peer connects: a listener of thousands of peers would send thousands of
+// datagrams (and take their acknowledgements) per connect. A host without limits (both 0,
+// as every host here is made) has nothing new to tell: its peers learnt that in their
+// handshake.
+void SkipUnlimitedBandwidthNotice(ENetHost& host) {
+  if (host.incomingBandwidth == 0 && host.outgoingBandwidth == 0) host.recalculateBandwidthLimits = 0;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool HasLivePeers(const ENetHost* host) {
   for (std::size_t i = 0; i < host->peerCount; ++i) {
     if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return true;
@@ -55,6 +68,7 @@ std::shared_ptr<EnetEndpoint> LoopCore::AddHost(ENetHost* host, std::weak_ptr<En
   boost::system::error_code ignored;
   endpoint->watch.assign(host->socket, ignored);
   _hosts.push_back(endpoint);
+  *_queued = true;
   return endpoint;
 }
 
@@ -84,6 +98,7 @@ void LoopCore::RetireHost(const std::shared_ptr<EnetEndpoint>& endpoint) {
   endpoint->retired = true;
   endpoint->retireDeadline = std::chrono::steady_clock::now() + kRetireGrace;
   enet_host_flush(endpoint->host);
+  endpoint->dueKnown = false;
 }
 
 void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
@@ -101,34 +116,46 @@ void LoopCore::Arm(const std::shared_ptr<EnetEndpoint>& endpoint) {
                              });
 }
 
-bool LoopCore::NeedsService(const EnetEndpoint& endpoint, enet_uint32 now) const {
+bool LoopCore::NeedsService(EnetEndpoint& endpoint, enet_uint32 now, double steadyNow) const {
   if (endpoint.readable || endpoint.backlog || !endpoint.serviced || !endpoint.armed) return true;
   // Within the shortest look-again time: a host whose peers only wait for "soon" is serviced
   // when the loop wakes for it, never skipped again and again.
-  return endpoint.host && SecondsUntilDue(*endpoint.host, now) <= kEnetQueuedSeconds;
+  return endpoint.host && DueIn(endpoint, now, steadyNow) <= kEnetQueuedSeconds;
+}
+
+double LoopCore::DueIn(EnetEndpoint& endpoint, enet_uint32 now, double steadyNow) {
+  if (!endpoint.dueKnown) {
+    endpoint.dueAt = steadyNow + SecondsUntilDue(*endpoint.host, now);
+    endpoint.dueKnown = true;
+  }
+  return std::max(0.0, endpoint.dueAt - steadyNow);
 }
 
 bool LoopCore::ServiceHosts(bool everyHost) {
   bool any = false;
   const auto now = std::chrono::steady_clock::now();
   const enet_uint32 enetNow = enet_time_get();
+  const double steadyNow = SteadySeconds();
   // By index: a handler may add or remove hosts; one may then wait for the next poll.
   for (std::size_t i = 0; i < _hosts.size(); ++i) {
     const std::shared_ptr<EnetEndpoint> endpoint = _hosts[i];
     if (!endpoint->host) continue;
-    if (!everyHost && !NeedsService(*endpoint, enetNow)) {
+    if (!everyHost && !NeedsService(*endpoint, enetNow, steadyNow)) {
       if (auto sink = endpoint->sink.lock()) sink->OnServiced(now);
       continue;
     }
     endpoint->readable = false;
     endpoint->serviced = true;
+    endpoint->dueKnown = false;
     ENetEvent event;
     int taken = 0;
     int rounds = 0;
     bool more = true;
     for (; endpoint->host && taken < kMaxEventsPerHost && rounds < kMaxReadRoundsPerHost; ++rounds) {
       const enet_uint32 before = endpoint->host->totalReceivedPackets;
-      if (enet_host_service(endpoint->host, &event, 0) <= 0) {
+      const int serviced = enet_host_service(endpoint->host, &event, 0);
+      SkipUnlimitedBandwidthNotice(*endpoint->host);
+      if (serviced <= 0) {
         // ENet reads a batch per call; datagrams without an event (pings, acknowledgements)
         // can fill whole batches, and what stays in the socket would wait for the next
         // arrival to wake the loop. Read on while batches come back full.
@@ -145,6 +172,9 @@ bool LoopCore::ServiceHosts(bool everyHost) {
     }
     if (endpoint->host) {
       endpoint->backlog = more;
+      // Stopped early: what the service queued (acknowledgements) must not wait for it.
+      if (more) enet_host_flush(endpoint->host);
+      endpoint->dueKnown = false;
       // Watched again before anything polls the reactor: what arrives from now on is seen.
       Arm(endpoint);
       if (auto sink = endpoint->sink.lock()) sink->OnServiced(now);
@@ -202,20 +232,25 @@ double LoopCore::SecondsUntilDue(const ENetHost& host, enet_uint32 now) {
 double LoopCore::SecondsUntilEnetDue() const {
   const enet_uint32 now = enet_time_get();
   const auto clock = std::chrono::steady_clock::now();
+  const double steadyNow = SteadySeconds();
   double soonest = std::numeric_limits<double>::infinity();
   for (const auto& endpoint : _hosts) {
     if (!endpoint->host) continue;
     if (endpoint->backlog) return 0;
     if (auto sink = endpoint->sink.lock()) soonest = std::min(soonest, sink->SecondsUntilDue(clock));
-    soonest = std::min(soonest, SecondsUntilDue(*endpoint->host, now));
+    soonest = std::min(soonest, DueIn(*endpoint, now, steadyNow));
     if (soonest == 0) return 0;
   }
   return soonest + kEnetDueSlackSeconds;
 }
 
 void LoopCore::FlushHosts() {
+  if (!*_queued) return;
+  *_queued = false;
   for (const auto& endpoint : _hosts) {
-    if (endpoint->host) enet_host_flush(endpoint->host);
+    if (!endpoint->host) continue;
+    enet_host_flush(endpoint->host);
+    endpoint->dueKnown = false;
   }
 }
 

@@ -43,6 +43,11 @@ struct EnetEndpoint {
   // The last service stopped with more to read; never serviced yet.
   bool backlog = false;
   bool serviced = false;
+  // When the host is next due (steady seconds), as last worked out: only a service or a
+  // flush of the host changes what its peers wait for, so an idle wake of a loop with
+  // thousands of peers walks only the hosts it served.
+  bool dueKnown = false;
+  double dueAt = 0;
   std::weak_ptr<EnetEventSink> sink;
   // A retired host is only serviced until its peers have left, then destroyed.
   bool retired = false;
@@ -65,6 +70,10 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int NextConnectionId() { return ++_lastConnectionId; }
   int NextHostId() { return ++_lastHostId; }
   const std::shared_ptr<TransportStats>& Stats() const { return _stats; }
+  // Set by whatever queues a command on a peer of this loop's hosts (a send, a disconnect,
+  // a new keep-alive): the hosts are then flushed. Without it a poll flushes nothing, as
+  // flushing walks every peer of every host.
+  const std::shared_ptr<bool>& QueuedNote() const { return _queued; }
 
   std::shared_ptr<EnetEndpoint> AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink);
   // Destroys the host now; its peers are dropped.
@@ -78,7 +87,9 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
  private:
   // All hosts, or (the watches telling what arrived) only those with something to do.
   bool ServiceHosts(bool everyHost);
-  bool NeedsService(const EnetEndpoint& endpoint, enet_uint32 now) const;
+  bool NeedsService(EnetEndpoint& endpoint, enet_uint32 now, double steadyNow) const;
+  // Seconds until the host is due, from its cached time when still known.
+  static double DueIn(EnetEndpoint& endpoint, enet_uint32 now, double steadyNow);
   bool RunPosted();
   void ArmAll();
   void Arm(const std::shared_ptr<EnetEndpoint>& endpoint);
@@ -104,6 +115,7 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int _lastConnectionId = 0;
   int _lastHostId = 0;
   std::shared_ptr<TransportStats> _stats = std::make_shared<TransportStats>();
+  std::shared_ptr<bool> _queued = std::make_shared<bool>(true);
 };
 
 } // namespace Corvane::detail

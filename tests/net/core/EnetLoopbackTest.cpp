@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,11 +258,61 @@ class RawPeer {
     enet_peer_send(_peer, channel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(_host);
   }
+  // No pings of its own for a minute, so what it receives is what the server chose to send.
+  void Quiet() { enet_peer_ping_interval(_peer, 60000); }
+  enet_uint32 Datagrams() const { return _host->totalReceivedPackets; }
 
  private:
   ENetHost* _host;
   ENetPeer* _peer;
 };
+
+// A listener holds thousands of quiet links (every room's to the master); one more peer
+// connecting must not cost a datagram to each of the others.
+TEST(EnetQuietPeers, ANewPeerSendsNothingToThePeersAlreadyThere) {
+  NetworkLoop loop;
+  NetworkServer server{loop};
+  ConnectionConfig config;
+  config.channels = {QosType::ReliableSequenced, QosType::Unreliable};
+  config.maxConnections = 64;
+  server.Configure(config);
+  int connected = 0;
+  server.RegisterHandler(NetworkMessageType::Connected, [&](NetworkMessage& m) {
+    m.connection->SetKeepAliveSeconds(60);
+    ++connected;
+  });
+  ASSERT_TRUE(server.Listen("127.0.0.1", 0));
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  std::vector<bool> up;
+  auto serviceAll = [&] {
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      if (peers[i]->Service()) up[i] = true;
+    }
+    return std::all_of(up.begin(), up.end(), [](bool u) { return u; }) && connected == static_cast<int>(peers.size());
+  };
+  auto add = [&] {
+    peers.push_back(std::make_unique<RawPeer>(server.Port()));
+    peers.back()->Quiet();
+    up.push_back(false);
+  };
+  // Past ENet's one-second throttle tick, so whatever the connects set going has gone.
+  auto settle = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+    while (std::chrono::steady_clock::now() < until) {
+      loop.Poll(0.01);
+      serviceAll();
+    }
+  };
+  for (int i = 0; i < 12; ++i) add();
+  ASSERT_TRUE(PollUntil(loop, serviceAll));
+  settle();
+  std::vector<enet_uint32> before;
+  for (const auto& peer : peers) before.push_back(peer->Datagrams());
+  add();
+  ASSERT_TRUE(PollUntil(loop, serviceAll));
+  settle();
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(peers[i]->Datagrams(), before[i]) << "peer " << i;
+}
 
 TEST(EnetRobustness, BadBytesFromAPeerAreDroppedAndTheServerGoesOn) {
   NetworkLoop loop;
