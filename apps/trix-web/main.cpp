@@ -185,9 +185,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trix_state() {
   return client->state.c_str();
 }
 
-// The last frame's milliseconds, cheap enough to ask every animation frame (benchmarks).
+// The last frame's milliseconds and the frames drawn so far, cheap enough to ask every
+// animation frame (benchmarks).
 extern "C" EMSCRIPTEN_KEEPALIVE double trix_frame_ms() {
   return client && client->backend ? client->backend->LastFrameMilliseconds() : 0.0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double trix_frames_drawn() {
+  return client && client->backend ? static_cast<double>(client->backend->FramesDrawn()) : 0.0;
 }
 
 int main() {

@@ -34,6 +34,9 @@ constexpr double kPaintSliceMs = 8.0;
 // A screen with work due within a frame (one about to be replaced) has its pictures painted
 // only once it settles, or after this long at the latest.
 constexpr double kSettleMs = 50.0;
+// A browser's timeout fires at once beyond 2^31 - 1 ms; a wake that far off comes sooner, and
+// the loop sleeps again if nothing is due yet.
+constexpr double kLongestTimeoutMs = 1.0e9;
 
 } // namespace
 
@@ -184,7 +187,8 @@ void Backend::WakeAt(double at) {
   if (!_running || (_timeout && _timeoutAt <= at)) return;
   if (_timeout) emscripten_clear_timeout(_timeout);
   _timeoutAt = at;
-  _timeout = emscripten_set_timeout(&Backend::OnTimeout, std::max(0.0, at - emscripten_get_now()), this);
+  _timeout =
+      emscripten_set_timeout(&Backend::OnTimeout, std::clamp(at - emscripten_get_now(), 0.0, kLongestTimeoutMs), this);
 }
 
 void Backend::WakeForNetwork() { RequestFrame(); }
