@@ -7,6 +7,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -100,12 +101,16 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   static double SecondsUntilDue(const ENetHost& host, enet_uint32 now);
   // Runs what is ready on the io_context; true when some of it was more than a watch.
   bool PollIo();
+  // Waits up to seconds for the first handler of the io_context.
+  void WaitIo(double seconds);
   void FlushHosts();
   void ReapRetired();
   void Forget(const std::shared_ptr<EnetEndpoint>& endpoint);
 
   boost::asio::io_context _io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> _work;
+  // Ends a wait longer than a second (the io_context's own timed waits wake every second).
+  boost::asio::steady_timer _wake{_io};
   std::vector<std::shared_ptr<EnetEndpoint>> _hosts;
   std::deque<std::function<void()>> _posted;
   bool _ioUsed = false;
