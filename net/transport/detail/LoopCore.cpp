@@ -68,7 +68,6 @@ std::shared_ptr<EnetEndpoint> LoopCore::AddHost(ENetHost* host, std::weak_ptr<En
   boost::system::error_code ignored;
   endpoint->watch.assign(host->socket, ignored);
   _hosts.push_back(endpoint);
-  *_queued = true;
   return endpoint;
 }
 
@@ -245,10 +244,9 @@ double LoopCore::SecondsUntilEnetDue() const {
 }
 
 void LoopCore::FlushHosts() {
-  if (!*_queued) return;
-  *_queued = false;
   for (const auto& endpoint : _hosts) {
-    if (!endpoint->host) continue;
+    if (!endpoint->host || !*endpoint->queued) continue;
+    *endpoint->queued = false;
     enet_host_flush(endpoint->host);
     endpoint->dueKnown = false;
   }

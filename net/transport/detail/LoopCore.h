@@ -49,6 +49,10 @@ struct EnetEndpoint {
   // thousands of peers walks only the hosts it served.
   bool dueKnown = false;
   double dueAt = 0;
+  // Set by whatever queues a command on one of its peers (a send, a disconnect, a new
+  // keep-alive): the host is then flushed. A poll flushes no other host, as a flush walks
+  // every peer slot.
+  std::shared_ptr<bool> queued = std::make_shared<bool>(true);
   std::weak_ptr<EnetEventSink> sink;
   // A retired host is only serviced until its peers have left, then destroyed.
   bool retired = false;
@@ -71,10 +75,6 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int NextConnectionId() { return ++_lastConnectionId; }
   int NextHostId() { return ++_lastHostId; }
   const std::shared_ptr<TransportStats>& Stats() const { return _stats; }
-  // Set by whatever queues a command on a peer of this loop's hosts (a send, a disconnect,
-  // a new keep-alive): the hosts are then flushed. Without it a poll flushes nothing, as
-  // flushing walks every peer of every host.
-  const std::shared_ptr<bool>& QueuedNote() const { return _queued; }
 
   std::shared_ptr<EnetEndpoint> AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink);
   // Destroys the host now; its peers are dropped.
@@ -120,7 +120,6 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int _lastConnectionId = 0;
   int _lastHostId = 0;
   std::shared_ptr<TransportStats> _stats = std::make_shared<TransportStats>();
-  std::shared_ptr<bool> _queued = std::make_shared<bool>(true);
 };
 
 } // namespace Corvane::detail
