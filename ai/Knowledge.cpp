@@ -10,9 +10,15 @@ using Kingdom = KingdomType;
 
 constexpr int kTriesPerLevel = 24;
 
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
 } // namespace
 
-Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std::array<Mask, 4>* trueDealt)
+Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std::array<Mask, 4>* trueDealt,
+                     bool doublingDone)
     : _me(view.Seat), _tuning(tuning), _trueDealt(trueDealt) {
   _open.kingdom = view.Kingdom;
   Mask mine = 0;
@@ -21,6 +27,7 @@ Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std
   _open.dealt[me] = mine;
   _open.hand[me] = mine;
   for (const CardData& card : view.Doubled) _open.doubled |= Bit(card.CardNumber);
+  if (_tuning.readChoices) ReadChoices(view, doublingDone);
 
   const int first = !view.Events.empty() ? view.Events.front().Seat : (view.FirstSeat >= 0 ? view.FirstSeat : _me);
   _open.turn = first;
@@ -33,6 +40,12 @@ Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std
   }
   std::array<std::int8_t, 4> finished{};
   int finishedCount = 0;
+  struct Lead {
+    int seat;
+    int card;
+    Mask before; // the seat's plays up to and with the lead
+  };
+  std::vector<Lead> leads;
   for (const SeatEvent& event : view.Events) {
     // The table's record is the truth; a seat out of turn would be a broken record.
     _open.turn = event.Seat & 3;
@@ -43,11 +56,22 @@ Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std
     if (_open.turn != _me) Observe(_open, _open.turn, card);
     if (card != kNoCard) {
       _playedBy[seat] |= Bit(card);
+      if (!_open.IsTrix() && _open.trickCount == 0 && _open.turn != _me)
+        leads.push_back({_open.turn, card, _playedBy[seat]});
       if (_open.turn != _me) _open.hand[seat] |= Bit(card);
       if (Count(_playedBy[seat]) == 13 && finishedCount < 4)
         finished[static_cast<std::size_t>(finishedCount++)] = static_cast<std::int8_t>(_open.turn);
     }
     _open.Play(card);
+  }
+  // The built-in player leads one of its four lowest cards by rank: a seat that later
+  // shows four cards below its lead did not.
+  for (const Lead& lead : leads) {
+    if (!_tuning.checkLeads || !_tuning.readPerSeat) break;
+    Mask lower = RankMask(RankOf(lead.card)) & Below(lead.card);
+    for (int rank = 0; rank < RankOf(lead.card); ++rank) lower |= RankMask(rank);
+    const auto seat = static_cast<std::size_t>(lead.seat);
+    if (Count(_playedBy[seat] & ~lead.before & lower) >= 4) _misread[seat] = true;
   }
   _open.finished = finished;
   _open.finishedCount = finishedCount;
@@ -64,6 +88,60 @@ Knowledge::Knowledge(const SeatView& view, const StrongTuning& tuning, const std
     if (holder != _me && (_unseen & Bit(card.CardNumber)))
       _mustHold[static_cast<std::size_t>(holder)] |= Bit(card.CardNumber);
   }
+  if (_tuning.probeTries > 0 && _tuning.readPerSeat && _tuning.readHabits && !_trueDealt &&
+      (!_observations.empty() || _chooser >= 0))
+    Probe();
+}
+
+// A seat whose plays no deal of its guessed hand explains, of the tries, plays some
+// other way. The built-in player's own hand explains them all, and such hands are many.
+void Knowledge::Probe() {
+  Rng rng(Mix(Mix(MyHand(), _open.played), static_cast<std::uint64_t>(_observations.size())));
+  constexpr int kNone = 1 << 20;
+  std::array<int, 4> least{kNone, kNone, kNone, kNone};
+  std::array<Mask, 4> hands{};
+  for (int tries = 0; tries < _tuning.probeTries; ++tries) {
+    if (!Deal(rng, 0, hands)) continue;
+    std::array<int, 4> bySeat{};
+    Surprises(hands, &bySeat);
+    bool explained = true;
+    for (std::size_t s = 0; s < 4; ++s) {
+      least[s] = std::min(least[s], bySeat[s]);
+      explained = explained && least[s] == 0;
+    }
+    if (explained) return;
+  }
+  for (int s = 0; s < 4; ++s) {
+    const auto seat = static_cast<std::size_t>(s);
+    if (s != _me && least[seat] > 0 && least[seat] < kNone) _misread[seat] = true;
+  }
+}
+
+// The built-in player doubles every card it may, so a penalty card it did not double is
+// not in its hand; and it chooses its contract by fixed rules, checked on each deal.
+void Knowledge::ReadChoices(const SeatView& view, bool doublingDone) {
+  const Mask penalty = view.Kingdom == Kingdom::King_Of_Hearts ? Bit(kKingOfHearts)
+                       : view.Kingdom == Kingdom::Queens       ? kQueens
+                                                               : 0;
+  std::array<Mask, 4> doubledBy{};
+  for (const CardData& card : view.Doubled)
+    doubledBy[static_cast<std::size_t>(card.PlayerIndex & 3)] |= Bit(card.CardNumber);
+  for (int s = 0; s < 4 && doublingDone; ++s) {
+    if (s != _me) _excluded[static_cast<std::size_t>(s)] |= penalty & ~doubledBy[static_cast<std::size_t>(s)];
+  }
+  if (view.FirstSeat < 0 || (view.FirstSeat & 3) == _me || view.Kingdom == Kingdom::None) return;
+  _chooser = view.FirstSeat & 3;
+  for (const KingdomType past : view.PastKingdoms) {
+    if (past != Kingdom::None && past != view.Kingdom) _pastAtChoice |= 1u << static_cast<unsigned>(past);
+  }
+  auto open = [this](KingdomType k) { return (_pastAtChoice & (1u << static_cast<unsigned>(k))) == 0; };
+  // Holding the King (or a queen) while its contract is open, it would have taken that
+  // contract or, with a low hand, Latches.
+  Mask& excluded = _excluded[static_cast<std::size_t>(_chooser)];
+  const Kingdom chosen = view.Kingdom;
+  const bool before = chosen == Kingdom::Latches || chosen == Kingdom::King_Of_Hearts;
+  if (!before && open(Kingdom::King_Of_Hearts)) excluded |= Bit(kKingOfHearts);
+  if (!before && chosen != Kingdom::Queens && open(Kingdom::Queens)) excluded |= kQueens;
 }
 
 void Knowledge::Observe(const Position& before, int seat, int card) {
@@ -166,8 +244,12 @@ bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
 }
 
 // Plays of the others that the built-in player would not have made with these hands.
-int Knowledge::Surprises(const std::array<Mask, 4>& hands) const {
+int Knowledge::Surprises(const std::array<Mask, 4>& hands, std::array<int, 4>* bySeat) const {
   int surprises = 0;
+  auto surprise = [&](std::size_t seat) {
+    ++surprises;
+    if (bySeat) ++(*bySeat)[seat];
+  };
   std::array<Mask, 4> laterPlays = _playedBy; // cards each seat plays from an observation on
   Rng unused(0);
   for (const Observation& seen : _observations) {
@@ -181,11 +263,16 @@ int Knowledge::Surprises(const std::array<Mask, 4>& hands) const {
     at.hand[s] = hands[s] | laterPlays[s];
     at.dealt[s] = hands[s] | _playedBy[s];
     if (!at.IsTrix() && at.trickCount == 0) {
-      if (seen.card != kNoCard && !(HeuristicLeads(at.hand[s]) & Bit(seen.card))) ++surprises;
+      if (seen.card != kNoCard && !(HeuristicLeads(at.hand[s]) & Bit(seen.card))) surprise(s);
     } else if (HeuristicCard(at, unused) != seen.card) {
-      ++surprises;
+      surprise(s);
     }
     if (seen.card != kNoCard) laterPlays[s] &= ~Bit(seen.card);
+  }
+  if (_chooser >= 0 && Guessed(_chooser)) {
+    const auto c = static_cast<std::size_t>(_chooser);
+    const Kingdom rule = HeuristicContract(hands[c] | _playedBy[c], _pastAtChoice);
+    if (rule != Kingdom::None && rule != _open.kingdom) surprise(c);
   }
   return surprises;
 }
@@ -202,7 +289,7 @@ Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
   return p;
 }
 
-Position Knowledge::Sample(Rng& rng) const {
+Position Knowledge::Sample(Rng& rng, int& level) const {
   std::array<Mask, 4> hands{};
   if (_trueDealt) {
     for (std::size_t s = 0; s < 4; ++s) hands[s] = (*_trueDealt)[s] & ~_playedBy[s] & ~_open.played;
@@ -210,8 +297,8 @@ Position Knowledge::Sample(Rng& rng) const {
   }
   bool guessing = false;
   for (int s = 0; s < 4; ++s) guessing = guessing || (s != _me && Guessed(s));
-  for (int level = _lastLevel; level < 3; ++level) {
-    if (level == 0 && !_observations.empty() && guessing) {
+  for (; level < 3; ++level) {
+    if (level == 0 && (!_observations.empty() || _chooser >= 0) && guessing) {
       std::array<Mask, 4> best{};
       int bestSurprises = 1 << 30;
       for (int tries = 0; tries < _tuning.consistentTries && bestSurprises > 0; ++tries) {
@@ -226,13 +313,11 @@ Position Knowledge::Sample(Rng& rng) const {
         }
       }
       if (bestSurprises < (1 << 30)) return Fill(best);
-      _lastLevel = 1;
       continue;
     }
     for (int tries = 0; tries < kTriesPerLevel; ++tries) {
       if (Deal(rng, level, hands)) return Fill(hands);
     }
-    _lastLevel = level + 1;
   }
   // Nothing agrees with the record: deal by counts alone, ignoring what is on show.
   Position p = _open;

@@ -18,8 +18,9 @@ namespace trix::ai {
 
 class Knowledge {
  public:
+  // doublingDone: every seat has doubled (false while the seats are still asked).
   explicit Knowledge(const SeatView& view, const StrongTuning& tuning = {},
-                     const std::array<Mask, 4>* trueDealt = nullptr);
+                     const std::array<Mask, 4>* trueDealt = nullptr, bool doublingDone = true);
 
   int Me() const { return _me; }
   // The position with the other seats' hands left empty.
@@ -32,7 +33,10 @@ class Knowledge {
   // Deals the unseen cards to the other seats. Tries the full knowledge first (plays
   // the built-in player would have made), then drops what cannot all hold at once.
   // The result is the open position with every hand filled in.
-  Position Sample(Rng& rng) const;
+  Position Sample(Rng& rng) const { return Sample(rng, _lastLevel); }
+  // The same from the level of knowledge given, which it lowers when it must: for deals
+  // made side by side, each with its own.
+  Position Sample(Rng& rng, int& level) const;
 
  private:
   struct Observation {
@@ -41,10 +45,12 @@ class Knowledge {
     int card = kNoCard;
   };
   bool Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const;
-  int Surprises(const std::array<Mask, 4>& hands) const;
+  int Surprises(const std::array<Mask, 4>& hands, std::array<int, 4>* bySeat = nullptr) const;
+  void Probe();
   bool Guessed(int seat) const;
   Position Fill(const std::array<Mask, 4>& hands) const;
   void Observe(const Position& before, int seat, int card);
+  void ReadChoices(const SeatView& view, bool doublingDone);
 
   int _me = 0;
   Position _open;
@@ -56,6 +62,8 @@ class Knowledge {
   std::array<bool, 4> _misread{};
   std::array<int, 4> _counts{}; // cards still held
   std::vector<Observation> _observations;
+  int _chooser = -1;          // another seat that chose this contract
+  unsigned _pastAtChoice = 0; // the contracts chosen before it in the round, bit per KingdomType
   StrongTuning _tuning;
   const std::array<Mask, 4>* _trueDealt = nullptr;
   mutable int _lastLevel = 0;

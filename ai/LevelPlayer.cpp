@@ -9,7 +9,8 @@ ComputerPlayer& LevelPlayer::Current() {
   std::string name = _level ? _level() : std::string("easy");
   if (!IsComputerPlayerName(name)) name = "easy";
   auto found = _players.find(name);
-  if (found == _players.end()) found = _players.emplace(name, MakeComputerPlayer(name, ThinkBudget{}, _seed)).first;
+  if (found == _players.end())
+    found = _players.emplace(name, MakeComputerPlayer(name, ThinkBudget{.threads = 0}, _seed)).first;
   return *found->second;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The computer seats of a person's game: at every decision it asks which level is chosen
 // (the menu may change it between games) and forwards to a player of that name, made once
-// per name. Unknown names play as the built-in player.
+// per name. Unknown names play as the built-in player. It thinks on the cores the machine
+// leaves idle.
 
 #include <functional>
 #include <map>

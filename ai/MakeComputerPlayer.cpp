@@ -24,7 +24,7 @@ bool IsComputerPlayerName(std::string_view name) {
 std::optional<StrongOptions> StrongOptionsFor(std::string_view name, ThinkBudget budget, std::uint64_t seed,
                                               DecisionTimes* times) {
   if (!IsComputerPlayerName(name) || IsBuiltIn(name)) return std::nullopt;
-  StrongOptions options{.thinkMs = budget.thinkMs, .seed = seed, .times = times};
+  StrongOptions options{.thinkMs = budget.thinkMs, .seed = seed, .times = times, .threads = budget.threads};
   if (budget.deals > 0) {
     options.thinkMs = 0.0;
     options.maxDeals = budget.deals;

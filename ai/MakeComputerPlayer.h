@@ -17,9 +17,11 @@ namespace trix::ai {
 
 // What a decision may spend: a time budget, or with deals above 0 a fixed number of
 // deals (stopping early once the choice is clear), which makes every run repeatable.
+// threads: search threads per decision (0: the idle cores); the choices do not depend on it.
 struct ThinkBudget {
   double thinkMs = 50.0;
   int deals = 0;
+  int threads = 1;
 };
 
 // The names a person may give, for help texts and messages.

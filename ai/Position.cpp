@@ -145,6 +145,20 @@ Mask HeuristicLeads(Mask hand) {
   return leads;
 }
 
+KingdomType HeuristicContract(Mask dealt, unsigned past) {
+  auto open = [past](KingdomType k) { return (past & (1u << static_cast<unsigned>(k))) == 0; };
+  int rankSum = 0;
+  for (Mask rest = dealt; rest; rest &= rest - 1) rankSum += RankOf(Lowest(rest)) + 2;
+  // A mean of the printed ranks below or above 7, as sums of 13 cards.
+  constexpr int kSevens = 7 * 13;
+  if (rankSum < kSevens && open(Kingdom::Latches)) return Kingdom::Latches;
+  if ((dealt & Bit(kKingOfHearts)) && open(Kingdom::King_Of_Hearts)) return Kingdom::King_Of_Hearts;
+  if ((dealt & kQueens) && open(Kingdom::Queens)) return Kingdom::Queens;
+  if (Count(dealt & SuitMask(kDiamonds)) >= 5 && open(Kingdom::Diamond)) return Kingdom::Diamond;
+  if (rankSum > kSevens && open(Kingdom::Trix)) return Kingdom::Trix;
+  return Kingdom::None;
+}
+
 namespace {
 
 int DefaultCard(Mask hand, int leadSuit) {

@@ -42,6 +42,9 @@ struct Position {
 int HeuristicCard(const Position& position, Rng& rng);
 // The lead choices of the heuristic: its (up to) four lowest cards by rank.
 Mask HeuristicLeads(Mask hand);
+// The contract the built-in chooser takes with these 13 dealt cards when past holds the
+// contracts already chosen (bit k for KingdomType k); None when it draws at random.
+KingdomType HeuristicContract(Mask dealt, unsigned past);
 // The searching seat's own policy in playouts: in Trix it opens the way to its own
 // cards; in the trick contracts it plays the rest of the trick out for each card.
 int SmartCard(const Position& position, Rng& rng);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
+#include <tuple>
 
 #include "ai/Knowledge.h"
+#include "ai/RoundValues.h"
+#include "ai/SearchPool.h"
 #include "engine/core/Assert.h"
 
 namespace trix::ai {
@@ -16,6 +20,11 @@ using Kingdom = KingdomType;
 
 // Keeps the decision under its budget with room for the caller's own work.
 constexpr double kBudgetShare = 0.8;
+// Deals of a decision with neither a time budget nor a number set.
+constexpr int kUnbudgetedDeals = 256;
+// Deals made side by side; the early stop looks at whole batches only.
+constexpr int kBatch = 8;
+constexpr auto kIdleCheck = std::chrono::seconds(1);
 // What each contract is worth to its chooser with an ordinary hand, in KingdomType
 // order: the mean of 40000 random deals played out as ChooseContract plays them.
 // Choosing a contract now gives up playing it later with some other hand.
@@ -87,7 +96,7 @@ std::size_t KingdomSlot(KingdomType kingdom) { return static_cast<std::size_t>(k
 class Comparison {
  public:
   explicit Comparison(int count) : _count(count) {}
-  void Add(const std::array<double, 13>& values) {
+  void Add(const std::array<double, 16>& values) {
     ++_deals;
     for (int a = 0; a < _count; ++a) {
       _sum[static_cast<std::size_t>(a)] += values[static_cast<std::size_t>(a)];
@@ -106,7 +115,7 @@ class Comparison {
     return best;
   }
   bool Settled(int deals) const {
-    if (deals < kMinDeals || deals % 8 != 0) return false;
+    if (deals < kMinDeals || deals % kBatch != 0) return false;
     const int best = Best();
     for (int m = 0; m < _count; ++m) {
       if (m == best) continue;
@@ -158,7 +167,7 @@ class StrongPlayer::Budget {
   bool More(int deals) const {
     if (deals == 0) return true;
     if (_options.maxDeals > 0 && deals >= _options.maxDeals) return false;
-    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < 256;
+    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < kUnbudgetedDeals;
     return Clock::now() < _deadline;
   }
 
@@ -171,6 +180,50 @@ class StrongPlayer::Budget {
 };
 
 StrongPlayer::StrongPlayer(StrongOptions options) : _options(options) {}
+
+StrongPlayer::~StrongPlayer() = default;
+
+int StrongPlayer::ThreadsNow() {
+  if (!_options.tuning.dealStreams) return 1;
+  if (_options.threads > 0) return _options.threads;
+  const auto now = Clock::now();
+  if (_idleCheckedAt == Clock::time_point{} || now - _idleCheckedAt >= kIdleCheck) {
+    _idleCheckedAt = now;
+    _idleThreads = std::clamp(IdleCores(), 1, kMaxSearchThreads);
+  }
+  return _idleThreads;
+}
+
+template <class Deal, class Add, class More>
+int StrongPlayer::RunDeals(Deal&& deal, Add&& add, More&& more) {
+  std::array<DealValues, kBatch> values{};
+  int deals = 0;
+  while (more(deals)) {
+    int count = kBatch - deals % kBatch;
+    if (_options.maxDeals > 0) {
+      count = std::min(count, _options.maxDeals - deals);
+    } else if (_options.thinkMs <= 0.0) {
+      count = std::min(count, kUnbudgetedDeals - deals);
+    }
+    count = std::max(count, 1);
+    const int first = deals;
+    const std::function<void(int)> job = [&](int k) {
+      values[static_cast<std::size_t>(k)] = {};
+      deal(first + k, values[static_cast<std::size_t>(k)]);
+    };
+    const int threads = ThreadsNow();
+    if (threads > 1 && !_pool)
+      _pool = std::make_unique<SearchPool>(_options.threads > 0 ? _options.threads : kMaxSearchThreads);
+    if (_pool) {
+      _pool->Run(count, threads, job);
+    } else {
+      for (int k = 0; k < count; ++k) job(k);
+    }
+    for (int k = 0; k < count; ++k) add(values[static_cast<std::size_t>(k)]);
+    deals += count;
+  }
+  return deals;
+}
 
 int StrongPlayer::Resamples() const { return _options.trueDealt ? 0 : _options.tuning.ownResamples; }
 
@@ -213,12 +266,41 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
   int count = 0;
   for (Mask rest = candidates; rest; rest &= rest - 1) moves[static_cast<std::size_t>(count++)] = Lowest(rest);
 
-  Rng rng(SeedFor(view));
   const int me = knowledge.Me();
   Comparison comparison(count);
-  std::array<double, 13> values{};
+  auto more = [&](int deals) { return budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals)); };
+  if (_options.tuning.dealStreams) {
+    const std::uint64_t base = SeedFor(view);
+    // Every deal of a batch starts from the knowledge the batch began with.
+    int level = 0;
+    std::array<int, kBatch> levels{};
+    int added = 0;
+    RunDeals(
+        [&](int index, DealValues& values) {
+          Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
+          int own = level;
+          const Position dealt = knowledge.Sample(rng, own);
+          levels[static_cast<std::size_t>(index % kBatch)] = own;
+          const std::uint64_t playoutSeed = rng.Next();
+          for (int m = 0; m < count; ++m) {
+            Position p = dealt;
+            p.Play(moves[static_cast<std::size_t>(m)]);
+            Rng playout(playoutSeed);
+            Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
+            values[static_cast<std::size_t>(m)] = p.Value(me);
+          }
+        },
+        [&](const DealValues& values) {
+          comparison.Add(values);
+          level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
+        },
+        more);
+    return moves[static_cast<std::size_t>(comparison.Best())];
+  }
+  Rng rng(SeedFor(view));
+  DealValues values{};
   int deals = 0;
-  while (budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals))) {
+  while (more(deals)) {
     const Position dealt = knowledge.Sample(rng);
     const std::uint64_t playoutSeed = rng.Next();
     for (int m = 0; m < count; ++m) {
@@ -247,6 +329,32 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
     budget.Forced();
     return candidates.front();
   }
+  const std::vector<double> means = ContractMeans(view, candidates, budget);
+  unsigned left = 0;
+  for (const KingdomType kingdom : candidates) left |= 1u << KingdomSlot(kingdom);
+  std::size_t best = 0;
+  double bestScore = -1e18;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const std::size_t slot = KingdomSlot(candidates[c]);
+    // What the rest of the round is worth after this choice, or (the first player) what
+    // the contract is worth with an ordinary hand.
+    const double score =
+        means[c] + (_options.tuning.planRound ? kRoundValues[left & ~(1u << slot)] : -kBaselines[slot]);
+    if (score > bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return candidates[best];
+}
+
+std::vector<double> StrongPlayer::ContractValues(const SeatView& view, std::span<const KingdomType> contracts) {
+  Budget budget(_options);
+  return ContractMeans(view, contracts, budget);
+}
+
+std::vector<double> StrongPlayer::ContractMeans(const SeatView& view, std::span<const KingdomType> candidates,
+                                                Budget& budget) {
   const int me = view.Seat & 3;
   Position start;
   for (const CardData& card : view.MyCards) start.hand[static_cast<std::size_t>(me)] |= Bit(card.CardNumber);
@@ -255,10 +363,9 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
   start.leader = me;
   const Mask unseen = kAllCards & ~start.hand[static_cast<std::size_t>(me)];
 
-  Rng rng(SeedFor(view));
   std::vector<double> totals(candidates.size(), 0.0);
-  int deals = 0;
-  while (budget.More(deals)) {
+  // The contracts played out on one deal of the others' hands.
+  auto play = [&](Rng& rng, auto&& value) {
     const Position dealt =
         _options.trueDealt ? TrueDeal(start, *_options.trueDealt) : RandomDeal(start, me, unseen, rng);
     const std::uint64_t playoutSeed = rng.Next();
@@ -269,20 +376,30 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
       p.doubled = PenaltyCards(p.kingdom) & ~p.hand[static_cast<std::size_t>(me)];
       Rng playout(playoutSeed);
       Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
-      totals[c] += p.Value(me);
+      value(c, p.Value(me));
     }
-    ++deals;
-  }
-  std::size_t best = 0;
-  double bestScore = -1e18;
-  for (std::size_t c = 0; c < candidates.size(); ++c) {
-    const double score = totals[c] / deals - kBaselines[KingdomSlot(candidates[c])];
-    if (score > bestScore) {
-      bestScore = score;
-      best = c;
+  };
+  int deals = 0;
+  if (_options.tuning.dealStreams) {
+    const std::uint64_t base = SeedFor(view);
+    deals = RunDeals(
+        [&](int index, DealValues& values) {
+          Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
+          play(rng, [&](std::size_t c, double v) { values[c] = v; });
+        },
+        [&](const DealValues& values) {
+          for (std::size_t c = 0; c < candidates.size(); ++c) totals[c] += values[c];
+        },
+        [&](int done) { return budget.More(done); });
+  } else {
+    Rng rng(SeedFor(view));
+    while (budget.More(deals)) {
+      play(rng, [&](std::size_t c, double v) { totals[c] += v; });
+      ++deals;
     }
   }
-  return candidates[best];
+  for (double& total : totals) total /= std::max(deals, 1);
+  return totals;
 }
 
 std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<const CardData> possible) {
@@ -296,17 +413,16 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
   const int me = view.Seat & 3;
   SeatView before = view;
   before.Events.clear();
-  const Knowledge knowledge(before, _options.tuning, _options.trueDealt);
+  const Knowledge knowledge(before, _options.tuning, _options.trueDealt, false);
   Position open = knowledge.Open();
   open.turn = open.leader = view.FirstSeat >= 0 ? view.FirstSeat & 3 : me;
 
   const int options = 1 << cards.size();
   std::vector<double> totals(static_cast<std::size_t>(options), 0.0);
   const Mask othersPenalty = PenaltyCards(view.Kingdom) & ~knowledge.MyHand();
-  Rng rng(SeedFor(view));
-  int deals = 0;
-  while (budget.More(deals)) {
-    Position dealt = knowledge.Sample(rng);
+  // Every choice of doubles played out on one deal.
+  auto play = [&](Rng& rng, int& level, auto&& value) {
+    Position dealt = knowledge.Sample(rng, level);
     dealt.turn = dealt.leader = open.turn;
     const std::uint64_t playoutSeed = rng.Next();
     for (int option = 0; option < options; ++option) {
@@ -317,9 +433,32 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
       }
       Rng playout(playoutSeed);
       Playout(p, me, playout, Resamples(), _options.tuning.honestTricks);
-      totals[static_cast<std::size_t>(option)] += p.Value(me);
+      value(static_cast<std::size_t>(option), p.Value(me));
     }
-    ++deals;
+  };
+  if (_options.tuning.dealStreams && options <= static_cast<int>(std::tuple_size_v<DealValues>)) {
+    const std::uint64_t base = SeedFor(view);
+    int level = 0;
+    std::array<int, kBatch> levels{};
+    int added = 0;
+    RunDeals(
+        [&](int index, DealValues& values) {
+          Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
+          int own = level;
+          play(rng, own, [&](std::size_t option, double v) { values[option] = v; });
+          levels[static_cast<std::size_t>(index % kBatch)] = own;
+        },
+        [&](const DealValues& values) {
+          for (std::size_t option = 0; option < totals.size(); ++option) totals[option] += values[option];
+          level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
+        },
+        [&](int done) { return budget.More(done); });
+  } else {
+    Rng rng(SeedFor(view));
+    int level = 0;
+    for (int deals = 0; budget.More(deals); ++deals) {
+      play(rng, level, [&](std::size_t option, double v) { totals[option] += v; });
+    }
   }
   int best = options - 1;
   for (int option = options - 1; option >= 0; --option) {

@@ -10,6 +10,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "ai/Cards.h"
@@ -39,9 +41,30 @@ struct StrongTuning {
   bool honestTricks = false; // also before the endgame (measured: a loss)
   // In playouts, a seat read by the rules alone plays by the sharper policy (as ours).
   bool sharpMisread = true;
+  // Also read the built-in player's contract choice and its doubling of all it may.
+  bool readChoices = true;
+  // A seat that leads other than from its four lowest cards is read by the rules alone.
+  bool checkLeads = true;
+  // Deals tried, before a decision, for a hand of each seat that explains its plays by
+  // the built-in player's habits; a seat with none is read by the rules alone (0: none).
+  int probeTries = 64;
+  // Contracts chosen for the most over the rest of the round (kRoundValues), not each
+  // against what it is worth with an ordinary hand.
+  bool planRound = true;
+  // Every deal of a decision from its own seeded stream, in batches, so that the search
+  // threads may share them and still decide alike (false: one stream, one deal at a time).
+  bool dealStreams = true;
 
   static StrongTuning Version1() {
-    return {.consistentTries = 8, .readPerSeat = false, .ownResamples = 0, .sharpMisread = false};
+    return {.consistentTries = 8,
+            .readPerSeat = false,
+            .ownResamples = 0,
+            .sharpMisread = false,
+            .readChoices = false,
+            .checkLeads = false,
+            .probeTries = 0,
+            .planRound = false,
+            .dealStreams = false};
   }
 };
 
@@ -53,25 +76,45 @@ struct StrongOptions {
   std::uint64_t seed = 1;
   DecisionTimes* times = nullptr; // not owned
   StrongTuning tuning{};
+  // Search threads per decision, the caller's included; 0 takes the idle cores, up to
+  // kMaxSearchThreads. The decisions are the same with any number.
+  int threads = 1;
   // The dealt hands of the four seats, for a measuring seat that sees everything; null
   // for play. Not owned; read at every decision.
   const std::array<Mask, 4>* trueDealt = nullptr;
 };
 
+inline constexpr int kMaxSearchThreads = 4;
+
+class SearchPool;
+
 class StrongPlayer final : public ComputerPlayer {
  public:
   explicit StrongPlayer(StrongOptions options);
+  ~StrongPlayer() override;
 
   const CardData* ChooseCard(const SeatView& view) override;
   KingdomType ChooseContract(const SeatView& view) override;
   std::vector<int> ChooseDoubles(const SeatView& view, std::span<const CardData> possible) override;
+  // The mean value of each contract for the seat's hand, by the playouts of its choice.
+  std::vector<double> ContractValues(const SeatView& view, std::span<const KingdomType> contracts);
 
  private:
   class Budget;
+  std::vector<double> ContractMeans(const SeatView& view, std::span<const KingdomType> candidates, Budget& budget);
   std::uint64_t SeedFor(const SeatView& view) const;
   int Resamples() const;
   int BestCard(const SeatView& view, Budget& budget);
+  // Runs deal(index, values) for the deals of a decision in batches, on the search
+  // threads, and add(values) for each in the order of the deals, while more() holds.
+  using DealValues = std::array<double, 16>;
+  template <class Deal, class Add, class More>
+  int RunDeals(Deal&& deal, Add&& add, More&& more);
+  int ThreadsNow();
   StrongOptions _options;
+  std::unique_ptr<SearchPool> _pool;
+  std::chrono::steady_clock::time_point _idleCheckedAt{};
+  int _idleThreads = 1;
 };
 
 } // namespace trix::ai

@@ -76,6 +76,11 @@ void Card::DisableTapHandling() {
 void Card::StartFade(engine::Color target, float duration) {
   // A collected card is inactive; nothing of it is seen any more.
   if (!CardNumberRenderer || !GetObject().IsActiveInHierarchy()) return;
+  // Unseen, a fade is only its end: the colour it lands on.
+  if (_unseen) {
+    CardNumberRenderer->SetColor(target);
+    return;
+  }
   StartSequence(ColorTo(CardNumberRenderer, target, duration));
 }
 

@@ -20,8 +20,10 @@ class Card final : public TableCard {
   static constexpr engine::Color kDimColor = engine::Color::Grey();
   static constexpr float kDimSeconds = 0.05f;
 
-  Card(int playerIndex, engine::SpriteRenderer* cardNumberRenderer)
-      : CardNumberRenderer(cardNumberRenderer), _playerIndex(playerIndex) {}
+  // unseen: nobody watches the table (a simulation), so a fade lands on its colour at once
+  // instead of easing frame by frame.
+  Card(int playerIndex, engine::SpriteRenderer* cardNumberRenderer, bool unseen = false)
+      : CardNumberRenderer(cardNumberRenderer), _playerIndex(playerIndex), _unseen(unseen) {}
 
   engine::SpriteRenderer* CardNumberRenderer = nullptr;
 
@@ -47,6 +49,7 @@ class Card final : public TableCard {
   void StartFade(engine::Color target, float duration);
 
   int _playerIndex;
+  bool _unseen;
 };
 
 } // namespace trix

@@ -18,7 +18,8 @@ OfflineGame::OfflineGame(engine::World& world, OfflineGameOptions options) : _wo
                                           .person = _options.person,
                                           .personOut = _options.personOut,
                                           .unicodeCards = _options.unicodeCards,
-                                          .players = _options.players});
+                                          .players = _options.players,
+                                          .unseen = _options.unseen});
   if (!_world.GetScenes().IsRegistered(kMenuScene)) {
     _world.GetScenes().Register(kMenuScene, [this](engine::Scene&) { _menuReached = true; });
   }

@@ -24,6 +24,8 @@ struct OfflineGameOptions {
   std::FILE* personOut = stdout;
   bool unicodeCards = true;
   std::array<ComputerPlayer*, 4> players{}; // per seat, null for the heuristic; not owned
+  // Nobody watches: what only shows finishes without frames of its own (see TableScene.h).
+  bool unseen = false;
 };
 
 class OfflineGame {

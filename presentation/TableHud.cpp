@@ -84,14 +84,46 @@ void LocalCharacter(engine::Scene& scene, engine::SceneObject& face, Player& pla
   player.ShowAvatar = [&person](int skin) { person.SetAvatar(skin); };
 }
 
-// The seat's frame: avatar, gold ring, the glow of its turn, the chooser's crown; name,
-// contract score and game total beneath, then the doubling markers.
-void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, int seat, int avatar) {
-  constexpr float kFrame = 96.0f;
+constexpr float kFrame = 96.0f; // a seat's frame, square
+
+// The glow round the frame of the seat in turn; hidden until its turn.
+engine::SceneObject& TurnRing(engine::Scene& scene, engine::SceneObject& hud) {
   engine::SceneObject& ring = scene.CreateObject("TurnRing", &hud);
   Rect(ring).Place({0.5f, 1}, {0.5f, 0.5f}, {0, -kFrame * 0.5f}, glm::vec2(kFrame * 1.3f));
   ring.AddComponent<engine::Picture>("turn_ring");
   ring.SetActive(false);
+  return ring;
+}
+
+// Another seat's frame shows the same person as the seated character, whichever skin it keeps.
+void FollowSkin(Player& player, engine::SceneObject& face, engine::Picture& picture) {
+  player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture, &face](int skin) {
+    if (person) person(skin);
+    face.SetActive(true);
+    picture.SetSprite("avatar_" + std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
+  };
+}
+
+// The local seat's person sits in its frame as the run's avatar; its backdrop comes from the
+// stored avatar, and online the first skin assigned (at the table's start, from the same
+// preference) is kept.
+void LocalSkins(engine::Scene& scene, engine::SceneObject& face, Player& player) {
+  auto& assigner = face.AddComponent<CharacterAssigner>();
+  assigner._isRandomSkin = false;
+  assigner._isAssignFromPrefs = true;
+  for (int a = 0; a < art::kAvatarCount; ++a) {
+    assigner._sprites.push_back("backdrop_" + std::to_string(a));
+    engine::SceneObject& choice = scene.CreateObject("Skin" + std::to_string(a), &face);
+    choice.SetActive(false); // shown, and so announced, only when kept
+    choice.AddComponent<SkinChoice>(a, &player);
+    assigner._skins.emplace_back(&choice);
+  }
+  player.SkinAssigner = [&assigner](int skin) { assigner.AssignSkin(skin); };
+}
+
+// The seat's portrait inside the frame: the avatar, or for the local seat its backdrop with
+// the person in it.
+engine::Picture& Portrait(engine::Scene& scene, engine::SceneObject& hud, Player& player, int seat, int avatar) {
   engine::SceneObject& face = scene.CreateObject("Avatar", &hud);
   Rect(face).Place({0.5f, 1}, {0.5f, 1}, {0, -4}, glm::vec2(kFrame - 8));
   const bool local = !player.SkinAssigner;
@@ -99,41 +131,29 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
   if (local) LocalCharacter(scene, face, player, avatar);
   // Online another seat's frame stays empty until the match names its player.
   if (GameConstatnts::IsNetwork && seat != 0) face.SetActive(false);
-  // The frame shows the same person as the seated character, whichever skin it keeps.
-  if (!local) {
-    player.ShowAvatar = [person = std::move(player.ShowAvatar), &picture, &face](int skin) {
-      if (person) person(skin);
-      face.SetActive(true);
-      picture.SetSprite("avatar_" +
-                        std::to_string(((skin % art::kAvatarCount) + art::kAvatarCount) % art::kAvatarCount));
-    };
-  }
   if (local) {
-    // The local seat's person sits in its frame as the run's avatar; its backdrop comes
-    // from the stored avatar, and online the first skin assigned (at the table's start,
-    // from the same preference) is kept.
-    auto& assigner = face.AddComponent<CharacterAssigner>();
-    assigner._isRandomSkin = false;
-    assigner._isAssignFromPrefs = true;
-    for (int a = 0; a < art::kAvatarCount; ++a) {
-      assigner._sprites.push_back("backdrop_" + std::to_string(a));
-      engine::SceneObject& choice = scene.CreateObject("Skin" + std::to_string(a), &face);
-      choice.SetActive(false); // shown, and so announced, only when kept
-      choice.AddComponent<SkinChoice>(a, &player);
-      assigner._skins.emplace_back(&choice);
-    }
-    player.SkinAssigner = [&assigner](int skin) { assigner.AssignSkin(skin); };
+    LocalSkins(scene, face, player);
+  } else {
+    FollowSkin(player, face, picture);
   }
-  // A seat whose player is away (the computer holds it) shows a dimmed portrait.
-  player.AwayShower = [&picture](bool away) {
-    picture.SetColor(away ? engine::Color{0.35f, 0.35f, 0.38f, 0.6f} : engine::Color::White());
+  return picture;
+}
+
+// A seat whose player is away (the computer holds it) shows a dimmed portrait.
+void DimWhenAway(Player& player, engine::Picture& portrait) {
+  player.AwayShower = [&portrait](bool away) {
+    portrait.SetColor(away ? engine::Color{0.35f, 0.35f, 0.38f, 0.6f} : engine::Color::White());
   };
+}
+
+void GoldFrame(engine::Scene& scene, engine::SceneObject& hud) {
   engine::SceneObject& frame = scene.CreateObject("Frame", &hud);
   Rect(frame).Place({0.5f, 1}, {0.5f, 1}, {0, 0}, glm::vec2(kFrame));
   frame.AddComponent<engine::Picture>("frame");
-  hud.AddComponent<SeatTurnRing>(seat, &ring);
+}
 
-  // The round's chooser wears a crown over its frame, with a word for it.
+// The round's chooser wears a crown over its frame, with a word for it.
+void ChooserCrown(engine::Scene& scene, engine::SceneObject& hud, Player& player) {
   engine::SceneObject& crown = scene.CreateObject("ChooserMark", &hud);
   Rect(crown).Place({0.5f, 1}, {0.5f, 0.5f}, {-kFrame * 0.42f, -6}, {52, 39});
   crown.AddComponent<engine::Picture>("crown");
@@ -144,7 +164,10 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
   player.ChooserText->SetColor(ui::kGold);
   crown.SetActive(player.IsChooser);
   player.ChooserMark = &crown;
+}
 
+// The seat's name under its frame, its contract score under that on the right.
+void PlaceNameAndScore(Player& player) {
   if (player.NameText) {
     engine::SceneObject& name = player.NameText->GetObject();
     Rect(name).Place({0.5f, 1}, {0.5f, 1}, {0, -kFrame - 2}, {196, 30});
@@ -156,13 +179,20 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
     Style(score, 24.0f, TextAlign::Right);
     player.ScoreText->SetColor(ui::kGold);
   }
+}
+
+// The game total left of the contract score.
+void GameTotal(engine::Scene& scene, engine::SceneObject& hud, int seat) {
   engine::SceneObject& total = scene.CreateObject("TotalLabel", &hud);
   Rect(total).Place({0.5f, 1}, {0, 1}, {-4, -kFrame - 34}, {100, 30});
   Style(total, 19.0f, TextAlign::Left);
   auto& totalLabel = total.AddComponent<engine::Label>("total 0");
   totalLabel.SetColor(ui::kMuted);
   hud.AddComponent<SeatTotal>(seat, &totalLabel);
-  // Doubling markers in a row under the score.
+}
+
+// The doubling markers in a row under the score.
+void PlaceDoublingMarkers(Player& player) {
   float x = -60.0f;
   if (engine::SceneObject* king = player.KingHeartsDoubleMarker()) {
     Rect(*king).Place({0.5f, 1}, {0.5f, 1}, {x, -kFrame - 64}, {30, 30});
@@ -173,6 +203,19 @@ void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, i
       Rect(*queen).Place({0.5f, 1}, {0.5f, 1}, {x, -kFrame - 64}, {30, 30});
     }
   }
+}
+
+// The seat's frame: avatar, gold ring, the glow of its turn, the chooser's crown; name,
+// contract score and game total beneath, then the doubling markers. Made in drawing order.
+void SeatFrame(engine::Scene& scene, engine::SceneObject& hud, Player& player, int seat, int avatar) {
+  engine::SceneObject& ring = TurnRing(scene, hud);
+  DimWhenAway(player, Portrait(scene, hud, player, seat, avatar));
+  GoldFrame(scene, hud);
+  hud.AddComponent<SeatTurnRing>(seat, &ring);
+  ChooserCrown(scene, hud, player);
+  PlaceNameAndScore(player);
+  GameTotal(scene, hud, seat);
+  PlaceDoublingMarkers(player);
 }
 
 void LayOutSeats(engine::Scene& scene, TableSceneReferences& refs) {

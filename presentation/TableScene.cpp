@@ -7,11 +7,14 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/media/Tween.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/RectTransform.h"
 #include "presentation/Card.h"
 #include "presentation/CharacterAssigner.h"
 #include "presentation/ComputerStandIn.h"
@@ -84,14 +87,14 @@ engine::Button& ButtonNode(engine::Scene& scene, std::string name, engine::Scene
 }
 
 // The 13 card objects of a seat, under parent.
-void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, TableSceneReferences& refs) {
+void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, bool unseen, TableSceneReferences& refs) {
   for (int i = 0; i < kCardsPerSeat; ++i) {
     const glm::vec3 position =
         seat == 0 ? glm::vec3(static_cast<float>(i - 6) * kHandSpacing, 0.0f, -0.001f * static_cast<float>(i))
                   : glm::vec3(0.0f, 0.002f * static_cast<float>(i), 0.0f);
     engine::SceneObject& card = Node(scene, Joined(Numbered("Card_", seat), Numbered("_", i)), &parent, position);
     auto& face = Node(scene, "Face", &card).AddComponent<engine::SpriteRenderer>();
-    auto& tableCard = card.AddComponent<Card>(seat, &face);
+    auto& tableCard = card.AddComponent<Card>(seat, &face, unseen);
     if (seat == 0) {
       card.AddComponent<engine::PointerArea>(kCardSize);
       card.AddComponent<OnClickScript>(seat, i);
@@ -101,7 +104,7 @@ void BuildHand(engine::Scene& scene, engine::SceneObject& parent, int seat, Tabl
 }
 
 std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneObject& table, engine::SceneObject& hud,
-                                  engine::SceneObject* handParent, TableSceneReferences& refs) {
+                                  engine::SceneObject* handParent, bool unseen, TableSceneReferences& refs) {
   auto player = std::make_unique<Player>();
   player->Index = seat;
   const glm::vec3 direction = kSeatDirection[static_cast<std::size_t>(seat)];
@@ -110,7 +113,7 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
   if (seat == 0) {
     // The hand is held in front of the camera, so it follows the camera's turns.
     engine::SceneObject& hand = Node(scene, "PlayerHand", handParent, kHandInCamera);
-    BuildHand(scene, hand, seat, refs);
+    BuildHand(scene, hand, seat, unseen, refs);
   } else {
     // The person sits behind the table's rim.
     engine::SceneObject& character = Node(scene, "Character", &seatObject, direction * 1.0f);
@@ -143,7 +146,7 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
     back.AddComponent<engine::SpriteRenderer>("card_back_fan").SetSortingOrder(-9000);
     player->CardBack = &back;
     engine::SceneObject& hand = Node(scene, "Hand", &seatObject, {0.0f, 0.8f, 0.0f}, glm::vec3(0.0f), glm::vec3(0.8f));
-    BuildHand(scene, hand, seat, refs);
+    BuildHand(scene, hand, seat, unseen, refs);
   }
 
   // Reference points, in world space under the table's unrotated root.
@@ -185,8 +188,9 @@ std::unique_ptr<Player> BuildSeat(engine::Scene& scene, int seat, engine::SceneO
 }
 
 // Camera, the table and its cloth, the Trix rows, the fader; the seats in between.
-engine::SceneObject& BuildStage(engine::Scene& scene, TableSceneReferences& refs) {
-  if (!GameConstatnts::StaticInstance) Node(scene, "StaticAnchor").AddComponent<StaticAnchor>();
+engine::SceneObject& BuildStage(engine::Scene& scene, bool unseen, TableSceneReferences& refs) {
+  // Without the host the seats show a new score at once: nobody watches a count-up unseen.
+  if (!GameConstatnts::StaticInstance && !unseen) Node(scene, "StaticAnchor").AddComponent<StaticAnchor>();
   engine::SceneObject& sfx = Node(scene, "SFXManager");
   sfx.AddComponent<engine::AudioSource>();
   sfx.AddComponent<SFXManager>();
@@ -212,12 +216,12 @@ engine::SceneObject& BuildStage(engine::Scene& scene, TableSceneReferences& refs
   return table;
 }
 
-void BuildSeats(engine::Scene& scene, engine::SceneObject& table, engine::SceneObject& canvas,
+void BuildSeats(engine::Scene& scene, engine::SceneObject& table, engine::SceneObject& canvas, bool unseen,
                 TableSceneReferences& refs) {
   engine::SceneObject& hud = Node(scene, "SeatsHud", &canvas);
   engine::SceneObject& cameraObject = refs.camera->GetObject();
   for (int seat = 0; seat < kSeats; ++seat) {
-    refs.players.push_back(BuildSeat(scene, seat, table, hud, &cameraObject, refs));
+    refs.players.push_back(BuildSeat(scene, seat, table, hud, &cameraObject, unseen, refs));
   }
   std::vector<engine::SceneObject*> turns;
   std::vector<engine::SceneObject*> grounds;
@@ -309,13 +313,27 @@ void AddLocalSeat(engine::Scene& scene, const TableSceneOptions& options) {
   }
 }
 
+// Unseen, the views that only show never run: they move pictures, light rings and write
+// labels that nobody looks at, and the table plays the same without them (see TableView.h).
+// The placements by orientation are made once as they are created: an unseen window never turns.
+template <class... Views>
+void Quiet(engine::Scene& scene) {
+  (
+      [&] {
+        for (Views* view : scene.Manager().FindObjectsOfType<Views>(true)) {
+          if (&view->GetObject().GetScene() == &scene) view->SetEnabled(false);
+        }
+      }(),
+      ...);
+}
+
 } // namespace
 
 void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   TableSceneReferences refs;
-  engine::SceneObject& table = BuildStage(scene, refs);
+  engine::SceneObject& table = BuildStage(scene, options.unseen, refs);
   engine::SceneObject& canvas = Node(scene, "Canvas");
-  BuildSeats(scene, table, canvas, refs);
+  BuildSeats(scene, table, canvas, options.unseen, refs);
 
   engine::SceneObject& gameManagerObject = Node(scene, "GameManager");
   gameManagerObject.SetTag(GameManager::kTag);
@@ -330,6 +348,10 @@ void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options) {
   for (int seat = 0; seat < 4; ++seat) gameManager.SetSeatPlayer(seat, options.players[static_cast<std::size_t>(seat)]);
   Node(scene, "GameInitialization").AddComponent<GameInitialization>();
   AddLocalSeat(scene, options);
+  if (options.unseen) {
+    scene.Manager().GetWorld().GetOrAddService<engine::TweensLandAtOnce>();
+    Quiet<HandView, SeatCharacter, FramedCharacter, SeatTotal, SeatTurnRing, engine::Responsive>(scene);
+  }
 }
 
 void RegisterTableScene(engine::SceneManager& scenes, TableSceneOptions options) {

@@ -33,6 +33,9 @@ struct TableSceneOptions {
   bool unicodeCards = true;
   // Who decides for each computer seat; null is the built-in heuristic. Not owned.
   std::array<ComputerPlayer*, 4> players{};
+  // Nobody watches (a simulation): the cards' fades and the scores' count-ups, which only
+  // show, land on their ends without a frame of their own each.
+  bool unseen = false;
 };
 
 void BuildTableScene(engine::Scene& scene, const TableSceneOptions& options);

@@ -37,7 +37,7 @@ bool PlayerName(int argc, char** argv, int& i, std::string_view name, std::strin
 
 void PrintDuelHelp() {
   std::puts(
-      "Usage: trix-sim duel [--games N] [--seed S] [--jobs J] [--think-ms MS | --deals N]\n"
+      "Usage: trix-sim duel [--games N] [--seed S] [--jobs J] [--think-ms MS | --deals N] [--threads T]\n"
       "                     [--seat-player NAME] [--field NAME] [--against NAME] [--no-ceiling]\n"
       "                     [--require-low POINTS] [--format=text|json]\n"
       "\n"
@@ -63,6 +63,8 @@ void PrintDuelHelp() {
       "  --think-ms MS      time budget per decision of the searching players (default 50)\n"
       "  --deals N          instead: N deals per decision at most, stopping early once the\n"
       "                     choice is clear; the run is then the same on any machine\n"
+      "  --threads T        search threads per decision of the current search (default 1;\n"
+      "                     0: the idle cores); with --deals the games are the same for any T\n"
       "  --seat-player NAME the player in the rotating seat (default strong)\n"
       "  --field NAME       the three other seats (default heuristic)\n"
       "  --against NAME     also play NAME in the rotating seat and compare on the same deals\n"
@@ -108,6 +110,10 @@ int ParseDuelOptions(int argc, char** argv, DuelOptions& options) {
       if (!OptionValue(argc, argv, i, "--deals", text)) return BadOption("--deals needs a number");
       if (!ParseNumber(text, setup.budget.deals) || setup.budget.deals < 1 || setup.budget.deals > 100000)
         return BadOption(Quoted("--deals must be a whole number from 1 to 100000, not ", text));
+    } else if (IsOption(arg, "--threads")) {
+      if (!OptionValue(argc, argv, i, "--threads", text)) return BadOption("--threads needs a number");
+      if (!ParseNumber(text, setup.budget.threads) || setup.budget.threads < 0 || setup.budget.threads > 64)
+        return BadOption(Quoted("--threads must be a whole number from 0 to 64, not ", text));
     } else if (IsOption(arg, "--require-low")) {
       double low = 0.0;
       if (!OptionValue(argc, argv, i, "--require-low", text) || !ParseNumber(text, low))

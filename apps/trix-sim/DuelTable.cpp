@@ -68,7 +68,7 @@ class DuelTable::Seat final : public trix::ComputerPlayer {
 };
 
 DuelTable::DuelTable(const DuelSetup& setup) : _setup(setup), _world(std::make_unique<engine::ManualClock>()) {
-  trix::OfflineGameOptions options{.fast = true, .observer = this};
+  trix::OfflineGameOptions options{.fast = true, .observer = this, .unseen = true};
   for (std::size_t s = 0; s < kDuelSeats; ++s) {
     _seats[s] = std::make_unique<Seat>();
     options.players[s] = _seats[s].get();

@@ -56,7 +56,8 @@ void PrintHelp() {
       "  --deals N       instead: at most N deals per decision, so that the games are the\n"
       "                  same on any machine\n"
       "  --fast          jump the clock straight to the next due timer instead of\n"
-      "                  stepping 1/60 s frames\n"
+      "                  stepping 1/60 s frames, and skip what only shows (fades,\n"
+      "                  count-ups, the views); the games are the same\n"
       "  --log           also print the table's debug log to standard error\n"
       "  --help          show this text\n"
       "\n"
@@ -274,7 +275,9 @@ int PlayGames(const PlayOptions& options, const std::array<trix::ComputerPlayer*
   trix::TableObserver* observer = options.jsonl ? static_cast<trix::TableObserver*>(&json) : &text;
   const bool progress = isatty(STDERR_FILENO) != 0;
   engine::World world(std::make_unique<engine::ManualClock>());
-  trix::OfflineGame table(world, {.fast = options.fast, .observer = observer, .players = seats});
+  // Nobody watches a fast game; the frame-stepped one shows each frame as a window would.
+  trix::OfflineGame table(world,
+                          {.fast = options.fast, .observer = observer, .players = seats, .unseen = options.fast});
   int status = 0;
   for (long long game = 1; game <= options.games; ++game) {
     if (progress) std::fprintf(stderr, "\rgame %lld of %lld", game, options.games);

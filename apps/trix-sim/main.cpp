@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/trix-sim/ContractsCommand.h"
 #include "apps/trix-sim/DealCommand.h"
 #include "apps/trix-sim/DuelCommand.h"
 #include "apps/trix-sim/PlayCommand.h"
@@ -19,6 +20,7 @@ constexpr Command kCommands[] = {
     {"deal", RunDealCommand, "print the four hands that seeds deal"},
     {"play", RunPlayCommand, "play whole offline games headless"},
     {"duel", RunDuelCommand, "the strong player against the built-in one, in duplicate"},
+    {"contracts", RunContractsCommand, "what the contracts left in a round are worth to the strong chooser"},
 };
 
 void PrintHelp() {
@@ -29,7 +31,7 @@ void PrintHelp() {
       "\n"
       "Commands:");
   for (const Command& command : kCommands) {
-    std::printf("  %-6s %.*s\n", std::string(command.name).c_str(), static_cast<int>(command.summary.size()),
+    std::printf("  %-9s %.*s\n", std::string(command.name).c_str(), static_cast<int>(command.summary.size()),
                 command.summary.data());
   }
   std::puts(

@@ -5,8 +5,9 @@
 // a run reproducible.
 //
 // The page asks the program how it stands through trix_state(): the loaded scenes, the
-// drawn elements with their rectangles in CSS pixels (and their text), the frame count and time, the
-// contracts played so far with their scores and this seat, and whether the table waits for this seat.
+// drawn elements with their rectangles in CSS pixels (and their text), the frames drawn and
+// run and the last one's time, the contracts played so far with their scores and this seat,
+// and whether the table waits for this seat.
 
 #include <emscripten.h>
 
@@ -155,9 +156,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* trix_state() {
   const engine::web::Backend& backend = *client->backend;
   const double ratio = backend.PixelRatio();
   std::ostringstream out;
-  out << "{\"frames\":" << backend.FramesDrawn() << ",\"frameMs\":" << backend.LastFrameMilliseconds()
-      << ",\"width\":" << backend.PixelWidth() / ratio << ",\"height\":" << backend.PixelHeight() / ratio
-      << ",\"scenes\":[";
+  out << "{\"frames\":" << backend.FramesDrawn() << ",\"framesRun\":" << backend.FramesRun()
+      << ",\"frameMs\":" << backend.LastFrameMilliseconds() << ",\"width\":" << backend.PixelWidth() / ratio
+      << ",\"height\":" << backend.PixelHeight() / ratio << ",\"scenes\":[";
   engine::SceneManager& scenes = client->world.GetScenes();
   for (int i = 0; i < scenes.GetSceneCount(); ++i) {
     out << (i ? "," : "") << "\"" << Escaped(scenes.GetSceneAt(i).Name()) << "\"";

@@ -85,13 +85,14 @@ int PlayInTerminal(double speed, std::string_view ai, bool ascii, bool watch) {
   {
     engine::World world;
     world.GetLoop().SetTimeScale(speed);
-    // The three computer seats share one player; it keeps nothing between decisions. The
-    // level is the one given, else the one the window's menu remembers.
+    // The three computer seats share one player; it keeps nothing between decisions and
+    // thinks on the idle cores. The level is the one given, else the one the window's menu
+    // remembers.
     if (!ai.empty()) world.GetPreferences().SetString(trix::MenuManager::kComputerLevelKey, ai);
     const std::string level =
         world.GetPreferences().GetString(trix::MenuManager::kComputerLevelKey, trix::MenuManager::kDefaultLevel);
     std::unique_ptr<trix::ComputerPlayer> computer = trix::ai::MakeComputerPlayer(
-        level, trix::ai::ThinkBudget{}, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
+        level, trix::ai::ThinkBudget{.threads = 0}, static_cast<std::uint64_t>(engine::Random::Range(0, 1 << 30)));
     if (!computer) computer = trix::ai::MakeComputerPlayer("easy", trix::ai::ThinkBudget{}, 0);
     for (std::size_t seat = 1; seat < 4; ++seat) options.players[seat] = computer.get();
     options.observer = &transcript;

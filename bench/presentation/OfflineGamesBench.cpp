@@ -18,7 +18,7 @@ void OfflineGames(benchmark::State& state) {
   engine::Debug::SetSink([](engine::LogType, std::string_view) {});
   engine::Random::InitState(7);
   engine::World world(std::make_unique<engine::ManualClock>());
-  trix::OfflineGame table(world, {.fast = true});
+  trix::OfflineGame table(world, {.fast = true, .unseen = true});
   std::int64_t games = 0;
   for (auto _ : state) {
     table.StartGame();

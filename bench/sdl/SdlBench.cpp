@@ -1,6 +1,7 @@
 // The windowed client's costs through SDL's offscreen driver and the software renderer:
-// one frame of the table mid-trick at 1280 x 720, start-up to the first drawn frame and to
-// the menu, and the resident memory at the table (counter "rss_MiB").
+// one frame of the table mid-trick at 1280 x 720, frames while the camera turns (alone, and
+// in play), start-up to the first drawn frame and to the menu, and the resident memory at
+// the table (counter "rss_MiB").
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -103,8 +105,8 @@ void BM_TableFrameMidTrickAccelerated(benchmark::State& state) {
 }
 BENCHMARK(BM_TableFrameMidTrickAccelerated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same table while the camera turns (a seat's turn, the shake): the still layer is
-// drawn again every frame.
+// The same table while the camera turns (a seat's turn, the shake), nothing else moving:
+// the still layer and the people are moved, not drawn again.
 void BM_TableFrameCameraTurning(benchmark::State& state) {
   Quiet();
   Client client;
@@ -130,6 +132,43 @@ void BM_TableFrameCameraTurning(benchmark::State& state) {
   state.counters["static_redraws"] = static_cast<double>(client.backend->GetDrawer().StaticRedraws());
 }
 BENCHMARK(BM_TableFrameCameraTurning)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The game played on from mid-trick at 60 frames a second, the seats' turns turning the
+// camera and the people's heads as the table does: the cost of a frame (its step and its
+// drawing) while the camera turns, and of every frame.
+void BM_TableFramesWhilePlaying(benchmark::State& state) {
+  Quiet();
+  Client client;
+  for (const trix::Shot& shot : trix::ClientShots()) {
+    if (shot.name == "Main") shot.prepare(*client.world, *client.backend);
+  }
+  client.backend->DrawFrame();
+  std::vector<double> turning;
+  std::vector<double> all;
+  glm::quat was{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    client.world->GetLoop().StepFrame(1.0 / 60.0);
+    client.backend->DrawFrame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    all.push_back(ms);
+    const engine::Camera* camera = engine::Camera::Main(client.world->GetScenes());
+    const glm::quat now = camera ? camera->GetTransform().Rotation() : glm::quat{};
+    if (now != was) turning.push_back(ms);
+    was = now;
+  }
+  const auto percentiles = [&](std::vector<double>& frames, const char* name) {
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty()) return;
+    state.counters[std::string(name) + "_p50_ms"] = frames[frames.size() / 2];
+    state.counters[std::string(name) + "_p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+  };
+  state.counters["turning_frames"] = static_cast<double>(turning.size());
+  percentiles(turning, "turning");
+  percentiles(all, "all");
+}
+// Ten seconds of play: turns, tricks collected, within the first contract.
+BENCHMARK(BM_TableFramesWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // From nothing to the first frame of the table on screen, its pictures made.
 void BM_StartToFirstTableFrame(benchmark::State& state) {

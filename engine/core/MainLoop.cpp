@@ -170,13 +170,19 @@ double MainLoop::SecondsUntilNextDue() const {
   return scaled / _time.timeScale;
 }
 
-double MainLoop::IdleSeconds() const {
+double MainLoop::IdleSeconds() const { return std::min(IdleSecondsWithoutPolls(), std::max(0.0, PollSeconds())); }
+
+double MainLoop::IdleSecondsWithoutPolls() const {
   if (_keepAwake) return 0.0;
-  double idle = std::min(SecondsUntilNextDue(), _wakeWithin);
+  return std::max(0.0, std::min(SecondsUntilNextDue(), _wakeWithin));
+}
+
+double MainLoop::PollSeconds() const {
+  double seconds = std::numeric_limits<double>::infinity();
   for (const LoopPoller* poller : _pollers) {
-    if (poller) idle = std::min(idle, poller->IdlePollSeconds());
+    if (poller) seconds = std::min(seconds, poller->IdlePollSeconds());
   }
-  return std::max(0.0, idle);
+  return seconds;
 }
 
 double MainLoop::SecondsUntilNextTimedDue() const {

@@ -24,6 +24,9 @@
 //             the picture changed or input waits), the waiter blocks until input comes or
 //             IdleSeconds() pass (the next timer, a poller's interval, WakeWithin). A frame
 //             after such a sleep has Time::sleptBefore > 0.
+//             A driver that runs frames itself (the browser's page, called back for its
+//             events) asks IdleSecondsWithoutPolls() when it is woken for the network's
+//             events anyway, and reports its waits with NoteSleep.
 //   fps <= 0  server: Run() does not sleep between frames; the pollers get
 //             maxWait = min(SecondsUntilNextDue(), 0.05), so an idle server sleeps in its poll
 //             and a message is handled as soon as it arrives. After a poll that could block,
@@ -111,6 +114,13 @@ class MainLoop {
   // How long a client may sleep after this frame: 0 when it must not (KeepAwake, work for
   // the next frame), else the least of the next timer, the pollers' intervals and WakeWithin.
   double IdleSeconds() const;
+  // The same without the pollers' intervals: for a platform that wakes the loop for every
+  // network event itself (the browser calls the page back for each socket event).
+  double IdleSecondsWithoutPolls() const;
+  // The least of the pollers' intervals (+inf when none asks to be polled).
+  double PollSeconds() const;
+  // A driver that slept outside Run() reports how long, before the next frame (sleptBefore).
+  void NoteSleep(double seconds) { _sleptBefore = std::max(0.0, seconds); }
 
   void SetTargetFrameRate(int fps);
   int GetTargetFrameRate() const { return _targetFrameRate; }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 
 namespace engine {
 namespace {
@@ -50,7 +51,10 @@ Tweener::Track& Tweener::Begin(TweenProperty property, float duration, Ease ease
   return track;
 }
 
+bool Tweener::LandsAtOnce() const { return GetWorld().GetService<TweensLandAtOnce>() != nullptr; }
+
 void Tweener::Start(TweenProperty property, const glm::vec3& from, const glm::vec3& to, float duration, Ease ease) {
+  if (LandsAtOnce()) duration = 0.0f;
   Track& track = Begin(property, duration, ease);
   track.fromVector = from;
   track.toVector = to;
@@ -58,6 +62,7 @@ void Tweener::Start(TweenProperty property, const glm::vec3& from, const glm::ve
 }
 
 void Tweener::Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease) {
+  if (LandsAtOnce()) duration = 0.0f;
   Track& track = Begin(property, duration, ease);
   track.fromRotation = from;
   track.toRotation = to;
@@ -95,7 +100,8 @@ void Tweener::ShakePosition(const ShakeSettings& settings) {
     direction = Stray(-direction, settings.randomness);
   }
   _shakePoints.push_back(glm::vec3(0.0f));
-  if (settings.duration <= 0.0f) Apply(TweenProperty::Shake, track, 1.0f);
+  // Its points are drawn all the same, so the effects' random stream goes on as it would.
+  if (settings.duration <= 0.0f || LandsAtOnce()) Apply(TweenProperty::Shake, track, 1.0f);
 }
 
 glm::vec3 Tweener::ShakeOffset(float fraction) const {

@@ -23,6 +23,10 @@ class SceneObject;
 
 enum class TweenProperty { Position, Rotation, LocalRotation, LocalScale, Shake };
 
+// The service of a world that nobody watches (a simulation): its tweens land on their targets
+// at once and its shakes end where they began. Nothing waits for a tween, so nothing else changes.
+struct TweensLandAtOnce {};
+
 struct ShakeSettings {
   float duration = 1.0f;
   float strength = 1.0f;    // largest offset, world units
@@ -68,6 +72,7 @@ class Tweener final : public Component {
   void Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease);
   void Apply(TweenProperty property, Track& track, float fraction);
   glm::vec3 ShakeOffset(float fraction) const;
+  bool LandsAtOnce() const;
   void SleepIfIdle();
 
   std::array<Track, 5> _tracks{};

@@ -231,10 +231,10 @@ void Backend::SetTextInput(bool on) {
   if (!on && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
-bool Backend::DrawFrame(std::vector<std::uint8_t>* capture) {
+bool Backend::DrawFrame(std::vector<std::uint8_t>* capture, bool asMoving) {
   UpdateSize();
   const bool always = capture || std::exchange(_drawAnyway, false);
-  if (!_drawer->Draw(_world, _pixelWidth, _pixelHeight, always)) {
+  if (!_drawer->Draw(_world, _pixelWidth, _pixelHeight, always, asMoving)) {
     SetTextInput(_drawer->TextFieldFocused());
     ++_framesUnchanged;
     return false;
@@ -267,8 +267,8 @@ void Backend::OnDraw() {
   if (Camera* camera = Camera::Main(_world.GetScenes())) camera->SetPixelSize(_pixelWidth, _pixelHeight);
 }
 
-bool Backend::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-  DrawFrame(&rgba);
+bool Backend::Capture(std::vector<std::uint8_t>& rgba, int& width, int& height, bool asMoving) {
+  DrawFrame(&rgba, asMoving);
   width = _pixelWidth;
   height = _pixelHeight;
   return !rgba.empty();

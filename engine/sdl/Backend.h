@@ -72,8 +72,9 @@ class Backend final : public LoopListener, public LoopWaiter {
   bool PumpEvents();
   // Draws and shows a frame unless it shows nothing new; with capture, always, and also reads
   // its pixels (RGBA, rows from the top). Returns whether it drew.
-  bool DrawFrame(std::vector<std::uint8_t>* capture = nullptr);
-  bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height);
+  // asMoving: the capture shows the frame as drawn while the camera turns (tests of it).
+  bool DrawFrame(std::vector<std::uint8_t>* capture = nullptr, bool asMoving = false);
+  bool Capture(std::vector<std::uint8_t>& rgba, int& width, int& height, bool asMoving = false);
 
   Drawer& GetDrawer() { return *_drawer; }
   Textures& GetTextures() { return *_textures; }

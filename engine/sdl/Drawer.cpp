@@ -33,7 +33,10 @@ SDL_Color ToSdl(const Color& c, float light = 1.0f, float opacity = 1.0f) {
 
 } // namespace
 
-Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer), _textures(textures) {}
+Drawer::Drawer(SDL_Renderer* renderer, Textures& textures) : _renderer(renderer), _textures(textures) {
+  SDL_RendererInfo info;
+  _software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Drawer::~Drawer() = default;
 
@@ -53,7 +56,7 @@ void Drawer::ReadQuality(World& world) {
   }
 }
 
-bool Drawer::Draw(World& world, int width, int height, bool always) {
+bool Drawer::Draw(World& world, int width, int height, bool always, bool asMoving) {
   if (_followQuality) ReadQuality(world);
   _quads.clear();
   _vertices.clear();
@@ -83,8 +86,10 @@ bool Drawer::Draw(World& world, int width, int height, bool always) {
 
   _interfaceQuads.swap(_quads);
   _quads.swap(_worldQuads);
-  DrawStaticLayer(width, height, always);
-  Flush();
+  DrawStaticLayer(width, height, always && !asMoving);
+  // A graphics card draws slanted triangles as fast as copies: pictures only help in software.
+  Flush(_layerMoved && _software);
+  if (!_layerMoved) _pictures.clear(); // the camera rests: all is drawn exactly
   _quads.swap(_interfaceQuads);
   Flush();
   return true;
@@ -216,6 +221,17 @@ void Drawer::CollectWorld(World& world, int width, int height) {
         _indices.insert(_indices.end(), {a, b, d, a, d, c});
       }
     }
+    FrameSignature shows;
+    shows.AddValue(sprite.texture);
+    shows.AddValue(toWorld);
+    shows.AddValue(half);
+    shows.AddValue(tint);
+    shows.AddValue(grid);
+    shows.AddValue(_settings.lighting);
+    shows.AddValue(_flatLighting);
+    shows.AddValue(_lightIntensity);
+    quad.still = shows.Value() | 1u; // never 0, which marks the interface
+    quad.anchor = {centre.x, h - centre.y};
     _quads.push_back(quad);
     _layout.push_back({&object, {minX, h - maxY, maxX - minX, maxY - minY}, true});
   }
@@ -228,14 +244,16 @@ void Drawer::DrawRoom(int width, int height) {
     _room.reset();
   }
   if (!_room) {
-    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    // Painted in the frame's own layout, so the copy needs no conversion.
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, FrameFormat(_renderer)));
     if (!surface) return;
     for (int y = 0; y < height; ++y) {
       const float t = static_cast<float>(y) / static_cast<float>(std::max(1, height - 1));
-      const Uint8 row[4] = {static_cast<Uint8>(46 + (10 - 46) * t), static_cast<Uint8>(34 + (14 - 34) * t),
-                            static_cast<Uint8>(28 + (12 - 28) * t), 255};
-      auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
-      for (int x = 0; x < width; ++x) std::memcpy(p + x * 4, row, 4);
+      const Uint32 colour =
+          SDL_MapRGBA(surface->format, static_cast<Uint8>(46 + (10 - 46) * t), static_cast<Uint8>(34 + (14 - 34) * t),
+                      static_cast<Uint8>(28 + (12 - 28) * t), 255);
+      auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+      std::fill(p, p + width, colour);
     }
     _room.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_room) return;
@@ -277,8 +295,10 @@ void Drawer::DrawStaticLayer(int width, int height, bool exact) {
     _movingLayer.reset();
   }
   if (!_staticLayer) {
-    _staticLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
-    _movingLayer.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bigW, bigH));
+    // Opaque, in the frame's own layout: moving or showing them is a plain copy.
+    const Uint32 format = FrameFormat(_renderer);
+    _staticLayer.reset(SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, width, height));
+    _movingLayer.reset(SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, bigW, bigH));
     _staticW = width;
     _staticH = height;
     _layerValid = false;
@@ -516,7 +536,10 @@ bool Upright(const SDL_Vertex* v, SDL_FRect& dst, SDL_Rect& src, int textureW, i
 
 } // namespace
 
-void Drawer::Flush() {
+void Drawer::Flush(bool pictures) {
+  if (pictures) {
+    for (SpritePicture& picture : _pictures) picture.used = false;
+  }
   SDL_Texture* batchTexture = nullptr;
   auto drawBatch = [&] {
     if (!_batchIndices.empty()) {
@@ -544,6 +567,10 @@ void Drawer::Flush() {
         continue;
       }
     }
+    if (pictures && quad.still != 0) {
+      drawBatch();
+      if (DrawPicture(quad)) continue;
+    }
     if (quad.texture != batchTexture) {
       drawBatch();
       batchTexture = quad.texture;
@@ -555,6 +582,69 @@ void Drawer::Flush() {
     }
   }
   drawBatch();
+  if (pictures) {
+    std::erase_if(_pictures, [](const SpritePicture& picture) { return !picture.used; });
+  }
+}
+
+bool Drawer::DrawPicture(const Quad& quad) {
+  auto it = std::find_if(_pictures.begin(), _pictures.end(),
+                         [&](const SpritePicture& picture) { return picture.still == quad.still && !picture.used; });
+  if (it == _pictures.end()) {
+    // Seen for the first time: drawn exactly, and remembered.
+    _pictures.push_back({.still = quad.still, .texture = nullptr, .box = {}, .anchor = quad.anchor, .used = true});
+    return false;
+  }
+  SpritePicture& picture = *it;
+  picture.used = true;
+  if (!picture.texture) MakePicture(quad, picture);
+  if (!picture.texture) return false;
+  const SDL_FRect at{picture.box.x + quad.anchor.x - picture.anchor.x, picture.box.y + quad.anchor.y - picture.anchor.y,
+                     picture.box.w, picture.box.h};
+  SDL_RenderCopyF(_renderer, picture.texture.get(), nullptr, &at);
+  ++_pictureMoves;
+  return true;
+}
+
+void Drawer::MakePicture(const Quad& quad, SpritePicture& picture) {
+  const SDL_Vertex* v = &_vertices[static_cast<std::size_t>(quad.firstVertex)];
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (int i = 1; i < quad.vertexCount; ++i) {
+    x0 = std::min(x0, v[i].position.x);
+    x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y);
+    y1 = std::max(y1, v[i].position.y);
+  }
+  // Whole pixels, so the triangles fall on the picture's pixels as they fall on the window's.
+  const float left = std::floor(x0);
+  const float top = std::floor(y0);
+  const int w = static_cast<int>(std::ceil(x1) - left) + 1;
+  const int h = static_cast<int>(std::ceil(y1) - top) + 1;
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
+  OwnedTexture texture(SDL_CreateTexture(_renderer, kPictureFormat, SDL_TEXTUREACCESS_TARGET, w, h));
+  if (!texture) return;
+  SDL_Texture* target = SDL_GetRenderTarget(_renderer);
+  if (SDL_SetRenderTarget(_renderer, texture.get()) != 0) return;
+  Uint8 r, g, b, a;
+  SDL_GetRenderDrawColor(_renderer, &r, &g, &b, &a);
+  SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+  SDL_RenderClear(_renderer);
+  SDL_SetRenderDrawColor(_renderer, r, g, b, a);
+  _pictureVertices.assign(v, v + quad.vertexCount);
+  for (SDL_Vertex& vertex : _pictureVertices) {
+    vertex.position.x -= left;
+    vertex.position.y -= top;
+  }
+  // Its own pixels, tint and alpha as they are: blended once, when the picture is drawn.
+  SDL_SetTextureBlendMode(quad.texture, SDL_BLENDMODE_NONE);
+  SDL_RenderGeometry(_renderer, quad.texture, _pictureVertices.data(), quad.vertexCount,
+                     &_indices[static_cast<std::size_t>(quad.firstIndex)], quad.indexCount);
+  SDL_SetRenderTarget(_renderer, target);
+  SDL_SetTextureBlendMode(quad.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  picture.texture = std::move(texture);
+  picture.box = {left, top, static_cast<float>(w), static_cast<float>(h)};
+  picture.anchor = quad.anchor;
 }
 
 void Drawer::DrawVignette(int width, int height) {
@@ -563,19 +653,41 @@ void Drawer::DrawVignette(int width, int height) {
     _vignette.reset();
   }
   if (!_vignette) {
-    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    const OwnedSurface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kPictureFormat));
     if (!surface) return;
-    auto* px = static_cast<Uint8*>(surface->pixels);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
-        const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
-        const float r = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f);
-        const float a = std::clamp((r - 0.45f) / 0.55f, 0.0f, 1.0f);
-        Uint8* p = px + y * surface->pitch + x * 4;
-        p[0] = p[1] = p[2] = 0;
-        p[3] = Channel(a * a * 0.55f);
+    // Its middle is clear: each band of rows is drawn only left and right of the clear part.
+    constexpr int kBand = 8;
+    _vignetteParts.clear();
+    for (int top = 0; top < height; top += kBand) {
+      const int bottom = std::min(height, top + kBand);
+      int clearFrom = 0;
+      int clearTo = width;
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        int first = width;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+          const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+          const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+          const float r = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f);
+          const float a = std::clamp((r - 0.45f) / 0.55f, 0.0f, 1.0f);
+          const Uint8 alpha = Channel(a * a * 0.55f);
+          row[x] = SDL_MapRGBA(surface->format, 0, 0, 0, alpha);
+          if (alpha == 0) {
+            first = std::min(first, x);
+            last = x;
+          }
+        }
+        clearFrom = std::max(clearFrom, first);
+        clearTo = std::min(clearTo, last + 1);
       }
+      const int h = bottom - top;
+      if (clearFrom >= clearTo) {
+        _vignetteParts.push_back({0, top, width, h});
+        continue;
+      }
+      if (clearFrom > 0) _vignetteParts.push_back({0, top, clearFrom, h});
+      if (clearTo < width) _vignetteParts.push_back({clearTo, top, width - clearTo, h});
     }
     _vignette.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     if (!_vignette) return;
@@ -583,7 +695,7 @@ void Drawer::DrawVignette(int width, int height) {
     _vignetteW = width;
     _vignetteH = height;
   }
-  SDL_RenderCopy(_renderer, _vignette.get(), nullptr, nullptr);
+  for (const SDL_Rect& part : _vignetteParts) SDL_RenderCopy(_renderer, _vignette.get(), &part, &part);
 }
 
 } // namespace engine::sdl

@@ -42,8 +42,9 @@ class Drawer {
   Drawer& operator=(const Drawer&) = delete;
 
   // Draws the frame unless it would show exactly what the last drawn frame showed (always:
-  // draw anyway, for a captured or uncovered window); returns whether it drew.
-  bool Draw(World& world, int pixelWidth, int pixelHeight, bool always = false);
+  // draw anyway, for a captured or uncovered window, and exactly unless asMoving: as a
+  // turning camera's frame is drawn); returns whether it drew.
+  bool Draw(World& world, int pixelWidth, int pixelHeight, bool always = false, bool asMoving = false);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
   // The settings follow the world's quality settings and lights each frame, unless a caller
   // sets them by hand (tests, benchmarks).
@@ -56,6 +57,8 @@ class Drawer {
   long long StaticRedraws() const { return _staticRedraws; }
   // Frames in which the still layer was moved with the camera instead of drawn again.
   long long StaticMoves() const { return _layerMoves; }
+  // Slanted sprites drawn as moved pictures while the camera turns.
+  long long PictureMoves() const { return _pictureMoves; }
   // The still layer's margin round the window, as a share of the window's size.
   static constexpr float kLayerMargin = 0.12f;
   // A text field had the focus in the last frame (the window then takes typed text).
@@ -71,11 +74,25 @@ class Drawer {
     int vertexCount;
     int firstIndex;
     int indexCount;
+    std::uint64_t still = 0; // a world sprite: what it shows apart from the camera
+    SDL_FPoint anchor{};     // a world sprite: where its middle is on screen
+  };
+  // A slanted world sprite drawn once while the camera moves, then moved with it like the
+  // still layer: the software renderer's slanted triangles cost ten times a copy.
+  struct SpritePicture {
+    std::uint64_t still = 0;
+    OwnedTexture texture; // made when the sprite is seen unchanged in a second moving frame
+    SDL_FRect box{};
+    SDL_FPoint anchor{};
+    bool used = false;
   };
   std::uint64_t Signature(int width, int height) const;
   void CollectWorld(World& world, int width, int height);
   void CollectInterface(World& world, int width, int height);
-  void Flush();
+  // pictures: the camera moves, so slanted sprites that stay as they were are moved pictures.
+  void Flush(bool pictures = false);
+  bool DrawPicture(const Quad& quad);
+  void MakePicture(const Quad& quad, SpritePicture& picture);
   void AddScreenQuad(SDL_Texture* texture, SDL_FRect rect, SDL_Color colour, float u0 = 0, float v0 = 0, float u1 = 1,
                      float v1 = 1);
   void AddSliced(const Sprite& sprite, SDL_FRect rect, SDL_Color colour, float scale);
@@ -130,6 +147,11 @@ class Drawer {
   long long _layerMoves = 0;
   bool _layerMoved = false; // the last drawn frame showed it moved, not exact
   long long _staticRedraws = 0;
+  bool _software = false;
+  std::vector<SpritePicture> _pictures;
+  long long _pictureMoves = 0;
+  std::vector<SDL_Vertex> _pictureVertices;
+  std::vector<SDL_Rect> _vignetteParts; // where it darkens anything
   int _vignetteW = 0;
   int _vignetteH = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace engine::sdl {
 namespace {
@@ -75,6 +76,25 @@ void DrawTurned(const SDL_Surface& glyphs, const ArtText& text, SDL_Surface& tar
 
 } // namespace
 
+OwnedTexture TextureIn(SDL_Renderer* renderer, SDL_Surface* surface, Uint32 format) {
+  if (!surface) return nullptr;
+  if (surface->format->format == format) return OwnedTexture(SDL_CreateTextureFromSurface(renderer, surface));
+  const OwnedSurface converted(SDL_ConvertSurfaceFormat(surface, format, 0));
+  return OwnedTexture(SDL_CreateTextureFromSurface(renderer, converted ? converted.get() : surface));
+}
+
+Uint32 FrameFormat(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return kPictureFormat;
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+  // Only the plain 32-bit layouts; anything else keeps the layout every renderer takes.
+  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format) ||
+      SDL_PIXELLAYOUT(format) != SDL_PACKEDLAYOUT_8888)
+    return kPictureFormat;
+  return format;
+}
+
 Textures::Textures(SDL_Renderer* renderer, const ArtSource* art, Fonts& fonts)
     : _renderer(renderer), _art(art), _fonts(fonts) {}
 
@@ -102,7 +122,11 @@ const Sprite& Textures::Get(const std::string& name) {
                                                                   image.width * 4, SDL_PIXELFORMAT_RGBA32));
     if (surface) {
       SetText(_fonts, image, surface.get());
-      entry.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
+      // Blue first, as the frame holds its bytes: swapped in place rather than converted into a copy.
+      for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) std::swap(image.rgba[i], image.rgba[i + 2]);
+      const OwnedSurface swapped(SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                                    image.width * 4, SDL_PIXELFORMAT_BGRA32));
+      entry.texture = TextureIn(_renderer, swapped.get(), kPictureFormat);
     }
     if (entry.texture) {
       SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
@@ -128,7 +152,7 @@ const TextRun& Textures::Text(std::string_view text, int pixelSize, bool bold, i
   }
   TextEntry entry;
   if (const OwnedSurface surface = _fonts.Render(text, pixelSize, bold, wrapWidth)) {
-    entry.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
+    entry.texture = TextureIn(_renderer, surface.get(), kPictureFormat);
     entry.run = {.texture = entry.texture.get(), .width = surface->w, .height = surface->h};
     if (entry.texture) {
       SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);

@@ -17,6 +17,16 @@
 
 namespace engine::sdl {
 
+// A texture of the surface's pixels in the given format. The software renderer copies and
+// blends between pixels of one layout on its fast paths and converts each pixel otherwise,
+// so pictures are made in the layout of the frame they are drawn on.
+OwnedTexture TextureIn(SDL_Renderer* renderer, SDL_Surface* surface, Uint32 format);
+// The layout of the window's frame when the renderer draws in software (an opaque layer in
+// it is copied with a plain memory copy), else ARGB8888.
+Uint32 FrameFormat(SDL_Renderer* renderer);
+// Pictures with alpha: the frame's layout with an alpha channel.
+inline constexpr Uint32 kPictureFormat = SDL_PIXELFORMAT_ARGB8888;
+
 // What the drawing reads of a texture; Textures owns the texture itself.
 struct Sprite {
   SDL_Texture* texture = nullptr; // null: the name is unknown (nothing is drawn)

@@ -1,8 +1,12 @@
 #include "engine/web/Backend.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/Preferences.h"
 #include "engine/scene/Camera.h"
@@ -22,6 +26,14 @@ void CssSize(const std::string& canvas, double& width, double& height) {
     height = 720;
   }
 }
+
+// A display frame; the loop's own pace is never faster.
+constexpr double kDisplayFrameMs = 1000.0 / 60.0;
+// Pictures are painted in slices of about this long, the page free for its events between them.
+constexpr double kPaintSliceMs = 8.0;
+// A screen with work due within a frame (one about to be replaced) has its pictures painted
+// only once it settles, or after this long at the latest.
+constexpr double kSettleMs = 50.0;
 
 } // namespace
 
@@ -65,12 +77,48 @@ Backend::Backend(World& world, BackendOptions options) : _world(world), _options
     return static_cast<Backend*>(self)->OnKey(*event) ? EM_TRUE : EM_FALSE;
   };
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, key);
+  auto resized = [](int, const EmscriptenUiEvent*, void* self) -> EM_BOOL {
+    static_cast<Backend*>(self)->RequestFrame();
+    return EM_FALSE;
+  };
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, resized);
+  auto shown = [](int, const EmscriptenVisibilityChangeEvent* event, void* self) -> EM_BOOL {
+    auto* backend = static_cast<Backend*>(self);
+    // The browser may have dropped the hidden page's picture.
+    if (!event->hidden) {
+      backend->_drawAnyway = true;
+      backend->RequestFrame();
+    }
+    return EM_FALSE;
+  };
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, shown);
+  // Every socket the page opens wakes the loop for its events: what they bring waits in the
+  // network's queue for the loop's next frame.
+  // clang-format off
+  EM_ASM({
+    Module.trixWake = () => Module._trix_web_wake($0);
+    if (!window.WebSocket.trixWakes) {
+      const Plain = window.WebSocket;
+      const Waking = class extends Plain {
+        constructor(...args) {
+          super(...args);
+          for (const kind of ["open", "message", "close", "error"]) {
+            this.addEventListener(kind, () => { if (Module.trixWake) Module.trixWake(); });
+          }
+        }
+      };
+      Waking.trixWakes = true;
+      window.WebSocket = Waking;
+    }
+  }, this);
+  // clang-format on
   _world.GetLoop().AddListener(this);
 }
 
 Backend::~Backend() {
   if (!_context) return;
-  emscripten_cancel_main_loop();
+  StopCallbacks();
+  EM_ASM({ Module.trixWake = null; });
   _world.GetLoop().RemoveListener(this);
   emscripten_html5_remove_all_event_listeners();
   _drawer.reset();
@@ -79,33 +127,143 @@ Backend::~Backend() {
 }
 
 void Backend::Run() {
+  _running = true;
   _lastFrameStart = emscripten_get_now();
-  // 0 frames per second: the browser's animation frames set the pace.
-  emscripten_set_main_loop_arg(&Backend::Tick, this, 0, EM_FALSE);
+  RequestFrame();
 }
 
-void Backend::Tick(void* self) { static_cast<Backend*>(self)->Frame(); }
+void Backend::StopCallbacks() {
+  _running = false;
+  if (_animationFrame) emscripten_cancel_animation_frame(_animationFrame);
+  for (long* task : {&_timeout, &_paintTask, &_frameTask}) {
+    if (*task) emscripten_clear_timeout(*task);
+    *task = 0;
+  }
+  _animationFrame = 0;
+}
+
+EM_BOOL Backend::OnAnimationFrame(double, void* self) {
+  auto* backend = static_cast<Backend*>(self);
+  backend->_animationFrame = 0;
+  backend->Frame();
+  return EM_FALSE;
+}
+
+void Backend::OnTimeout(void* self) {
+  auto* backend = static_cast<Backend*>(self);
+  backend->_timeout = 0;
+  backend->RequestFrame();
+}
+
+void Backend::OnFrameTask(void* self) {
+  auto* backend = static_cast<Backend*>(self);
+  backend->_frameTask = 0;
+  backend->Frame();
+}
+
+void Backend::OnPaintTask(void* self) {
+  auto* backend = static_cast<Backend*>(self);
+  backend->_paintTask = 0;
+  backend->PaintPictures();
+}
+
+void Backend::RequestFrame() {
+  if (!_running || _animationFrame) return;
+  _animationFrame = emscripten_request_animation_frame(&Backend::OnAnimationFrame, this);
+}
+
+void Backend::RequestPacedFrame() {
+  if (emscripten_get_now() < _pacedUntil) {
+    WakeAt(_pacedUntil);
+  } else {
+    RequestFrame();
+  }
+}
+
+void Backend::WakeAt(double at) {
+  if (!_running || (_timeout && _timeoutAt <= at)) return;
+  if (_timeout) emscripten_clear_timeout(_timeout);
+  _timeoutAt = at;
+  _timeout = emscripten_set_timeout(&Backend::OnTimeout, std::max(0.0, at - emscripten_get_now()), this);
+}
+
+void Backend::WakeForNetwork() { RequestFrame(); }
 
 void Backend::Frame() {
-  // The loop's target frame rate still holds (the menu asks for few frames); a frame
-  // comes with the first animation frame after its time.
-  // A person's input, and work that waits for the next frame (a scene being loaded, new
-  // components to start), are not kept waiting for the slow pace.
+  if (!_running) return;
+  MainLoop& loop = _world.GetLoop();
   const double now = emscripten_get_now();
-  const int fps = _world.GetLoop().GetTargetFrameRate();
-  const bool prompt = _inputPending || _world.GetLoop().SecondsUntilNextDue() <= 0.0;
-  if (!prompt && fps > 0 && fps < 60 && now - _lastFrameStart < 1000.0 / fps - 4.0) return;
-  _inputPending = false;
+  if (_sleepingSince >= 0.0) {
+    // Frame rates leave the frame after a sleep out.
+    loop.NoteSleep((now - _sleepingSince) / 1000.0);
+    _sleepingSince = -1.0;
+  }
   _lastFrameStart = now;
-  _world.GetLoop().RunFrame();
+  ++_framesRun;
+  loop.RunFrame();
   _lastFrameMs = emscripten_get_now() - now;
-  if (_world.GetLoop().IsQuitRequested()) {
+  if (loop.IsQuitRequested()) {
     // A page cannot close itself: what quits the program shows the start again.
-    _world.GetLoop().Quit(0);
-    emscripten_cancel_main_loop();
+    loop.Quit(0);
+    StopCallbacks();
     EM_ASM({
       if (Module.onQuit) Module.onQuit();
     });
+    return;
+  }
+  ScheduleAfter(now);
+}
+
+void Backend::ScheduleAfter(double frameStart) {
+  MainLoop& loop = _world.GetLoop();
+  if (_waitingForPictures) {
+    if (_waitingSince < 0.0) _waitingSince = frameStart;
+    // Nothing is drawn meanwhile, so the frames that let a screen settle need no animation frame.
+    const bool settling = loop.SecondsUntilNextDue() * 1000.0 < kDisplayFrameMs;
+    if (settling && frameStart - _waitingSince < kSettleMs) {
+      if (!_frameTask) _frameTask = emscripten_set_timeout(&Backend::OnFrameTask, 0.0, this);
+    } else if (!_paintTask) {
+      _paintTask = emscripten_set_timeout(&Backend::OnPaintTask, 0.0, this);
+    }
+    return;
+  }
+  _waitingSince = -1.0;
+  const double idle = loop.IdleSecondsWithoutPolls();
+  if (idle <= 0.0) {
+    // Something moved. Input and work that waits for the next frame (a scene being loaded,
+    // new components to start) are not kept waiting for the loop's slower pace (the menu's).
+    const int fps = loop.GetTargetFrameRate();
+    const bool prompt = loop.SecondsUntilNextDue() <= 0.0 || Input::Of(_world).HasPendingEvents();
+    _pacedUntil = fps > 0 && fps < 60 ? frameStart + 1000.0 / fps - 4.0 : 0.0;
+    if (prompt) {
+      RequestFrame();
+    } else {
+      RequestPacedFrame();
+    }
+    return;
+  }
+  double wait = idle;
+  // While a connection is in use, what the network hands itself (not a socket's event) is
+  // looked for as often as a sleeping native client looks round.
+  if (std::isfinite(loop.PollSeconds())) wait = std::min(wait, MainLoop::kLongestSleepSeconds);
+  _sleepingSince = emscripten_get_now();
+  if (std::isfinite(wait)) WakeAt(_sleepingSince + wait * 1000.0);
+}
+
+void Backend::PaintPictures() {
+  if (!_running) return;
+  const bool more = _textures->PaintMissing(kPaintSliceMs);
+  if (!_firstFrameShown) {
+    // clang-format off
+    EM_ASM({
+      if (Module.onPictures) Module.onPictures($0, $1);
+    }, static_cast<int>(_textures->PaintedCount()), static_cast<int>(_textures->MissingCount()));
+    // clang-format on
+  }
+  if (more) {
+    _paintTask = emscripten_set_timeout(&Backend::OnPaintTask, 0.0, this);
+  } else {
+    RequestFrame();
   }
 }
 
@@ -127,7 +285,12 @@ void Backend::UpdateSize() {
 }
 
 void Backend::PointerAt(double cssX, double cssY, int kind) {
-  _inputPending = _inputPending || kind != kMove || _mouseDown || _finger >= 0;
+  // A press, a release and a drag are answered at once; a hovering pointer at the loop's pace.
+  if (kind != kMove || _mouseDown || _finger >= 0) {
+    RequestFrame();
+  } else {
+    RequestPacedFrame();
+  }
   Input& input = Input::Of(_world);
   const glm::vec2 screen{static_cast<float>(cssX * _ratio),
                          static_cast<float>(_pixelHeight) - static_cast<float>(cssY * _ratio)};
@@ -196,7 +359,7 @@ bool Backend::OnTouch(int type, const EmscriptenTouchEvent& event) {
 }
 
 bool Backend::OnKey(const EmscriptenKeyboardEvent& event) {
-  _inputPending = true;
+  RequestFrame();
   Input& input = Input::Of(_world);
   const std::string key = event.key;
   if (key == "Escape") {
@@ -242,13 +405,30 @@ bool Backend::OnKey(const EmscriptenKeyboardEvent& event) {
 }
 
 void Backend::OnDraw() {
-  if (!_options.soundPreference.empty() && --_framesToSoundCheck <= 0) {
-    _framesToSoundCheck = 15;
+  MainLoop& loop = _world.GetLoop();
+  // Input fed now takes effect in the next frame, which must not wait.
+  if (Input::Of(_world).HasPendingEvents()) loop.KeepAwake();
+  if (!_options.soundPreference.empty()) {
     _audio->SetMuted(_world.GetPreferences().GetInt(_options.soundPreference, 1) == 0);
   }
   UpdateSize();
-  _drawer->Draw(_world, _pixelWidth, _pixelHeight);
+  const GlDrawer::Result result = _drawer->Draw(_world, _pixelWidth, _pixelHeight, _drawAnyway);
+  _waitingForPictures = result == GlDrawer::Result::WaitingForPictures;
+  if (result != GlDrawer::Result::Drawn) return;
+  _drawAnyway = false;
   ++_frames;
+  // What changed may change again in the next frame (an animation): it comes at once.
+  loop.KeepAwake();
+  if (!_firstFrameShown) {
+    _firstFrameShown = true;
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
+  }
 }
 
 } // namespace engine::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void trix_web_wake(engine::web::Backend* backend) {
+  if (backend) backend->WakeForNetwork();
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
+#include "engine/core/FrameSignature.h"
 #include "engine/media/Quality.h"
 #include "engine/media/SpriteRenderer.h"
 #include "engine/scene/Camera.h"
@@ -98,9 +99,32 @@ void GlDrawer::ReadQuality(World& world) {
   }
 }
 
-void GlDrawer::Draw(World& world, int width, int height) {
+GlDrawer::Result GlDrawer::Draw(World& world, int width, int height, bool always) {
   ReadQuality(world);
   _layout.clear();
+  _quads.clear();
+  _vertices.clear();
+  _indices.clear();
+  _textures.BeginFrame();
+  // One run of quads in drawing order: the room, the world far to near, its vignette, the interface.
+  AddRoom(width, height);
+  const std::size_t worldBegin = _quads.size();
+  CollectWorld(world, width, height);
+  std::stable_sort(_quads.begin() + static_cast<std::ptrdiff_t>(worldBegin), _quads.end(),
+                   [](const Quad& a, const Quad& b) {
+                     if (a.order != b.order) return a.order < b.order;
+                     if (a.depth != b.depth) return a.depth > b.depth; // far first
+                     return a.serial < b.serial;
+                   });
+  if (_quads.size() > worldBegin && _postProcessing) AddVignette(width, height);
+  CollectInterface(world);
+  _textures.EndFrame();
+  if (_textures.Missing()) return Result::WaitingForPictures;
+  const std::uint64_t signature = Signature(width, height);
+  if (!always && _shownValid && signature == _shown) return Result::Unchanged;
+  _shown = signature;
+  _shownValid = true;
+
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -110,38 +134,35 @@ void GlDrawer::Draw(World& world, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   glUseProgram(_program);
   glUniform2f(_viewport, static_cast<float>(width), static_cast<float>(height));
+  Flush(0, _quads.size());
+  return Result::Drawn;
+}
 
-  _quads.clear();
-  _vertices.clear();
-  _indices.clear();
-  AddRoom(width, height);
-  Flush(width, height);
-
-  _quads.clear();
-  _vertices.clear();
-  _indices.clear();
-  CollectWorld(world, width, height);
-  std::stable_sort(_quads.begin(), _quads.end(), [](const Quad& a, const Quad& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (a.depth != b.depth) return a.depth > b.depth; // far first
-    return a.serial < b.serial;
-  });
-  const bool anyWorld = !_quads.empty();
-  Flush(width, height);
-  if (anyWorld && _postProcessing) {
-    _quads.clear();
-    _vertices.clear();
-    _indices.clear();
-    AddVignette(width, height);
-    Flush(width, height);
+std::uint64_t GlDrawer::Signature(int width, int height) const {
+  FrameSignature signature;
+  signature.AddValue(width);
+  signature.AddValue(height);
+  // Positions to an eighth of a pixel: what settles slowly (a follow easing in) stops
+  // counting as a change once it moves no more than that.
+  for (const Vertex& v : _vertices) {
+    const std::int32_t at[2] = {static_cast<std::int32_t>(std::lround(v.x * 8.0f)),
+                                static_cast<std::int32_t>(std::lround(v.y * 8.0f))};
+    signature.AddValue(at);
+    const float uv[2] = {v.u, v.v};
+    signature.AddValue(uv);
+    const std::uint8_t colour[4] = {v.r, v.g, v.b, v.a};
+    signature.AddValue(colour);
   }
-
-  _quads.clear();
-  _vertices.clear();
-  _indices.clear();
-  CollectInterface(world);
-  Flush(width, height);
-  _textures.EndFrame();
+  signature.Add(_indices.data(), _indices.size() * sizeof(int));
+  for (const Quad& quad : _quads) {
+    signature.AddValue(quad.texture);
+    signature.AddValue(quad.firstVertex);
+    signature.AddValue(quad.vertexCount);
+    signature.AddValue(quad.firstIndex);
+    signature.AddValue(quad.indexCount);
+  }
+  signature.AddValue(_quads.size());
+  return signature.Value();
 }
 
 void GlDrawer::AddRoom(int width, int height) {
@@ -417,7 +438,7 @@ void GlDrawer::AddSliced(const GlSprite& sprite, Rect r, Rgba colour, float scal
   }
 }
 
-void GlDrawer::Flush(int, int) {
+void GlDrawer::Flush(std::size_t begin, std::size_t end) {
   glBindBuffer(GL_ARRAY_BUFFER, _buffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
   glEnableVertexAttribArray(0);
@@ -439,7 +460,8 @@ void GlDrawer::Flush(int, int) {
     _batchVertices.clear();
     _batchIndices.clear();
   };
-  for (const Quad& quad : _quads) {
+  for (std::size_t q = begin; q < end; ++q) {
+    const Quad& quad = _quads[q];
     if (quad.texture != batchTexture ||
         _batchVertices.size() + static_cast<std::size_t>(quad.vertexCount) > kMaxBatchVertices) {
       drawBatch();

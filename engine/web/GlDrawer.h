@@ -4,8 +4,12 @@
 // drawing order with tint and opacity: the same picture the SDL back end draws. Buffers
 // are kept between frames, so a frame allocates nothing once its pictures exist.
 //
-// What was drawn is kept as a layout (object and screen rectangle, top-left origin, in
-// drawing order), so the page's tests can find where a card or a button is.
+// A frame that would show exactly what the canvas shows is not drawn (the browser keeps
+// showing the last picture), and neither is one whose pictures are not all painted yet: the
+// canvas keeps the last whole picture until they are.
+//
+// What the frame collected is kept as a layout (object and screen rectangle, top-left origin,
+// in drawing order), so the page's tests can find where a card or a button is.
 
 #include <GLES2/gl2.h>
 
@@ -43,7 +47,9 @@ class GlDrawer {
   GlDrawer(const GlDrawer&) = delete;
   GlDrawer& operator=(const GlDrawer&) = delete;
 
-  void Draw(World& world, int pixelWidth, int pixelHeight);
+  enum class Result { Drawn, Unchanged, WaitingForPictures };
+  // always: draw even when nothing changed (the canvas was cleared, the page shown again).
+  Result Draw(World& world, int pixelWidth, int pixelHeight, bool always = false);
   const std::vector<DrawnItem>& Layout() const { return _layout; }
   bool TextFieldFocused() const { return _textFieldFocused; }
 
@@ -68,7 +74,9 @@ class GlDrawer {
   void ReadQuality(World& world);
   void CollectWorld(World& world, int width, int height);
   void CollectInterface(World& world);
-  void Flush(int width, int height);
+  std::uint64_t Signature(int width, int height) const;
+  // Draws _quads[begin, end) in order, batched by texture.
+  void Flush(std::size_t begin, std::size_t end);
   void AddScreenQuad(GLuint texture, Rect rect, Rgba colour, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
   void AddSliced(const GlSprite& sprite, Rect rect, Rgba colour, float scale);
   void AddLabel(const SceneObject& object, const std::string& text, const Color& colour, Rect rect, float opacity,
@@ -88,6 +96,8 @@ class GlDrawer {
   std::vector<Vertex> _batchVertices;
   std::vector<std::uint16_t> _batchIndices;
   std::vector<DrawnItem> _layout;
+  std::uint64_t _shown = 0;
+  bool _shownValid = false;
   const Rect* _clip = nullptr;
   Rect _clipRect;
   bool _textFieldFocused = false;

@@ -1,5 +1,7 @@
 #include "engine/web/GlTextures.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -104,17 +106,30 @@ void GlTextures::SetText(ArtImage& image) {
 
 const GlSprite& GlTextures::Get(const std::string& name) {
   if (auto it = _sprites.find(name); it != _sprites.end()) return it->second;
-  GlSprite sprite;
-  ArtImage image;
-  if (_art && _art->Paint(name, image) && image.width > 0 && image.height > 0) {
-    SetText(image);
-    sprite.texture = UploadTexture(image.rgba.data(), image.width, image.height);
-    sprite.width = image.width;
-    sprite.height = image.height;
-    sprite.pixelsPerUnit = image.pixelsPerUnit;
-    sprite.sliceBorder = image.sliceBorder;
+  if (std::find(_missing.begin(), _missing.end(), name) == _missing.end()) _missing.push_back(name);
+  return _notYet;
+}
+
+bool GlTextures::PaintMissing(double budgetMs) {
+  const double start = emscripten_get_now();
+  while (!_missing.empty()) {
+    const std::string name = std::move(_missing.front());
+    _missing.erase(_missing.begin());
+    if (_sprites.contains(name)) continue;
+    GlSprite sprite;
+    ArtImage image;
+    if (_art && _art->Paint(name, image) && image.width > 0 && image.height > 0) {
+      SetText(image);
+      sprite.texture = UploadTexture(image.rgba.data(), image.width, image.height);
+      sprite.width = image.width;
+      sprite.height = image.height;
+      sprite.pixelsPerUnit = image.pixelsPerUnit;
+      sprite.sliceBorder = image.sliceBorder;
+    }
+    _sprites.emplace(name, sprite);
+    if (emscripten_get_now() - start >= budgetMs) break;
   }
-  return _sprites.emplace(name, sprite).first->second;
+  return !_missing.empty();
 }
 
 const GlTextRun& GlTextures::Text(std::string_view text, int pixelSize, bool bold, int wrapWidth) {

@@ -1,12 +1,18 @@
 #pragma once
 // WebGL textures made once: pictures by sprite name (painted by the game's art source,
 // their text set by the canvas), and text runs of the interface, kept while used.
+//
+// Pictures are painted outside the frames that ask for them: Get() answers a picture not
+// painted yet with an empty sprite and notes its name; PaintMissing() paints the noted ones
+// later, a few milliseconds at a time, so that one frame never waits for a whole screen's art
+// (and a screen replaced before it settles never has its art painted at all).
 
 #include <GLES2/gl2.h>
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/media/Art.h"
 
@@ -33,10 +39,20 @@ class GlTextures {
   GlTextures(const GlTextures&) = delete;
   GlTextures& operator=(const GlTextures&) = delete;
 
+  // The picture of a name; until it is painted, an empty sprite (the name is noted as missing).
+  // A name the art source does not know stays empty for good.
   const GlSprite& Get(const std::string& name);
+  // Pictures asked for since the last frame began and not painted yet.
+  bool Missing() const { return !_missing.empty(); }
+  std::size_t MissingCount() const { return _missing.size(); }
+  std::size_t PaintedCount() const { return _sprites.size(); }
+  // Paints missing pictures, at least one, until budgetMs have passed; true while some remain.
+  bool PaintMissing(double budgetMs);
   // White text at a pixel size, wrapped at wrapWidth pixels when above 0; tinted when drawn.
   const GlTextRun& Text(std::string_view text, int pixelSize, bool bold, int wrapWidth = 0);
-  // Frees text runs not asked for lately (call once per drawn frame).
+  // Forgets the missing names (call as a frame begins to collect what it draws).
+  void BeginFrame() { _missing.clear(); }
+  // Frees text runs not asked for lately (call once per frame).
   void EndFrame();
   // A plain white texture, for coloured shapes.
   GLuint White();
@@ -65,6 +81,8 @@ class GlTextures {
 
   const ArtSource* _art;
   std::unordered_map<std::string, GlSprite> _sprites;
+  std::vector<std::string> _missing;
+  const GlSprite _notYet{};
   std::unordered_map<TextKey, TextEntry, TextKeyHash> _texts;
   TextKey _probe;
   GLuint _white = 0;

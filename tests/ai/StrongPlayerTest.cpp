@@ -300,6 +300,33 @@ TEST_F(StrongPlayerTest, DecidesTheSameWhateverTheUnseenCardsAre) {
   EXPECT_EQ(compared, 24);
 }
 
+TEST_F(StrongPlayerTest, DecidesTheSameOnAnyNumberOfThreads) {
+  // With a set number of deals the decision does not depend on the threads sharing them:
+  // every deal has its own stream and the early stop looks at whole batches.
+  for (const K kingdom : {K::King_Of_Hearts, K::Queens, K::Latches, K::Diamond}) {
+    for (int seed = 0; seed < 3; ++seed) {
+      Table table;
+      table.deck.Initialize(static_cast<std::int16_t>(200 + seed));
+      engine::Random::InitState(static_cast<std::uint64_t>(seed));
+      const int seat = PlayHeuristic(table, kingdom, 1, 5 + 4 * seed);
+      const SeatView view = MakeSeatView(seat, table.deck.Cards(), kingdom, table.events, {},
+                                         std::vector<KingdomType>{K::None}, table.trickCards, 1);
+      StrongOptions one = Deterministic(44, 3);
+      one.stopEarly = true;
+      StrongOptions three = one;
+      three.threads = 3;
+      StrongPlayer alone(one);
+      StrongPlayer shared(three);
+      const CardData* a = alone.ChooseCard(view);
+      const CardData* b = shared.ChooseCard(view);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->CardNumber, b->CardNumber) << ToString(kingdom) << " seed " << seed;
+      SeatView choosing = MakeSeatView(seat, table.deck.Cards(), K::None, {}, {}, std::vector<K>{K::None}, 0, seat);
+      EXPECT_EQ(alone.ChooseContract(choosing), shared.ChooseContract(choosing));
+    }
+  }
+}
+
 TEST_F(StrongPlayerTest, ContractAndDoublesDependOnlyOnTheOwnHand) {
   CardManager one;
   one.Initialize(42);
@@ -322,19 +349,37 @@ TEST_F(StrongPlayerTest, ContractAndDoublesDependOnlyOnTheOwnHand) {
 }
 
 TEST_F(StrongPlayerTest, ReadsTheBuiltInPlayerByItsHabitsAndAnyOtherSeatByTheRules) {
-  // Seats of the built-in player never contradict what their habits let it guess.
-  for (const K kingdom : {K::King_Of_Hearts, K::Queens, K::Latches, K::Diamond}) {
+  // Seats of the built-in player never contradict what their habits let it guess: the
+  // contract seat 2 chose, the doubling of all they may, their leads and follows.
+  const std::vector<std::vector<K>> pasts = {{K::None},
+                                             {K::None, K::Latches},
+                                             {K::None, K::Latches, K::King_Of_Hearts},
+                                             {K::None, K::King_Of_Hearts, K::Queens},
+                                             {K::None, K::Latches, K::King_Of_Hearts, K::Queens}};
+  int contracts = 0;
+  for (const std::vector<K>& past : pasts) {
     for (int seed = 0; seed < 8; ++seed) {
       Table table;
       table.deck.Initialize(static_cast<std::int16_t>(300 + seed));
       engine::Random::InitState(static_cast<std::uint64_t>(seed));
+      TrixLogic logic(table.deck);
+      const K kingdom = logic.DetermineKingdoms(table.deck.GetPlayerCards(2), past);
+      if (kingdom == K::Trix) continue;
+      for (int s = 0; s < 4; ++s) {
+        for (CardData* card : logic.GetPossibleDoubles(table.deck.GetPlayerCards(s)).value_or(std::vector<CardData*>{}))
+          if (card) card->IsDoubled = true;
+      }
+      std::vector<K> seen = past;
+      seen.push_back(kingdom); // the table's list holds the contract being played
       const int seat = PlayHeuristic(table, kingdom, 2, 31);
-      const Knowledge knowledge(MakeSeatView(seat, table.deck.Cards(), kingdom, table.events, {},
-                                             std::vector<KingdomType>{K::None}, table.trickCards, 2));
+      const Knowledge knowledge(
+          MakeSeatView(seat, table.deck.Cards(), kingdom, table.events, {}, seen, table.trickCards, 2));
       for (int other = 0; other < 4; ++other)
         EXPECT_FALSE(knowledge.Misread(other)) << ToString(kingdom) << " seed " << seed << " seat " << other;
+      ++contracts;
     }
   }
+  EXPECT_GE(contracts, 20);
   // Seat 1 follows a spade lead with the 9 while holding the 3 (the built-in player would
   // lay its lowest), and shows the 3 in the next spade trick: read by the rules from then.
   SeatView view;
@@ -361,6 +406,55 @@ TEST_F(StrongPlayerTest, ReadsTheBuiltInPlayerByItsHabitsAndAnyOtherSeatByTheRul
   EXPECT_TRUE(Knowledge(view).Misread(1));
   EXPECT_FALSE(Knowledge(view).Misread(2));
   EXPECT_FALSE(Knowledge(view, StrongTuning::Version1()).Misread(1)); // the first player never tells them apart
+
+  // Seat 1 against the other habits: each is told only with its own reading on.
+  struct HabitCase {
+    const char* what;
+    K kingdom;
+    int chooser;
+    std::vector<std::pair<int, const char*>> plays;
+    void (*withoutIt)(StrongTuning&);
+  };
+  const HabitCase habits[] = {
+      {"sheds a queen it did not double",
+       K::Queens,
+       0,
+       {{0, "S4"}, {1, "H12"}},
+       [](StrongTuning& t) { t.readChoices = false; }},
+      {"chose Diamonds holding a queen, Queens open",
+       K::Diamond,
+       1,
+       {{1, "S3"}, {2, "S5"}, {3, "S6"}, {0, "S4"}, {2, "T8"}, {3, "T9"}, {0, "T2"}, {1, "H12"}},
+       [](StrongTuning& t) { t.readChoices = false; }},
+      {"led its ace, then showed four lower cards",
+       K::Latches,
+       1,
+       {{1, "H14"}, {2, "H2"}, {3, "H3"}, {0, "H5"}, {2, "S5"}, {3, "S6"}, {0, "S4"}, {1, "S3"}, {3, "D2"}, {0, "D6"},
+        {1, "D3"},  {2, "D4"}, {2, "H7"}, {3, "H8"}, {0, "T2"}, {1, "H6"}, {2, "T8"}, {3, "T9"}, {0, "T3"}, {1, "T10"}},
+       [](StrongTuning& t) {
+         t.checkLeads = false;
+         t.probeTries = 0;
+       }},
+  };
+  for (const HabitCase& habit : habits) {
+    SeatView seen;
+    seen.Seat = 0;
+    seen.Kingdom = habit.kingdom;
+    seen.FirstSeat = habit.chooser;
+    seen.PastKingdoms = {K::None, habit.kingdom};
+    seen.MyCards = view.MyCards;
+    for (CardData& mine : seen.MyCards) mine.IsAvailable = true;
+    for (const auto& [seat, text] : habit.plays) {
+      CardData card = Card(text, seat);
+      card.IsAvailable = false;
+      seen.Events.push_back({seat, card});
+    }
+    EXPECT_TRUE(Knowledge(seen).Misread(1)) << habit.what;
+    EXPECT_FALSE(Knowledge(seen).Misread(2)) << habit.what;
+    StrongTuning without;
+    habit.withoutIt(without);
+    EXPECT_FALSE(Knowledge(seen, without).Misread(1)) << habit.what;
+  }
   // Every deal it makes still keeps to the rules: seat 1 is out of nothing, the others'
   // counts hold, and seat 1's hand may now hold spades below the 9 (it did).
   Rng rng(3);

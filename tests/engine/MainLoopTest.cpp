@@ -312,13 +312,15 @@ TEST_F(LoopTest, AStillClientMaySleepUntilTheNextDueThingButNotAfterAChangedFram
     double wakeWithin; // asked for by a component
     bool changed;      // the frame changed what is on screen
     double idle;
+    double idleWithoutPolls; // for a platform woken by the network's events itself
   };
   const Case cases[] = {
-      {"the next timer", 2.5, kNever, kNever, false, 2.5},
-      {"a poll due before the timer", 2.5, 0.02, kNever, false, 0.02},
-      {"a component's own change before the timer", 2.5, kNever, 0.4, false, 0.4},
-      {"nothing due at all", -1.0, kNever, kNever, false, kNever},
-      {"a changed screen", 2.5, kNever, kNever, true, 0.0},
+      {"the next timer", 2.5, kNever, kNever, false, 2.5, 2.5},
+      {"a poll due before the timer", 2.5, 0.02, kNever, false, 0.02, 2.5},
+      {"only a poll", -1.0, 0.02, kNever, false, 0.02, kNever},
+      {"a component's own change before the timer", 2.5, 0.02, 0.4, false, 0.02, 0.4},
+      {"nothing due at all", -1.0, kNever, kNever, false, kNever, kNever},
+      {"a changed screen", 2.5, 0.02, kNever, true, 0.0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -333,9 +335,18 @@ TEST_F(LoopTest, AStillClientMaySleepUntilTheNextDueThingButNotAfterAChangedFram
     if (c.timer >= 0.0) calls().Schedule(&owner, "due", c.timer, [] {});
     loop.RunFrame();
     EXPECT_DOUBLE_EQ(loop.IdleSeconds(), c.idle);
+    EXPECT_DOUBLE_EQ(loop.IdleSecondsWithoutPolls(), c.idleWithoutPolls);
     loop.RemoveListener(&report);
     loop.RemovePoller(&poller);
   }
+}
+
+TEST_F(LoopTest, ASleepReportedByADriverMarksOnlyTheFrameAfterIt) {
+  loop.NoteSleep(0.7);
+  loop.StepFrame(0.7);
+  EXPECT_DOUBLE_EQ(loop.GetTime().sleptBefore, 0.7);
+  loop.StepFrame(0.016);
+  EXPECT_DOUBLE_EQ(loop.GetTime().sleptBefore, 0.0) << "frame rates count the next one again";
 }
 
 TEST_F(LoopTest, RunWaitsForInputExactlyUntilTheNextTimerWhenNothingMoves) {

@@ -115,6 +115,34 @@ TEST_F(DrawingTest, AFrameThatShowsNothingNewIsNotDrawnAndAnyChangeIsAndKeepsThe
   EXPECT_EQ(backend().FramesDrawn(), before + 1);
 }
 
+TEST_F(DrawingTest, ATurningCameraMovesSlantedSpritesAsPicturesThatLookAsDrawnExactly) {
+  engine::Camera& camera = MakeCamera();
+  Sprite("blue", {0, 0, 6}, engine::sdl::Drawer::kStaticOrder);
+  // Turned away from the camera, half transparent: drawn as triangles, its alpha blended once.
+  engine::SpriteRenderer& red = Sprite("red", {0.2f, 0, 5});
+  red.GetObject().GetTransform().SetLocalEulerAngles({0.0f, 50.0f, 0.0f});
+  red.SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+  Frame();
+  const auto middle = [&] {
+    const glm::vec3 at = camera.WorldToScreenPoint({0.2f, 0, 5});
+    return At(static_cast<int>(at.x), Height() - static_cast<int>(at.y));
+  };
+  // Seen, made a picture, then moved as one.
+  Pixel moved{};
+  for (int step = 1; step <= 3; ++step) {
+    camera.GetTransform().SetLocalEulerAngles({0.0f, 0.4f * static_cast<float>(step), 0.0f});
+    Capture(true);
+    moved = middle();
+  }
+  EXPECT_GT(backend().GetDrawer().PictureMoves(), 0);
+  Capture();
+  const Pixel exact = middle();
+  EXPECT_NEAR(moved.r, exact.r, 3);
+  EXPECT_NEAR(moved.b, exact.b, 3);
+  EXPECT_GT(exact.r, 100) << "half red over blue";
+  EXPECT_GT(exact.b, 100);
+}
+
 TEST_F(DrawingTest, ATurningCameraMovesTheStillLayerAndDrawsItExactlyOnceItRests) {
   engine::Camera& camera = MakeCamera();
   Sprite("red", {0, 0, 5}, engine::sdl::Drawer::kStaticOrder);

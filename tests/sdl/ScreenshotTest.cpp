@@ -4,9 +4,14 @@
 #include <cmath>
 #include <set>
 
+#include "apps/trix/ClientScenes.h"
 #include "apps/trix/Screenshots.h"
+#include "engine/core/Random.h"
 #include "engine/media/SpriteRenderer.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/World.h"
 #include "engine/sdl/Png.h"
+#include "presentation/art/GameArt.h"
 #include "rules/GameConstatnts.h"
 #include "table/GameManager.h"
 #include "tests/sdl/SdlFixture.h"
@@ -148,6 +153,59 @@ TEST(ScreenshotTest, PngFilesRoundTrip) {
   EXPECT_FALSE(engine::sdl::WritePng("/nonexistent-folder/x.png", 2, 2, pixels, &error));
   EXPECT_NE(error.find("nonexistent-folder"), std::string::npos);
   EXPECT_FALSE(engine::sdl::WritePng(path, 3, 2, pixels, &error));
+}
+
+// While the camera turns, the table is the still layer and the slanted people moved as
+// pictures; that frame must look like the one drawn exactly for the same camera: nothing
+// missing, doubled, darker at its edges or out of place.
+TEST(ScreenshotTest, ATurningCameraShowsTheTableAsTheExactFrameDoes) {
+  engine::Random::InitState(15);
+  const art::GameArt art;
+  engine::World world(std::make_unique<engine::ManualClock>());
+  engine::sdl::Backend backend(world, {.width = 640, .height = 360, .software = true, .hidden = true, .art = &art});
+  ASSERT_TRUE(backend.Ok()) << backend.Error();
+  backend.SetDrawEveryFrame(false);
+  RegisterClientScenes(world, {.computerStandsIn = true, .standInThinkSeconds = 2.5});
+  const std::vector<Shot> shots = ClientShots();
+  const auto main = std::find_if(shots.begin(), shots.end(), [](const Shot& shot) { return shot.name == "Main"; });
+  ASSERT_NE(main, shots.end());
+  ASSERT_TRUE(main->prepare(world, backend));
+  engine::Camera* camera = engine::Camera::Main(world.GetScenes());
+  ASSERT_NE(camera, nullptr);
+  const glm::vec3 rest = camera->GetTransform().LocalEulerAngles();
+  std::vector<std::uint8_t> moving;
+  std::vector<std::uint8_t> exact;
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(backend.Capture(exact, w, h));
+  // Three frames of the turn: the people are seen, then made pictures, then moved.
+  for (int step = 1; step <= 3; ++step) {
+    camera->GetTransform().SetLocalEulerAngles(rest + glm::vec3(0.0f, 1.0f * static_cast<float>(step), 0.0f));
+    ASSERT_TRUE(backend.Capture(moving, w, h, true));
+  }
+  EXPECT_GT(backend.GetDrawer().StaticMoves(), 0);
+  ASSERT_TRUE(backend.Capture(exact, w, h));
+  ASSERT_EQ(moving.size(), exact.size());
+  double total = 0.0;
+  int far = 0;
+  for (std::size_t i = 0; i < exact.size(); i += 4) {
+    int most = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int d = std::abs(static_cast<int>(exact[i + c]) - static_cast<int>(moving[i + c]));
+      total += d;
+      most = std::max(most, d);
+    }
+    if (most > 64) ++far;
+  }
+  const double pixels = static_cast<double>(exact.size() / 4);
+  // Moved, the table's rim and the people may stand a pixel off along their edges (2 % of the
+  // pixels at this turn); a person missing or out of place is more.
+  EXPECT_LT(total / (pixels * 3.0), 3.0);
+  EXPECT_LT(far / pixels, 0.03);
+  if (std::getenv("TRIX_SHOT_DEBUG")) {
+    engine::sdl::WritePng("turning-moving.png", w, h, moving);
+    engine::sdl::WritePng("turning-exact.png", w, h, exact);
+  }
 }
 
 } // namespace

@@ -80,8 +80,8 @@ class SdlFixture : public ::testing::Test {
 
   void Frame(double seconds = 1.0 / 60.0) { world().GetLoop().StepFrame(seconds); }
 
-  // Draws a frame and keeps its pixels.
-  void Capture() { ASSERT_TRUE(_backend->Capture(_pixels, _width, _height)); }
+  // Draws a frame and keeps its pixels (asMoving: as drawn while the camera turns).
+  void Capture(bool asMoving = false) { ASSERT_TRUE(_backend->Capture(_pixels, _width, _height, asMoving)); }
   Pixel At(int x, int y) const {
     const std::size_t i =
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)) * 4;

@@ -98,6 +98,7 @@ class Recorder final : public TableObserver {
 
 class WholeGameTest : public ::testing::Test {
  protected:
+  void ExpectTheBeat(bool unseen);
   engine::LogCapture log;
   engine::World world{std::make_unique<engine::ManualClock>()};
 };
@@ -138,10 +139,11 @@ TEST_F(WholeGameTest, TwentyContractsThenTheMenu) {
   EXPECT_NEAR(menuAt - recorder.endedAt.back(), 10.0, 1.0 / 60.0 + 1e-6);
 }
 
-TEST_F(WholeGameTest, TurnsTricksAndEndsFollowTheBeat) {
+// Plays a game and checks that its turns, tricks and ends keep the table's beat.
+void WholeGameTest::ExpectTheBeat(bool unseen) {
   engine::Random::InitState(11);
   Recorder recorder(world);
-  OfflineGame game(world, {.fast = true, .observer = &recorder});
+  OfflineGame game(world, {.fast = true, .observer = &recorder, .unseen = unseen});
   game.StartGame();
   while (!game.MenuReached() && game.GameSeconds() < 4 * 3600.0) game.Step();
   ASSERT_TRUE(game.MenuReached());
@@ -204,6 +206,12 @@ TEST_F(WholeGameTest, TurnsTricksAndEndsFollowTheBeat) {
     }
   }
 }
+
+TEST_F(WholeGameTest, TurnsTricksAndEndsFollowTheBeat) { ExpectTheBeat(false); }
+
+// Nobody watching (fades and count-ups land at once, the views stand still), the table keeps
+// the same beat.
+TEST_F(WholeGameTest, UnseenTheTableKeepsTheBeat) { ExpectTheBeat(true); }
 
 } // namespace
 } // namespace trix::testing

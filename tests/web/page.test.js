@@ -77,7 +77,7 @@ test("the page loads from the master, shows the splash, then the menu with its b
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(`http://127.0.0.1:${fleet.masterPort}/?speed=2`);
-  const splash = await support.waitState(page, (s) => s.scenes.length && !s.scenes.includes("Menu") && s.frames > 2, 30, "the splash");
+  const splash = await support.waitState(page, (s) => s.scenes.length && !s.scenes.includes("Menu") && s.frames >= 1, 30, "the splash");
   assert.ok(splash.width === 1280 && splash.height === 720, "the canvas fills the window");
   const menu = await support.waitState(page, (s) => s.scenes.includes("Menu") && support.item(s, "QuickMatchButton"), 30, "the menu");
   const shot = await page.screenshot();
@@ -92,6 +92,40 @@ test("the page loads from the master, shows the splash, then the menu with its b
   assert.ok(support.labelled(menu, "Change avatar") && support.labelled(menu, "Sound"));
   assert.deepStrictEqual(errors, []);
   await page.close();
+});
+
+test("a page left at the menu draws nothing and asks for no animation frames until a click", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  // Counts the animation frames the page runs.
+  await context.addInitScript(() => {
+    window.trixAnimationFrames = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (call) => request((time) => {
+      ++window.trixAnimationFrames;
+      call(time);
+    });
+  });
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${fleet.masterPort}/?speed=50`);
+  const menu = await support.menuReady(page, 40);
+  const still = async () => {
+    // What the menu's start moves settles within a second; after that nothing moves.
+    await support.sleep(1500);
+    const before = await support.state(page);
+    const framesBefore = await page.evaluate(() => window.trixAnimationFrames);
+    await support.sleep(2500);
+    const after = await support.state(page);
+    assert.strictEqual(after.frames, before.frames, "nothing is drawn while nothing moves");
+    assert.strictEqual(await page.evaluate(() => window.trixAnimationFrames), framesBefore, "no animation frame runs");
+    return after;
+  };
+  const idle = await still();
+  // The sound toggle's check mark changes: the click is drawn, then the page sleeps again.
+  await support.click(page, support.labelled(menu, "Sound"));
+  const clicked = await support.waitState(page, (s) => s.frames > idle.frames, 10, "a frame after the click");
+  assert.ok(clicked.frames > idle.frames);
+  await still();
+  await context.close();
 });
 
 test("a person's clicks play the first offline contract to its results table", async () => {
