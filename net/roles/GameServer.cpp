@@ -97,6 +97,7 @@ void GameServer::StartListening() {
   // is let go within seconds, so its seat is held and played on without a long stall.
   ConnectionConfig config = NetworkSettings::Config(8);
   config.peerTimeoutSeconds = NetworkSettings::kPlayerPeerTimeoutSeconds;
+  config.keepAliveSeconds = NetworkSettings::kPlayerKeepAliveSeconds;
   Server().Configure(config);
   if (!ListenForClients(settings.gameServerIp, settings.gameServerPort) || !ListenFailure().empty()) return;
   Server().RegisterHandler(GameServerNetworkProtocol::RequestGameServerRegistration,

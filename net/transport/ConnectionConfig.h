@@ -19,6 +19,9 @@ struct ConnectionConfig {
   // A connected peer that stops answering is given up after at most this long; 0 keeps
   // ENet's own limit (about 30 s), which a person waiting at a table would take for a hang.
   double peerTimeoutSeconds = 0.0;
+  // A quiet peer is pinged after this long without word from it; 0 keeps ENet's half
+  // second. Longer than the other side's own pings, this side only answers them.
+  double keepAliveSeconds = 0.0;
 };
 
 } // namespace Corvane

@@ -35,8 +35,8 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
       return;
     }
     ApplyPeerTimeout(peer, config);
-    _connection = MakeConnection(peer);
     _endpoint = _loop->AddHost(host, weak_from_this());
+    _connection = MakeConnection(peer);
   }
 
   // Ends the current connection without events; what was queued still goes out.
@@ -94,7 +94,7 @@ class ClientCore final : public EnetEventSink, public std::enable_shared_from_th
         [weak] {
           if (auto core = weak.lock()) core->Close();
         },
-        _loop->Stats(), _loop->QueuedNote());
+        _loop->Stats(), _endpoint ? _endpoint->queued : nullptr);
   }
 
   // A failed start is reported on a later poll, never inside Connect.

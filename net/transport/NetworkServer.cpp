@@ -90,7 +90,7 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
         ApplyPeerTimeout(peer, config);
         auto connection = std::make_shared<EnetConnection>(
             _loop->NextConnectionId(), _hostId, peer, [peer] { enet_peer_disconnect_later(peer, 0); }, _loop->Stats(),
-            _loop->QueuedNote());
+            QueuedNoteOf(peer));
         peer->data = connection.get();
         _enet.push_back(connection);
         _order.push_back(connection);
@@ -241,6 +241,13 @@ class ServerCore final : public EnetEventSink, public ConnectionSink, public std
       if (index < _handshakes[e].size()) _handshakes[e][index] = {};
       return;
     }
+  }
+
+  std::shared_ptr<bool> QueuedNoteOf(const ENetPeer* peer) const {
+    for (const auto& endpoint : _endpoints) {
+      if (endpoint->host == peer->host) return endpoint->queued;
+    }
+    return nullptr;
   }
 
   bool IsExternal(const ConnectionPtr& connection) const {

@@ -16,6 +16,10 @@ class NetworkSettings {
   // A player and its game server notice a lost peer within this, not ENet's half minute:
   // a held seat goes to the computer and a table starts to reconnect at once.
   static constexpr double kPlayerPeerTimeoutSeconds = 5.0;
+  // A game server pings a quiet player after this long: the players' clients ping every
+  // half second, so an idle table wakes its server once per client ping, not for both
+  // sides' pings; a player gone silent is still given up within seconds.
+  static constexpr double kPlayerKeepAliveSeconds = 1.0;
 
   static ConnectionConfig Config(int numPlayers);
   // A new client connection of that shape; every caller of the system passes 8.

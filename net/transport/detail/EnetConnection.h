@@ -14,7 +14,7 @@ namespace Corvane::detail {
 class EnetConnection final : public NetworkConnection, public std::enable_shared_from_this<EnetConnection> {
  public:
   // onDisconnect: what Disconnect() does for the owner (server: end the peer; client: quiet close).
-  // queued: the loop's note that a command waits to be flushed.
+  // queued: its host's note that a command waits to be flushed.
   EnetConnection(int connectionId, int hostId, ENetPeer* peer, std::function<void()> onDisconnect,
                  std::shared_ptr<TransportStats> stats = {}, std::shared_ptr<bool> queued = {})
       : NetworkConnection(connectionId, hostId, std::move(stats)),

@@ -39,10 +39,13 @@ inline ENetHost* CreateEnetHost(const ENetAddress* bind, const ConnectionConfig&
 // had (taken, not allowed); errno tells why.
 std::vector<ENetHost*> CreateListeningHosts(const ENetAddress& bind, const ConnectionConfig& config);
 
-// A peer that stops acknowledging is dropped after config's peer timeout: ENet pings an
-// idle peer every half second, so silence shows within that time. No earlier than 2 s,
+// A peer that stops acknowledging is dropped after config's peer timeout: an idle peer is
+// pinged every half second (or config's keep-alive), so silence shows within that time. No earlier than 2 s,
 // so a short stall of a loaded machine is not taken for a lost peer.
 inline void ApplyPeerTimeout(ENetPeer* peer, const ConnectionConfig& config) {
+  if (peer && config.keepAliveSeconds > 0) {
+    enet_peer_ping_interval(peer, static_cast<enet_uint32>(config.keepAliveSeconds * 1000.0));
+  }
   if (!peer || config.peerTimeoutSeconds <= 0) return;
   const auto maximum = static_cast<enet_uint32>(config.peerTimeoutSeconds * 1000.0);
   enet_peer_timeout(peer, 0, std::min<enet_uint32>(2000, maximum), maximum);

@@ -68,7 +68,6 @@ std::shared_ptr<EnetEndpoint> LoopCore::AddHost(ENetHost* host, std::weak_ptr<En
   boost::system::error_code ignored;
   endpoint->watch.assign(host->socket, ignored);
   _hosts.push_back(endpoint);
-  *_queued = true;
   return endpoint;
 }
 
@@ -245,10 +244,9 @@ double LoopCore::SecondsUntilEnetDue() const {
 }
 
 void LoopCore::FlushHosts() {
-  if (!*_queued) return;
-  *_queued = false;
   for (const auto& endpoint : _hosts) {
-    if (!endpoint->host) continue;
+    if (!endpoint->host || !*endpoint->queued) continue;
+    *endpoint->queued = false;
     enet_host_flush(endpoint->host);
     endpoint->dueKnown = false;
   }
@@ -280,13 +278,32 @@ void LoopCore::Poll(double maxWaitSeconds) {
     // Never forever: a wait is bounded so that time arithmetic stays finite.
     const double wait = std::min({maxWaitSeconds, SecondsUntilEnetDue(), kLongestWaitSeconds});
     ArmAll();
-    _io.run_one_for(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait)));
+    WaitIo(wait);
     PollIo();
     ServiceHosts(false);
   }
   FlushHosts();
   ReapRetired();
+}
+
+void LoopCore::WaitIo(double seconds) {
+  const auto duration =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  if (seconds <= 1.0) {
+    _io.run_one_for(duration);
+    return;
+  }
+  // run_one_for wakes the process every second to look at the clock; an idle server (a
+  // room nobody is in yet, thousands of them) would wake for nothing. A timer of its own
+  // lets the wait last; it counts as a watch, not as work.
+  std::weak_ptr<LoopCore> core = weak_from_this();
+  _wake.expires_after(duration);
+  _wake.async_wait([core](const boost::system::error_code&) {
+    if (auto self = core.lock()) ++self->_watchesRun;
+  });
+  _io.run_one();
+  // A wait ended by something else: the cancelled timer's handler runs in the next PollIo.
+  _wake.cancel();
 }
 
 bool LoopCore::PollIo() {

@@ -7,6 +7,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -48,6 +49,10 @@ struct EnetEndpoint {
   // thousands of peers walks only the hosts it served.
   bool dueKnown = false;
   double dueAt = 0;
+  // Set by whatever queues a command on one of its peers (a send, a disconnect, a new
+  // keep-alive): the host is then flushed. A poll flushes no other host, as a flush walks
+  // every peer slot.
+  std::shared_ptr<bool> queued = std::make_shared<bool>(true);
   std::weak_ptr<EnetEventSink> sink;
   // A retired host is only serviced until its peers have left, then destroyed.
   bool retired = false;
@@ -70,10 +75,6 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int NextConnectionId() { return ++_lastConnectionId; }
   int NextHostId() { return ++_lastHostId; }
   const std::shared_ptr<TransportStats>& Stats() const { return _stats; }
-  // Set by whatever queues a command on a peer of this loop's hosts (a send, a disconnect,
-  // a new keep-alive): the hosts are then flushed. Without it a poll flushes nothing, as
-  // flushing walks every peer of every host.
-  const std::shared_ptr<bool>& QueuedNote() const { return _queued; }
 
   std::shared_ptr<EnetEndpoint> AddHost(ENetHost* host, std::weak_ptr<EnetEventSink> sink);
   // Destroys the host now; its peers are dropped.
@@ -100,12 +101,16 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   static double SecondsUntilDue(const ENetHost& host, enet_uint32 now);
   // Runs what is ready on the io_context; true when some of it was more than a watch.
   bool PollIo();
+  // Waits up to seconds for the first handler of the io_context.
+  void WaitIo(double seconds);
   void FlushHosts();
   void ReapRetired();
   void Forget(const std::shared_ptr<EnetEndpoint>& endpoint);
 
   boost::asio::io_context _io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> _work;
+  // Ends a wait longer than a second (the io_context's own timed waits wake every second).
+  boost::asio::steady_timer _wake{_io};
   std::vector<std::shared_ptr<EnetEndpoint>> _hosts;
   std::deque<std::function<void()>> _posted;
   bool _ioUsed = false;
@@ -115,7 +120,6 @@ class LoopCore : public std::enable_shared_from_this<LoopCore> {
   int _lastConnectionId = 0;
   int _lastHostId = 0;
   std::shared_ptr<TransportStats> _stats = std::make_shared<TransportStats>();
-  std::shared_ptr<bool> _queued = std::make_shared<bool>(true);
 };
 
 } // namespace Corvane::detail
