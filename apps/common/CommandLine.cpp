@@ -1,6 +1,8 @@
 // The command-line helpers every executable shares.
 #include "apps/common/CommandLine.h"
 
+#include <cstdio>
+
 namespace trix::cli {
 
 bool IsOption(std::string_view arg, std::string_view name) {
@@ -42,6 +44,13 @@ std::optional<Size> ParseSize(std::string_view text, int minimum, int maximum) {
 
 std::string Quoted(std::string_view what, std::string_view text) {
   return std::string(what) + "'" + std::string(text) + "'";
+}
+
+int BadOption(std::string_view command, std::string_view message) {
+  std::fprintf(stderr, "%.*s: %.*s; run %.*s --help for the options\n", static_cast<int>(command.size()),
+               command.data(), static_cast<int>(message.size()), message.data(), static_cast<int>(command.size()),
+               command.data());
+  return 2;
 }
 
 } // namespace trix::cli

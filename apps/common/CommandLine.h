@@ -50,4 +50,8 @@ std::optional<Size> ParseSize(std::string_view text, int minimum, int maximum);
 // what + "'text'": the usual way an error names the word it refuses.
 std::string Quoted(std::string_view what, std::string_view text);
 
+// Prints "COMMAND: message; run COMMAND --help for the options" to standard error and
+// returns 2, the exit code of a bad command line.
+int BadOption(std::string_view command, std::string_view message);
+
 } // namespace trix::cli

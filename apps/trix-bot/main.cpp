@@ -104,10 +104,7 @@ struct Options {
   int dropAfter = 0;
 };
 
-int BadOption(const std::string& message) {
-  std::fprintf(stderr, "trix-bot: %s; run trix-bot --help for the options\n", message.c_str());
-  return 2;
-}
+int BadOption(const std::string& message) { return trix::cli::BadOption("trix-bot", message); }
 
 // Exit code when the process must end now.
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {

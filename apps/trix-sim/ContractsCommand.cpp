@@ -24,11 +24,7 @@ using trix::cli::OptionValue;
 using trix::cli::ParseNumber;
 using trix::cli::Quoted;
 
-int BadOption(std::string_view message) {
-  std::fprintf(stderr, "trix-sim contracts: %.*s; run trix-sim contracts --help for the options\n",
-               static_cast<int>(message.size()), message.data());
-  return 2;
-}
+int BadOption(std::string_view message) { return trix::cli::BadOption("trix-sim contracts", message); }
 
 void PrintHelp() {
   std::puts(

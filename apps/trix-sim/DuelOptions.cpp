@@ -14,11 +14,7 @@ using trix::cli::OptionValue;
 using trix::cli::ParseNumber;
 using trix::cli::Quoted;
 
-int BadOption(std::string_view message) {
-  std::fprintf(stderr, "trix-sim duel: %.*s; run trix-sim duel --help for the options\n",
-               static_cast<int>(message.size()), message.data());
-  return 2;
-}
+int BadOption(std::string_view message) { return trix::cli::BadOption("trix-sim duel", message); }
 
 bool PlayerName(int argc, char** argv, int& i, std::string_view name, std::string& out, int& error) {
   if (!IsOption(argv[i], name)) return false;

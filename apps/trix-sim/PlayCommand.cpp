@@ -65,11 +65,7 @@ void PrintHelp() {
       "Exit codes: 0 done, 1 a game did not finish correctly, 2 bad options.");
 }
 
-int BadOption(std::string_view message) {
-  std::fprintf(stderr, "trix-sim play: %.*s; run trix-sim play --help for the options\n",
-               static_cast<int>(message.size()), message.data());
-  return 2;
-}
+int BadOption(std::string_view message) { return trix::cli::BadOption("trix-sim play", message); }
 
 using trix::cli::IsOption;
 using trix::cli::ParseNumber;

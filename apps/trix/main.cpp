@@ -190,10 +190,7 @@ constexpr ValueOption kValueOptions[] = {
      }},
 };
 
-int BadOption(const std::string& message) {
-  std::fprintf(stderr, "trix: %s; run trix --help for the options\n", message.c_str());
-  return 2;
-}
+int BadOption(const std::string& message) { return trix::cli::BadOption("trix", message); }
 
 // An exit status when the process must end now (help, version, a bad option).
 std::optional<int> ReadOptions(int argc, char** argv, ClientOptions& options) {
