@@ -225,6 +225,26 @@ int StrongPlayer::RunDeals(Deal&& deal, Add&& add, More&& more) {
   return deals;
 }
 
+template <class Deal, class Add, class More>
+int StrongPlayer::RunLeveledDeals(Deal&& deal, Add&& add, More&& more) {
+  // Every deal of a batch starts from the level the batch began with; the levels the deals
+  // reached are taken in the order of the deals, so any thread count gives the same.
+  int level = 0;
+  std::array<int, kBatch> levels{};
+  int added = 0;
+  return RunDeals(
+      [&](int index, DealValues& values) {
+        int own = level;
+        deal(index, own, values);
+        levels[static_cast<std::size_t>(index % kBatch)] = own;
+      },
+      [&](const DealValues& values) {
+        add(values);
+        level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
+      },
+      more);
+}
+
 int StrongPlayer::Resamples() const { return _options.trueDealt ? 0 : _options.tuning.ownResamples; }
 
 std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
@@ -271,16 +291,10 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
   auto more = [&](int deals) { return budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals)); };
   if (_options.tuning.dealStreams) {
     const std::uint64_t base = SeedFor(view);
-    // Every deal of a batch starts from the knowledge the batch began with.
-    int level = 0;
-    std::array<int, kBatch> levels{};
-    int added = 0;
-    RunDeals(
-        [&](int index, DealValues& values) {
+    RunLeveledDeals(
+        [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
-          int own = level;
-          const Position dealt = knowledge.Sample(rng, own);
-          levels[static_cast<std::size_t>(index % kBatch)] = own;
+          const Position dealt = knowledge.Sample(rng, level);
           const std::uint64_t playoutSeed = rng.Next();
           for (int m = 0; m < count; ++m) {
             Position p = dealt;
@@ -290,11 +304,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
             values[static_cast<std::size_t>(m)] = p.Value(me);
           }
         },
-        [&](const DealValues& values) {
-          comparison.Add(values);
-          level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
-        },
-        more);
+        [&](const DealValues& values) { comparison.Add(values); }, more);
     return moves[static_cast<std::size_t>(comparison.Best())];
   }
   Rng rng(SeedFor(view));
@@ -438,19 +448,13 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
   };
   if (_options.tuning.dealStreams && options <= static_cast<int>(std::tuple_size_v<DealValues>)) {
     const std::uint64_t base = SeedFor(view);
-    int level = 0;
-    std::array<int, kBatch> levels{};
-    int added = 0;
-    RunDeals(
-        [&](int index, DealValues& values) {
+    RunLeveledDeals(
+        [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
-          int own = level;
-          play(rng, own, [&](std::size_t option, double v) { values[option] = v; });
-          levels[static_cast<std::size_t>(index % kBatch)] = own;
+          play(rng, level, [&](std::size_t option, double v) { values[option] = v; });
         },
         [&](const DealValues& values) {
           for (std::size_t option = 0; option < totals.size(); ++option) totals[option] += values[option];
-          level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
         },
         [&](int done) { return budget.More(done); });
   } else {

@@ -110,6 +110,10 @@ class StrongPlayer final : public ComputerPlayer {
   using DealValues = std::array<double, 16>;
   template <class Deal, class Add, class More>
   int RunDeals(Deal&& deal, Add&& add, More&& more);
+  // RunDeals for deals that may relax the knowledge: deal(index, level, values) starts from
+  // the level (how far the reading was relaxed to find a deal) and may raise it.
+  template <class Deal, class Add, class More>
+  int RunLeveledDeals(Deal&& deal, Add&& add, More&& more);
   int ThreadsNow();
   StrongOptions _options;
   std::unique_ptr<SearchPool> _pool;
