@@ -247,7 +247,7 @@ void LayOutSeats(engine::Scene& scene, TableSceneReferences& refs) {
       hud->AddComponent<engine::Canvas>().SetSortingOrder(1);
       engine::SceneObject& box = scene.CreateObject("Box", hud);
       Rect(box).Place(kSpots[seat].anchor, {0.5f, 1}, kSpots[seat].position, kBox);
-      for (engine::SceneObject* child : std::vector<engine::SceneObject*>(hud->GetChildren())) {
+      for (engine::SceneObject* child : engine::SceneObject::Children(hud->GetChildren())) {
         if (child != &box) child->SetParent(&box, false);
       }
       hud = &box;

@@ -25,6 +25,7 @@ SeatView MakeSeatView(int seat, std::span<const CardData> deck, KingdomType king
     if (card.PlayerIndex != seat) card.CardIndex = kHiddenCardIndex;
     return card;
   };
+  view.MyCards.reserve(deck.size() / 4); // a seat is dealt a quarter of the deck
   for (const CardData& card : deck) {
     if (card.PlayerIndex == seat) view.MyCards.push_back(card);
     if (card.IsDoubled) view.Doubled.push_back(shown(card));

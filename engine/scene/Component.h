@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
 
@@ -74,7 +75,7 @@ class CloneMap {
   std::vector<std::pair<const Component*, Component*>> _components;
 };
 
-class Component {
+class Component : public PooledBlocks {
  public:
   Component() = default;
   virtual ~Component() = default;

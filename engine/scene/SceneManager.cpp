@@ -16,7 +16,7 @@ template <class F>
 void PreOrder(SceneObject& root, F&& visit) {
   visit(root);
   // Copy: a hook may reparent while we walk.
-  std::vector<SceneObject*> children = root.GetChildren();
+  const SceneObject::Children children = root.GetChildren();
   for (SceneObject* child : children) PreOrder(*child, visit);
 }
 // For walks that run no hooks: the tree cannot change under them.
@@ -297,11 +297,13 @@ void SceneManager::Sync(Component& component) {
   bool live = active && component._enabled;
   if (live && !component._live) {
     component._live = true;
+    NoteLive(component, true);
     if (!component._started) _startPending = true;
     AddToHookLists(component);
     component.OnEnable();
   } else if (!live && component._live) {
     component._live = false;
+    NoteLive(component, false);
     RemoveFromHookLists(component);
     component.OnDisable();
   }
@@ -380,6 +382,7 @@ void SceneManager::FlushDestroyed() {
   auto finish = [this](Component& component) {
     if (component._live) {
       component._live = false;
+      NoteLive(component, false);
       RemoveFromHookLists(component);
       component.OnDisable();
     }
@@ -403,7 +406,10 @@ void SceneManager::FlushDestroyed() {
     }
     for (Component* component : components) finish(*component);
 
-    // Hooks may have destroyed more; those are handled in the next round. Free this round.
+    // Hooks may have destroyed more; those are handled in the next round. Free this round,
+    // after the lists have let go of what they still point to.
+    PurgeDroppedEntries();
+    SweepLiveKinds();
     for (Component* component : components) {
       // Its object may have been destroyed by a hook meanwhile: then it goes with it.
       SceneObject& object = component->GetObject();
@@ -424,6 +430,57 @@ void SceneManager::FlushDestroyed() {
     }
   }
   std::erase_if(_dying, [](const auto& scene) { return scene->_objects.empty(); });
+}
+
+// ---- live components by kind ----
+
+SceneManager::LiveKind& SceneManager::AddLiveKind(const void* key, bool (*is)(Component&)) {
+  TRIX_ASSERT(_liveKinds.size() < 7); // a bit each, kKindsNotAsked apart
+  LiveKind& kind = _liveKinds.emplace_back(LiveKind{key, is, {}});
+  _liveKindsOfBucket.clear(); // asked again, with the new kind
+  for (const std::vector<Component*>& bucket : _typeBuckets) {
+    // One exact type per bucket: the first member answers for all.
+    if (bucket.empty() || !is(*bucket.front())) continue;
+    for (Component* component : bucket) {
+      if (component->_live) kind.live.push_back(component);
+    }
+  }
+  return kind;
+}
+
+void SceneManager::LiveKind::Sweep() {
+  if (!stale) return;
+  stale = false;
+  std::erase_if(live, [](const Component* component) { return !component->_live; });
+}
+
+void SceneManager::NoteLive(Component& component, bool live) {
+  const unsigned bucket = component._typeBucket;
+  if (_liveKinds.empty() || bucket == Component::kNotIndexed) return;
+  if (_liveKindsOfBucket.size() <= bucket) _liveKindsOfBucket.resize(bucket + 1, kKindsNotAsked);
+  unsigned char& kinds = _liveKindsOfBucket[bucket];
+  if (kinds == kKindsNotAsked) {
+    kinds = 0;
+    for (std::size_t i = 0; i < _liveKinds.size(); ++i) {
+      if (_liveKinds[i].is(component)) kinds = static_cast<unsigned char>(kinds | (1u << i));
+    }
+  }
+  for (std::size_t i = 0; i < _liveKinds.size(); ++i) {
+    if (!(static_cast<unsigned>(kinds) & (1u << i))) continue;
+    LiveKind& kind = _liveKinds[i];
+    // Leaving is swept in one pass (a teardown takes hundreds at once); a return sweeps
+    // first, so it is listed once.
+    if (live) {
+      kind.Sweep();
+      kind.live.push_back(&component);
+    } else {
+      kind.stale = true;
+    }
+  }
+}
+
+void SceneManager::SweepLiveKinds() {
+  for (LiveKind& kind : _liveKinds) kind.Sweep();
 }
 
 // ---- hook lists ----
@@ -459,6 +516,8 @@ void SceneManager::RemoveFromTypeIndex(Component& component) {
 void SceneManager::InsertInHookList(HookList list, Component& component) {
   const unsigned char bit = static_cast<unsigned char>(1u << list);
   if (component._listed & bit) return;
+  // An entry waiting to leave may be this very component: sweep first, so it is listed once.
+  PurgeDroppedEntries(list);
   component._listed |= bit;
   std::vector<Component*>& items = _hooks[list];
   // Mostly appended: new objects and components come last.
@@ -472,13 +531,9 @@ void SceneManager::InsertInHookList(HookList list, Component& component) {
 }
 
 void SceneManager::EraseFromHookList(HookList list, Component& component) {
-  const unsigned char bit = static_cast<unsigned char>(1u << list);
-  if (!(component._listed & bit)) return;
-  component._listed &= static_cast<unsigned char>(~bit);
-  std::vector<Component*>& items = _hooks[list];
-  auto at = std::lower_bound(items.begin(), items.end(), &component,
-                             [](const Component* a, const Component* b) { return Before(*a, *b); });
-  if (at != items.end() && *at == &component) items.erase(at);
+  // A contract's teardown unlists hundreds of components: one sweep for all of them (before
+  // the next insertion or before their memory goes), not one shift of the list each.
+  DropFromHookListLater(list, component);
 }
 
 void SceneManager::DropFromHookListLater(HookList list, Component& component) {

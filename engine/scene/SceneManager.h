@@ -116,6 +116,11 @@ class SceneManager final : public LoopListener {
   T* FindObjectOfType(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  // The components that cast to T and are live (enabled, on an active object; destroyed ones
+  // until their memory goes), in no particular order. Kept up to date from the first call,
+  // so a frequent question skips the finders' walk and sort.
+  template <class T>
+  const std::vector<Component*>& LiveOfType();
   // Visits every live object (see the finding order above).
   void ForEachObject(const std::function<void(SceneObject&)>& visit, bool includeInactive = false) const;
 
@@ -172,6 +177,17 @@ class SceneManager final : public LoopListener {
   // Indexed components that dynamic_cast to T and the finding order would visit, in that order.
   template <class T>
   std::vector<Component*> IndexedOfType(bool includeInactive) const;
+  struct LiveKind {
+    const void* key;
+    bool (*is)(Component&);
+    std::vector<Component*> live;
+    bool stale = false; // entries no longer live wait for Sweep
+    void Sweep();
+  };
+  LiveKind& AddLiveKind(const void* key, bool (*is)(Component&));
+  void NoteLive(Component& component, bool live);
+  // Before memory goes: no list may point to a freed component.
+  void SweepLiveKinds();
   void AddToHookLists(Component& component);
   void RemoveFromHookLists(Component& component);
   void InsertInHookList(HookList list, Component& component);
@@ -198,6 +214,10 @@ class SceneManager final : public LoopListener {
   static constexpr char kBucketKey = 0;
   template <class T>
   bool BucketIs(std::size_t index) const;
+  std::vector<LiveKind> _liveKinds;
+  // Per type bucket, the kinds its type is (bit i: _liveKinds[i]).
+  static constexpr unsigned char kKindsNotAsked = 0xFF;
+  std::vector<unsigned char> _liveKindsOfBucket;
   std::unique_ptr<Scene> _kept;
   std::vector<std::unique_ptr<Scene>> _scenes;
   std::vector<std::unique_ptr<Scene>> _dying;
@@ -262,6 +282,17 @@ bool SceneManager::BucketIs(std::size_t index) const {
   const bool is = dynamic_cast<T*>(_typeBuckets[index].front()) != nullptr;
   answers.emplace_back(key, is);
   return is;
+}
+
+template <class T>
+const std::vector<Component*>& SceneManager::LiveOfType() {
+  const void* key = &kBucketKey<T>;
+  for (LiveKind& kind : _liveKinds) {
+    if (kind.key != key) continue;
+    kind.Sweep();
+    return kind.live;
+  }
+  return AddLiveKind(key, [](Component& component) { return dynamic_cast<T*>(&component) != nullptr; }).live;
 }
 
 template <class T>

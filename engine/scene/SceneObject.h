@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -37,7 +38,7 @@ class Scene;
 class SceneManager;
 class World;
 
-class SceneObject {
+class SceneObject : public PooledBlocks {
  public:
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
@@ -54,7 +55,9 @@ class SceneObject {
   void SetActive(bool active);
 
   SceneObject* GetParent() const { return _parent; }
-  const std::vector<SceneObject*>& GetChildren() const { return _children; }
+  using Children = std::vector<SceneObject*, PoolAllocator<SceneObject*>>;
+  using Components = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const Children& GetChildren() const { return _children; }
   int GetChildCount() const { return static_cast<int>(_children.size()); }
   SceneObject* GetChild(int index) const;
   SceneObject* FindChild(std::string_view path) const;
@@ -81,7 +84,7 @@ class SceneObject {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& GetAllComponents() const { return _components; }
+  const Components& GetAllComponents() const { return _components; }
 
   Scene& GetScene() const { return *_scene; }
   SceneManager& GetScenes() const { return *_manager; }
@@ -112,12 +115,12 @@ class SceneObject {
   bool _pendingSync = false;      // queued for its hooks at the end of the build batch
   unsigned long long _serial = 0; // order of joining its scene
   SceneObject* _parent = nullptr;
-  std::vector<SceneObject*> _children;
+  Children _children;
   Transform _transform{*this};
-  std::vector<std::unique_ptr<Component>> _components;
+  Components _components;
   // GetComponent's answers by type (null included), so the frame's many lookups cast
   // once: forgotten whenever a component joins or is destroyed.
-  mutable std::vector<std::pair<const void*, void*>> _lookups;
+  mutable std::vector<std::pair<const void*, void*>, PoolAllocator<std::pair<const void*, void*>>> _lookups;
   void ForgetLookups() const { _lookups.clear(); }
   template <class T>
   static constexpr char kLookupKey = 0;

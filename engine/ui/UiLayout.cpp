@@ -89,7 +89,29 @@ bool TakesPointer(const SceneObject& object) {
 
 } // namespace
 
+bool UiLayout::MayTakePointerAt(glm::vec2 point) {
+  // A pixel of slack: the rectangles here are reckoned bottom-up, the walk's top-down.
+  auto near = [&](const Component& component) {
+    const RectTransform* rect = component.GetComponent<RectTransform>();
+    if (!rect) return false; // outside the interface
+    ScreenRect screen = rect->GetScreenRect();
+    screen = {screen.x - 1.0f, screen.y - 1.0f, screen.width + 2.0f, screen.height + 2.0f};
+    return screen.Contains(point);
+  };
+  SceneManager& scenes = _world.GetScenes();
+  for (const Component* picture : scenes.LiveOfType<Picture>()) {
+    if (!picture->IsDestroyed() && near(*picture)) return true;
+  }
+  for (const Component* handler : scenes.LiveOfType<PointerHandler>()) {
+    if (!handler->IsDestroyed() && near(*handler)) return true;
+  }
+  return false;
+}
+
 SceneObject* UiLayout::HitTest(glm::vec2 point) {
+  // Most presses land beside everything that takes the pointer (on the table's cards): no
+  // layout pass for those.
+  if (!MayTakePointerAt(point)) return nullptr;
   Update();
   for (auto it = _items.rbegin(); it != _items.rend(); ++it) {
     if (!it->blocksPointer || !it->screen.Contains(point)) continue;

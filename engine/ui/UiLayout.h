@@ -11,7 +11,7 @@
 //   HitTest(point)   the frontmost element under a window point (pixels, top-left origin)
 //       that takes the pointer: it has an enabled Picture or a pointer handler, lies inside
 //       every Mask above it, and no DisplayGroup above it lets the pointer through. Null when
-//       none. Runs Update first.
+//       none. Runs Update first, unless no picture or pointer handler lies near the point.
 //   HandlerOf(object)  the nearest object at or above it with a pointer handler (the object
 //       itself when none has one), the one a press goes to.
 //
@@ -55,6 +55,8 @@ class UiLayout {
   static SceneObject* HandlerOf(SceneObject& object);
 
  private:
+  // False when no element that could take the pointer lies near the point.
+  bool MayTakePointerAt(glm::vec2 topLeftPixel);
   void Walk(SceneObject& object, const RectTransform::Frame& parent, const UiElement& inherited, float height);
 
   World& _world;

@@ -147,6 +147,37 @@ TEST_F(RectLayoutTest, MasksClipTheirChildrenForThePointer) {
   EXPECT_EQ(layout.HitTest({640 + 200, 360}), nullptr); // on the item, outside the view
 }
 
+TEST_F(RectLayoutTest, HitsFollowTargetsThatComeGoAndMoveAfterTheFirstPress) {
+  // The hit test keeps the live pictures and handlers from its first question on; whatever
+  // happens to them afterwards must be seen as a fresh walk would see it.
+  engine::SceneObject& root = Root();
+  engine::UiLayout& layout = engine::UiLayout::Of(world);
+  const glm::vec2 centre{640, 360};
+  EXPECT_EQ(layout.HitTest(centre), nullptr);
+
+  engine::RectTransform& panel = Child(root, "Panel").Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+  panel.GetObject().SetActive(false);
+  engine::Picture& picture = panel.GetObject().AddComponent<engine::Picture>("panel");
+  EXPECT_EQ(layout.HitTest(centre), nullptr); // made hidden
+  panel.GetObject().SetActive(true);
+  EXPECT_EQ(layout.HitTest(centre), &panel.GetObject());
+  picture.SetEnabled(false);
+  EXPECT_EQ(layout.HitTest(centre), nullptr);
+  picture.SetEnabled(true);
+  panel.Place({0.5f, 0.5f}, {0.5f, 0.5f}, {400, 0}, {200, 200}); // moved away
+  EXPECT_EQ(layout.HitTest(centre), nullptr);
+  EXPECT_EQ(layout.HitTest({640 + 400, 360}), &panel.GetObject());
+
+  // A handler with no picture of its own takes the pointer too.
+  engine::RectTransform& area = Child(root, "Area").Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50});
+  area.GetObject().AddComponent<engine::Button>();
+  EXPECT_EQ(layout.HitTest(centre), &area.GetObject());
+  area.GetObject().Destroy();
+  world.GetLoop().StepFrame(1.0 / 60.0); // its memory goes at the end of the frame
+  EXPECT_EQ(layout.HitTest(centre), nullptr);
+  EXPECT_EQ(layout.HitTest({640 + 400, 360}), &panel.GetObject());
+}
+
 TEST_F(RectLayoutTest, APointerClickNeedsReleaseOverTheButton) {
   engine::SceneObject& root = Root();
   engine::RectTransform& rect = Child(root, "Ok").Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
