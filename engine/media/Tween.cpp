@@ -47,18 +47,26 @@ Tweener::Track& Tweener::Begin(TweenProperty property, float duration, Ease ease
   track.running = true;
   track.duration = duration;
   track.ease = ease;
-  SetEnabled(true);
+  // A track that lands now needs no frames, unless the tweener still waits for its first.
+  if (duration > 0.0f || !HasStarted()) SetEnabled(true);
   return track;
 }
 
 bool Tweener::LandsAtOnce() const { return GetWorld().GetService<TweensLandAtOnce>() != nullptr; }
+
+void Tweener::LandNow(TweenProperty property, Track& track) {
+  Apply(property, track, 1.0f);
+  // Nothing left to move: asleep at once rather than after a frame of its own. Not before
+  // its first frame, which it still takes (a start wakes the next frame either way).
+  if (HasStarted()) SleepIfIdle();
+}
 
 void Tweener::Start(TweenProperty property, const glm::vec3& from, const glm::vec3& to, float duration, Ease ease) {
   if (LandsAtOnce()) duration = 0.0f;
   Track& track = Begin(property, duration, ease);
   track.fromVector = from;
   track.toVector = to;
-  if (duration <= 0.0f) Apply(property, track, 1.0f);
+  if (duration <= 0.0f) LandNow(property, track);
 }
 
 void Tweener::Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease) {
@@ -66,7 +74,7 @@ void Tweener::Start(TweenProperty property, const glm::quat& from, const glm::qu
   Track& track = Begin(property, duration, ease);
   track.fromRotation = from;
   track.toRotation = to;
-  if (duration <= 0.0f) Apply(property, track, 1.0f);
+  if (duration <= 0.0f) LandNow(property, track);
 }
 
 void Tweener::MoveTo(const glm::vec3& worldTarget, float duration, Ease ease) {
@@ -101,7 +109,7 @@ void Tweener::ShakePosition(const ShakeSettings& settings) {
   }
   _shakePoints.push_back(glm::vec3(0.0f));
   // Its points are drawn all the same, so the effects' random stream goes on as it would.
-  if (settings.duration <= 0.0f || LandsAtOnce()) Apply(TweenProperty::Shake, track, 1.0f);
+  if (settings.duration <= 0.0f || LandsAtOnce()) LandNow(TweenProperty::Shake, track);
 }
 
 glm::vec3 Tweener::ShakeOffset(float fraction) const {

@@ -71,6 +71,7 @@ class Tweener final : public Component {
   void Start(TweenProperty property, const glm::vec3& from, const glm::vec3& to, float duration, Ease ease);
   void Start(TweenProperty property, const glm::quat& from, const glm::quat& to, float duration, Ease ease);
   void Apply(TweenProperty property, Track& track, float fraction);
+  void LandNow(TweenProperty property, Track& track);
   glm::vec3 ShakeOffset(float fraction) const;
   bool LandsAtOnce() const;
   void SleepIfIdle();

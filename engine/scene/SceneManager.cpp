@@ -465,6 +465,7 @@ void SceneManager::NoteLive(Component& component, bool live) {
       if (_liveKinds[i].is(component)) kinds = static_cast<unsigned char>(kinds | (1u << i));
     }
   }
+  if (!kinds) return;
   for (std::size_t i = 0; i < _liveKinds.size(); ++i) {
     if (!(static_cast<unsigned>(kinds) & (1u << i))) continue;
     LiveKind& kind = _liveKinds[i];

@@ -13,6 +13,14 @@ namespace engine {
 
 UiLayout& UiLayout::Of(World& world) { return world.GetOrAddService<UiLayout>(world); }
 
+ScreenRect UiLayout::ScreenOf(const RectTransform::Frame& frame, float height) {
+  const glm::vec2 a = frame.pivot + frame.scale * frame.rect.min;
+  const glm::vec2 b = frame.pivot + frame.scale * frame.rect.max;
+  const glm::vec2 lo = glm::min(a, b);
+  const glm::vec2 hi = glm::max(a, b);
+  return {lo.x, height - hi.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, const UiElement& inherited, float height) {
   if (object.IsDestroyed() || !object.IsActiveInHierarchy()) return;
   RectTransform* rect = object.GetComponent<RectTransform>();
@@ -21,11 +29,7 @@ void UiLayout::Walk(SceneObject& object, const RectTransform::Frame& parent, con
   UiElement element = inherited;
   element.object = &object;
   element.rect = rect;
-  const glm::vec2 a = frame.pivot + frame.scale * frame.rect.min;
-  const glm::vec2 b = frame.pivot + frame.scale * frame.rect.max;
-  const glm::vec2 lo = glm::min(a, b);
-  const glm::vec2 hi = glm::max(a, b);
-  element.screen = {lo.x, height - hi.y, hi.x - lo.x, hi.y - lo.y};
+  element.screen = ScreenOf(frame, height);
   if (const DisplayGroup* group = object.GetComponent<DisplayGroup>(); group && group->IsEnabled()) {
     element.opacity *= group->Alpha();
     element.interactable = element.interactable && group->Interactable();
@@ -90,13 +94,23 @@ bool TakesPointer(const SceneObject& object) {
 } // namespace
 
 bool UiLayout::MayTakePointerAt(glm::vec2 point) {
-  // A pixel of slack: the rectangles here are reckoned bottom-up, the walk's top-down.
+  // Each frame as the walk reckons it, from the root down; the candidates share ancestors.
+  _knownFrames.clear();
+  auto frameOf = [this](auto& self, const RectTransform& rect) -> RectTransform::Frame {
+    for (const auto& [known, frame] : _knownFrames)
+      if (known == &rect) return frame;
+    const RectTransform* parent = rect.ParentRect();
+    const RectTransform::Frame frame = parent ? rect.FrameIn(self(self, *parent)) : rect.ComputeFrame();
+    _knownFrames.emplace_back(&rect, frame);
+    return frame;
+  };
+  const float height = static_cast<float>(Screen::Of(_world).Height());
   auto near = [&](const Component& component) {
     const RectTransform* rect = component.GetComponent<RectTransform>();
     if (!rect) return false; // outside the interface
-    ScreenRect screen = rect->GetScreenRect();
-    screen = {screen.x - 1.0f, screen.y - 1.0f, screen.width + 2.0f, screen.height + 2.0f};
-    return screen.Contains(point);
+    // A pixel of slack: this is only the question whether the walk is needed.
+    const ScreenRect screen = ScreenOf(frameOf(frameOf, *rect), height);
+    return ScreenRect{screen.x - 1.0f, screen.y - 1.0f, screen.width + 2.0f, screen.height + 2.0f}.Contains(point);
   };
   SceneManager& scenes = _world.GetScenes();
   for (const Component* picture : scenes.LiveOfType<Picture>()) {

@@ -18,6 +18,7 @@
 // The drawing reads the Picture, Label, TextField and TextStyle components of each element's
 // object; a Picture or Label switched off is not drawn.
 
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -57,10 +58,12 @@ class UiLayout {
  private:
   // False when no element that could take the pointer lies near the point.
   bool MayTakePointerAt(glm::vec2 topLeftPixel);
+  static ScreenRect ScreenOf(const RectTransform::Frame& frame, float height);
   void Walk(SceneObject& object, const RectTransform::Frame& parent, const UiElement& inherited, float height);
 
   World& _world;
   std::vector<UiElement> _items;
+  std::vector<std::pair<const RectTransform*, RectTransform::Frame>> _knownFrames;
 };
 
 } // namespace engine
