@@ -48,7 +48,8 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnFrame() {
-  _lastTimeTicked = static_cast<float>(std::fmod(GetTime().time, static_cast<double>(Beat())));
+  _tickTime = GetTime().time;
+  _tickBeat = Beat();
   if (engine::Input* input = GetWorld().GetService<engine::Input>(); input && input->GetBackKeyDown()) {
     if (_backKeyHandler) {
       _backKeyHandler();
@@ -223,7 +224,7 @@ void GameManager::PlayPass(int seat) {
   Debug::Log("Pass");
   SFXManager::PlayClip(_scene.passClip);
   if (_observer) _observer->OnPass(seat);
-  Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+  Invoke("ExecuteNextTurnAutomatic", LastTimeTicked() + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
 }
 
 void GameManager::ExecuteNextTurnAutomatic() {
@@ -251,7 +252,7 @@ void GameManager::ExecuteNextTurnAutomatic() {
 
   StartSequence(AnimateAimTargetToPlayer(_playerTurn, 1.0f / 6.0f, false));
   if (_playerTurn != 0 && !_isNetwork) {
-    Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+    Invoke("ExecuteNextTurnAutomatic", LastTimeTicked() + 2.0 * Beat(), [this] { ExecuteNextTurnAutomatic(); });
   }
 }
 
@@ -310,13 +311,13 @@ void GameManager::HandleRoundTurn() {
   if (_roundTurn == _playersCount) {
     _roundTurn = 0;
     _roundLogicPending = true;
-    Invoke("ExecuteRoundLogic", Beat() + 2.0 * _lastTimeTicked, [this] { ExecuteRoundLogic(); });
+    Invoke("ExecuteRoundLogic", Beat() + 2.0 * LastTimeTicked(), [this] { ExecuteRoundLogic(); });
   }
 }
 
 void GameManager::CallNextAutomaticTurnOnBeat() {
   const double beats = _roundTurn == 0 ? 4.0 : 2.0;
-  Invoke("ExecuteNextTurnAutomatic", _lastTimeTicked + beats * Beat(), [this] { ExecuteNextTurnAutomatic(); });
+  Invoke("ExecuteNextTurnAutomatic", LastTimeTicked() + beats * Beat(), [this] { ExecuteNextTurnAutomatic(); });
 }
 
 void GameManager::ExecuteRoundLogic() {

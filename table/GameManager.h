@@ -9,6 +9,7 @@
 // CancelInvoke() cancels everything pending at the table at once.
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -191,7 +192,7 @@ class GameManager final : public engine::Component, public INetworkResponse {
 
   // What the table shows and who is to play, for the seats' input and for reports.
   float Beat() const { return 60.0f / _scene.bpm; }
-  float Phase() const { return _lastTimeTicked; }
+  float Phase() const { return LastTimeTicked(); }
   int PlayerTurn() const { return _playerTurn; }
   int RoundTurn() const { return _roundTurn; }
   bool IsInputLocked() const { return _isInputLocked; }
@@ -287,7 +288,10 @@ class GameManager final : public engine::Component, public INetworkResponse {
   int _roundTurn = 0;
   static constexpr int _playersCount = 4;
   bool _isNetwork = false;
-  float _lastTimeTicked = 0.0f;
+  // The time and beat of the last frame: the phase is only worked out when asked for.
+  double _tickTime = 0.0;
+  float _tickBeat = 1.0f;
+  float LastTimeTicked() const { return static_cast<float>(std::fmod(_tickTime, static_cast<double>(_tickBeat))); }
   std::optional<std::vector<TableCard*>> _highLightedCards;
   bool _isGameStarted = false;
   std::vector<int> _trixFinishedOrder;

@@ -54,6 +54,7 @@ Sequences::Id Component::StartSequence(Sequence sequence) {
                     "' is inactive or destroyed");
     return 0;
   }
+  _ownsTimed = true;
   return GetLoop().GetSequences().Start(this, std::move(sequence));
 }
 
@@ -69,6 +70,7 @@ void Component::InvokeRepeating(std::string name, double delaySeconds, double re
                                 std::function<void()> call) {
   // A destroyed component would be called after it is freed.
   if (_destroyed) return;
+  _ownsTimed = true;
   GetLoop().GetDelayedCalls().Schedule(this, std::move(name), delaySeconds, std::move(call), repeatSeconds);
 }
 

@@ -147,6 +147,8 @@ class Component : public PooledBlocks {
   bool _started = false;
   bool _destroyed = false;
   bool _hooksDone = false; // OnDestroy ran
+  // Ever owned a sequence or a delayed call: most never do, and need no stop when they go.
+  bool _ownsTimed = false;
   // Made on first use: most components are never linked by a Ref.
   mutable std::shared_ptr<const int> _lifetime;
 };

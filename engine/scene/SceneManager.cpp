@@ -316,7 +316,7 @@ void SceneManager::SyncObject(SceneObject& object) {
     Sync(component);
     if (object.IsDestroyed()) return;
     // Sequences end when their object leaves the active hierarchy.
-    if (!object.IsActiveInHierarchy()) _world.GetLoop().GetSequences().StopAll(&component);
+    if (!object.IsActiveInHierarchy() && component._ownsTimed) _world.GetLoop().GetSequences().StopAll(&component);
   }
 }
 
@@ -345,12 +345,17 @@ void SceneManager::RefreshHierarchy(SceneObject& root) {
   _spareObjectLists.push_back(std::move(changed));
 }
 
+void SceneManager::StopTimed(Component& component) {
+  if (!component._ownsTimed) return;
+  _world.GetLoop().GetSequences().StopAll(&component);
+  _world.GetLoop().GetDelayedCalls().CancelAll(&component);
+}
+
 void SceneManager::MarkDestroyed(Component& component) {
   component._destroyed = true;
   component.GetObject().ForgetLookups();
   RemoveFromHookLists(component);
-  _world.GetLoop().GetSequences().StopAll(&component);
-  _world.GetLoop().GetDelayedCalls().CancelAll(&component);
+  StopTimed(component);
 }
 
 void SceneManager::Destroy(SceneObject& object) {
@@ -391,8 +396,7 @@ void SceneManager::FlushDestroyed() {
       component.OnDestroy();
     }
     // Whatever the hooks scheduled for it must not outlive it.
-    _world.GetLoop().GetSequences().StopAll(&component);
-    _world.GetLoop().GetDelayedCalls().CancelAll(&component);
+    StopTimed(component);
   };
   while (!_destroyedObjects.empty() || !_destroyedComponents.empty()) {
     std::vector<SceneObject*> objects = std::move(_destroyedObjects);

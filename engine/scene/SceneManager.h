@@ -163,6 +163,8 @@ class SceneManager final : public LoopListener {
   void SyncObject(SceneObject& object);
   // No more hooks, sequences or delayed calls; memory is freed at the end of the frame.
   void MarkDestroyed(Component& component);
+  // Stops its sequences and cancels its delayed calls.
+  void StopTimed(Component& component);
   void MoveToScene(SceneObject& root, Scene& scene);
   SceneObject& CopyTree(const SceneObject& source, Scene& scene, SceneObject* parent, CloneMap& map,
                         std::vector<std::pair<const Component*, Component*>>& copies);
