@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/TimerQueue.h"
 
 namespace engine {
@@ -60,7 +61,8 @@ class DelayedCalls {
 
   MainLoop& _loop;
   TimerQueue& _timers;
-  std::map<CallId, Call> _calls;
+  // Nodes from the small-block pool: every turn of a table schedules and fires a few.
+  std::map<CallId, Call, std::less<CallId>, PoolAllocator<std::pair<const CallId, Call>>> _calls;
   // Ids ascending (they only grow). An owner's entry stays while it lives (CancelAll drops it),
   // so an owner scheduling one call after another reuses it.
   std::unordered_map<Owner, std::vector<CallId>> _byOwner;

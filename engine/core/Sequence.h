@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/TimerQueue.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ struct SequenceRecord;
 
 class Sequence {
  public:
-  struct promise_type {
+  // Its frames come from the small-block pool: a table starts thousands of short sequences.
+  struct promise_type : PooledBlocks {
     // User-declared so the promise is not an aggregate: GCC would otherwise initialise it from
     // the coroutine's arguments.
     promise_type() {}
