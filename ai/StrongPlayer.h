@@ -24,7 +24,8 @@ namespace trix::ai {
 struct DecisionTimes {
   std::vector<double> micros;
   std::vector<double> cpuMicros;
-  int forced = 0; // decisions with a single choice
+  std::vector<int> deals; // deals searched, per decision
+  int forced = 0;         // decisions with a single choice
 };
 
 // How the search reads the table and plays its deals. The defaults are the current
@@ -106,7 +107,8 @@ class StrongPlayer final : public ComputerPlayer {
   int Resamples() const;
   int BestCard(const SeatView& view, Budget& budget);
   // Runs deal(index, values) for the deals of a decision in batches, on the search
-  // threads, and add(values) for each in the order of the deals, while more() holds.
+  // threads, and add(values) for each in the order of the deals, while more(deals) holds
+  // (asked before every batch).
   using DealValues = std::array<double, 16>;
   template <class Deal, class Add, class More>
   int RunDeals(Deal&& deal, Add&& add, More&& more);
