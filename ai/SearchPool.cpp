@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Assert.h"
+
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -26,6 +28,7 @@ void Relax() {
 }
 
 std::uint32_t GenerationOf(std::uint64_t state) { return static_cast<std::uint32_t>(state >> 32); }
+int CountOf(std::uint64_t state) { return static_cast<int>((state >> 16) & 0xFFFFu); }
 
 } // namespace
 
@@ -52,12 +55,13 @@ void SearchPool::Run(int count, int use, const std::function<void(int)>& job) {
     return;
   }
   // The last batch has ended (every job finished), so no worker reads these now.
+  TRIX_ASSERT(count <= 0xFFFF);
   _job.store(&job, std::memory_order_relaxed);
-  _count.store(count, std::memory_order_relaxed);
   _use.store(use, std::memory_order_relaxed);
   _finished.store(0, std::memory_order_relaxed);
   const std::uint32_t generation = GenerationOf(_state.load(std::memory_order_relaxed)) + 1;
-  _state.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_release);
+  _state.store(static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint64_t>(count) << 16,
+               std::memory_order_release);
   {
     const std::lock_guard lock(_mutex);
     if (_sleeping > 0) _wake.notify_all();
@@ -77,11 +81,10 @@ void SearchPool::TakeJobs(std::uint32_t generation) {
   std::uint64_t state = _state.load(std::memory_order_acquire);
   for (;;) {
     if (GenerationOf(state) != generation) return;
+    const auto index = static_cast<int>(state & 0xFFFFu);
+    if (index >= CountOf(state)) return;
     if (!_state.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-    // Read only after taking a place in the batch: until its jobs are done, nothing
-    // writes the next batch's.
-    const auto index = static_cast<int>(state & 0xFFFFFFFFu);
-    if (index >= _count.load(std::memory_order_relaxed)) return;
+    // A job taken keeps its batch open, so the job read now is this batch's.
     (*_job.load(std::memory_order_relaxed))(index);
     _finished.fetch_add(1, std::memory_order_release);
     state = _state.load(std::memory_order_acquire);

@@ -35,11 +35,11 @@ class SearchPool {
   bool WaitForBatch(std::uint32_t& seen, int worker);
 
   std::vector<std::thread> _workers;
-  // The batch's generation (high half) and the next job to take (low half), in one word
-  // so that a late worker can never take a job of a batch that has ended.
+  // The batch's generation (high half), its count of jobs and the next job to take (16
+  // bits each), in one word so that a late worker can never take a job of a batch that
+  // has ended.
   std::atomic<std::uint64_t> _state{0};
   std::atomic<const std::function<void(int)>*> _job{nullptr};
-  std::atomic<int> _count{0};
   std::atomic<int> _use{0};
   std::atomic<int> _finished{0};
   std::atomic<bool> _stop{false};
