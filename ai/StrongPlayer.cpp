@@ -147,7 +147,9 @@ class Comparison {
 
 class StrongPlayer::Budget {
  public:
-  Budget(const StrongOptions& options) : _start(Clock::now()), _cpuStart(std::clock()), _options(options) {
+  // maxDeals: this decision's limit (the options' for cards, or the contract choice's own).
+  Budget(const StrongOptions& options, int maxDeals)
+      : _start(Clock::now()), _cpuStart(std::clock()), _options(options), _maxDeals(maxDeals) {
     if (options.thinkMs > 0.0) {
       _deadline = _start + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double, std::milli>(options.thinkMs * kBudgetShare));
@@ -163,13 +165,14 @@ class StrongPlayer::Budget {
   }
   void Forced() { _forced = true; }
   void Dealt(int deals) { _deals = deals; }
+  int MaxDeals() const { return _maxDeals; }
   // Stopping when the answer is clear is for timed play; a set number of deals is kept.
   bool MayStopEarly() const { return _options.thinkMs > 0.0 || _options.stopEarly; }
   // One more deal? Always at least one.
   bool More(int deals) const {
     if (deals == 0) return true;
-    if (_options.maxDeals > 0 && deals >= _options.maxDeals) return false;
-    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < kUnbudgetedDeals;
+    if (_maxDeals > 0 && deals >= _maxDeals) return false;
+    if (_options.thinkMs <= 0.0) return _maxDeals > 0 ? true : deals < kUnbudgetedDeals;
     return Clock::now() < _deadline;
   }
 
@@ -178,6 +181,7 @@ class StrongPlayer::Budget {
   std::clock_t _cpuStart;
   Clock::time_point _deadline{};
   const StrongOptions& _options;
+  int _maxDeals = 0;
   bool _forced = false;
   int _deals = 0;
 };
@@ -198,12 +202,13 @@ int StrongPlayer::ThreadsNow() {
 }
 
 template <class Deal, class Add, class More>
-int StrongPlayer::RunDeals(Deal&& deal, Add&& add, More&& more) {
-  return RunLeveledDeals([&](int index, int&, DealValues& values) { deal(index, values); }, add, more);
+int StrongPlayer::RunDeals(int maxDeals, Deal&& deal, Add&& add, More&& more) {
+  return RunLeveledDeals(
+      maxDeals, [&](int index, int&, DealValues& values) { deal(index, values); }, add, more);
 }
 
 template <class Deal, class Add, class More>
-int StrongPlayer::RunLeveledDeals(Deal&& deal, Add&& add, More&& more) {
+int StrongPlayer::RunLeveledDeals(int maxDeals, Deal&& deal, Add&& add, More&& more) {
   // Every deal of a batch starts from the level the batch began with; the levels the deals
   // reached are taken in the order of the deals. With threads, the batches of a group are
   // dealt at once from the group's level and then taken one by one as a single thread
@@ -224,8 +229,8 @@ int StrongPlayer::RunLeveledDeals(Deal&& deal, Add&& add, More&& more) {
     int total = 0;
     for (int at = deals; batches < group; ++batches) {
       int count = kBatch - at % kBatch;
-      if (_options.maxDeals > 0) {
-        count = std::min(count, _options.maxDeals - at);
+      if (maxDeals > 0) {
+        count = std::min(count, maxDeals - at);
       } else if (_options.thinkMs <= 0.0) {
         count = std::min(count, kUnbudgetedDeals - at);
       }
@@ -277,7 +282,7 @@ std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
 }
 
 const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
-  Budget budget(_options);
+  Budget budget(_options, _options.maxDeals);
   const int card = BestCard(view, budget);
   if (card == kNoCard) return nullptr;
   for (const CardData& own : view.MyCards) {
@@ -310,6 +315,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
   if (_options.tuning.dealStreams) {
     const std::uint64_t base = SeedFor(view);
     const int deals = RunLeveledDeals(
+        budget.MaxDeals(),
         [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           const Position dealt = knowledge.Sample(rng, level);
@@ -347,7 +353,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
 }
 
 KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
-  Budget budget(_options);
+  Budget budget(_options, ContractDeals());
   std::vector<KingdomType> candidates;
   for (const KingdomType kingdom : AllKingdoms) {
     if (std::find(view.PastKingdoms.begin(), view.PastKingdoms.end(), kingdom) == view.PastKingdoms.end()) {
@@ -375,11 +381,12 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
       best = c;
     }
   }
+  if (_options.times) _options.times->contractEstimates.push_back(means[best]);
   return candidates[best];
 }
 
 std::vector<double> StrongPlayer::ContractValues(const SeatView& view, std::span<const KingdomType> contracts) {
-  Budget budget(_options);
+  Budget budget(_options, ContractDeals());
   return ContractMeans(view, contracts, budget);
 }
 
@@ -413,6 +420,7 @@ std::vector<double> StrongPlayer::ContractMeans(const SeatView& view, std::span<
   if (_options.tuning.dealStreams) {
     const std::uint64_t base = SeedFor(view);
     deals = RunDeals(
+        budget.MaxDeals(),
         [&](int index, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           play(rng, [&](std::size_t c, double v) { values[c] = v; });
@@ -434,7 +442,7 @@ std::vector<double> StrongPlayer::ContractMeans(const SeatView& view, std::span<
 }
 
 std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<const CardData> possible) {
-  Budget budget(_options);
+  Budget budget(_options, _options.maxDeals);
   std::vector<int> cards;
   for (const CardData& card : possible) cards.push_back(card.CardNumber);
   if (cards.empty()) {
@@ -470,6 +478,7 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
   if (_options.tuning.dealStreams && options <= static_cast<int>(std::tuple_size_v<DealValues>)) {
     const std::uint64_t base = SeedFor(view);
     RunLeveledDeals(
+        budget.MaxDeals(),
         [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           play(rng, level, [&](std::size_t option, double v) { values[option] = v; });

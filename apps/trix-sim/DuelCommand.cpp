@@ -38,6 +38,10 @@ std::string Encode(const GameResult& r) {
   line << "G " << r.set << ' ' << r.rotation << ' ' << r.arm << ' ' << (r.ok ? 1 : 0) << ' ' << (r.sameDeals ? 1 : 0)
        << ' ' << r.forced << ' ' << r.misdealt;
   for (double d : r.perKingdom) line << ' ' << d;
+  for (std::size_t k = 0; k < 5; ++k) {
+    line << ' ' << r.chosen[k] << ' ' << r.order[k] << ' ' << r.chosenMargin[k] << ' ' << r.estimated[k] << ' '
+         << r.estimate[k] << ' ' << r.estimatedMargin[k];
+  }
   line << ' ' << r.micros.size();
   for (std::size_t k = 0; k < r.micros.size(); ++k) {
     line << ' ' << std::lround(r.micros[k]) << ' ' << std::lround(k < r.cpuMicros.size() ? r.cpuMicros[k] : 0.0);
@@ -54,6 +58,8 @@ bool Decode(const std::string& text, GameResult& r) {
   std::size_t count = 0;
   if (!(in >> tag >> r.set >> r.rotation >> r.arm >> ok >> same >> r.forced >> r.misdealt) || tag != "G") return false;
   for (double& d : r.perKingdom) in >> d;
+  for (std::size_t k = 0; k < 5; ++k)
+    in >> r.chosen[k] >> r.order[k] >> r.chosenMargin[k] >> r.estimated[k] >> r.estimate[k] >> r.estimatedMargin[k];
   in >> count;
   r.micros.resize(count);
   r.cpuMicros.resize(count);
@@ -241,6 +247,17 @@ struct Report {
   Interval againstMargin;
   Interval paired;
   std::array<Interval, 5> pairedKingdoms;
+  // The seat's own contract choices, per arm and type.
+  struct Choices {
+    std::array<int, 5> chosen{};
+    std::array<int, 5> order{};
+    std::array<double, 5> margin{};
+    std::array<int, 5> estimated{};
+    std::array<double, 5> estimate{};
+    std::array<double, 5> estimatedMargin{};
+    int Total() const { return chosen[0] + chosen[1] + chosen[2] + chosen[3] + chosen[4]; }
+  };
+  std::array<Choices, trixsim::kDuelArms> choices;
   std::size_t games = 0;
   std::size_t decisions = 0;
   int forced = 0;
@@ -278,6 +295,15 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   for (const GameResult& r : results) {
     if (!r.ok) ++report.failed;
     if (!r.sameDeals) ++report.unlike;
+    auto& choices = report.choices[static_cast<std::size_t>(r.arm)];
+    for (std::size_t k = 0; k < 5; ++k) {
+      choices.chosen[k] += r.chosen[k];
+      choices.order[k] += r.order[k];
+      choices.margin[k] += r.chosenMargin[k];
+      choices.estimated[k] += r.estimated[k];
+      choices.estimate[k] += r.estimate[k];
+      choices.estimatedMargin[k] += r.estimatedMargin[k];
+    }
     report.misdealt += r.misdealt;
     if (r.arm != static_cast<int>(DuelArm::Seat)) continue;
     ++report.games;
@@ -295,6 +321,18 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   report.cpuP99Ms = trixsim::Percentile(cpu, 0.99) / 1000.0;
   report.cpuMaxMs = cpu.empty() ? 0.0 : cpu.back() / 1000.0;
   return report;
+}
+
+// Where in its rounds the seat chose contract k (1 first, 5 last), how often first, its mean
+// margin in it, and for the choices its search valued, the value it gave and the margin it
+// then made.
+std::string ChoiceJson(const Report::Choices& c, std::size_t k) {
+  const double nan = std::nan("");
+  const auto ratio = [&](double a, int b) { return b > 0 ? a / b : nan; };
+  return "{\"place\":" + Number(ratio(c.order[k], c.chosen[k]), "%.2f") +
+         ",\"margin\":" + Number(ratio(c.margin[k], c.chosen[k])) + ",\"valued\":" + std::to_string(c.estimated[k]) +
+         ",\"value\":" + Number(ratio(c.estimate[k], c.estimated[k])) +
+         ",\"valuedMargin\":" + Number(ratio(c.estimatedMargin[k], c.estimated[k])) + "}";
 }
 
 void PrintJson(const DuelOptions& options, const Report& r) {
@@ -317,6 +355,8 @@ void PrintJson(const DuelOptions& options, const Report& r) {
     if (r.ceiling)
       out << ",\"ceiling\":" << Json(r.ceilingKingdoms[k]) << ",\"ratio\":" << Json(r.ratioKingdoms[k], "%.3f");
     if (r.against) out << ",\"paired\":" << Json(r.pairedKingdoms[k]);
+    out << ",\"chosen\":" << ChoiceJson(r.choices[0], k);
+    if (r.against) out << ",\"againstChosen\":" << ChoiceJson(r.choices[static_cast<std::size_t>(DuelArm::Against)], k);
     out << '}';
   }
   out << "},\"decisions\":{\"count\":" << r.decisions << ",\"forced\":" << r.forced << ",\"medianMs\":" << r.medianMs
@@ -351,6 +391,12 @@ void PrintText(const DuelOptions& options, const Report& r) {
     std::printf("  %-15s %s", trix::ToString(trix::AllKingdoms[k]).c_str(), Range(r.kingdoms[k]).c_str());
     if (r.ceiling) std::printf("; share %s", Number(r.ratioKingdoms[k].mean, "%.3f").c_str());
     if (r.against) std::printf("; paired %s", Number(r.pairedKingdoms[k].mean, "%+.1f").c_str());
+    const auto& c = r.choices[0];
+    const auto ratio = [](double a, int b) { return b > 0 ? a / b : std::nan(""); };
+    if (c.Total() > 0) {
+      std::printf("; chosen at place %s, %s in it", Number(ratio(c.order[k], c.chosen[k]), "%.2f").c_str(),
+                  Number(ratio(c.margin[k], c.chosen[k]), "%+.1f").c_str());
+    }
     std::putchar('\n');
   }
   std::printf("decisions: %zu (%d with one choice); median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",

@@ -109,6 +109,23 @@ void BM_DealsInBudget(benchmark::State& state) {
   for (const int d : times.deals) deals += d;
   state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
 }
+// A contract choice of the first contract of a round at Hard's 50 ms, on 1 or 4 threads:
+// the deals it played out (each all five contracts).
+void BM_ContractChoice(benchmark::State& state) {
+  trix::CardManager deck;
+  deck.Initialize(31);
+  const trix::SeatView view =
+      trix::MakeSeatView(0, deck.Cards(), KingdomType::None, {}, {}, std::vector<KingdomType>{KingdomType::None}, 0, 0);
+  trix::ai::DecisionTimes times;
+  trix::ai::StrongPlayer player(
+      {.thinkMs = 50.0, .seed = 1, .times = &times, .threads = static_cast<int>(state.range(0))});
+  for (auto _ : state) benchmark::DoNotOptimize(player.ChooseContract(view));
+  double deals = 0.0;
+  for (const int d : times.deals) deals += d;
+  state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+}
+BENCHMARK(BM_ContractChoice)->Arg(1)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_DealsInBudget)
     ->ArgsProduct({{1, 2, 4}, {1, 4}})
     ->ArgNames({"threads", "tricks"})
