@@ -42,7 +42,7 @@ std::string Encode(const GameResult& r) {
     line << ' ' << r.chosen[k] << ' ' << r.order[k] << ' ' << r.chosenMargin[k] << ' ' << r.estimated[k] << ' '
          << r.estimate[k] << ' ' << r.estimatedMargin[k];
   }
-  line << ' ' << r.micros.size();
+  line << ' ' << r.deals << ' ' << r.searched << ' ' << r.micros.size();
   for (std::size_t k = 0; k < r.micros.size(); ++k) {
     line << ' ' << std::lround(r.micros[k]) << ' ' << std::lround(k < r.cpuMicros.size() ? r.cpuMicros[k] : 0.0);
   }
@@ -60,7 +60,7 @@ bool Decode(const std::string& text, GameResult& r) {
   for (double& d : r.perKingdom) in >> d;
   for (std::size_t k = 0; k < 5; ++k)
     in >> r.chosen[k] >> r.order[k] >> r.chosenMargin[k] >> r.estimated[k] >> r.estimate[k] >> r.estimatedMargin[k];
-  in >> count;
+  in >> r.deals >> r.searched >> count;
   r.micros.resize(count);
   r.cpuMicros.resize(count);
   for (std::size_t k = 0; k < count; ++k) in >> r.micros[k] >> r.cpuMicros[k];
@@ -261,6 +261,7 @@ struct Report {
   std::size_t games = 0;
   std::size_t decisions = 0;
   int forced = 0;
+  double meanDeals = 0.0; // per decision the seat searched
   int failed = 0;
   int unlike = 0;
   int misdealt = 0;
@@ -292,6 +293,8 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   }
   std::vector<double> micros;
   std::vector<double> cpu;
+  double dealSum = 0.0;
+  long long searched = 0;
   for (const GameResult& r : results) {
     if (!r.ok) ++report.failed;
     if (!r.sameDeals) ++report.unlike;
@@ -308,9 +311,12 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
     if (r.arm != static_cast<int>(DuelArm::Seat)) continue;
     ++report.games;
     report.forced += r.forced;
+    dealSum += r.deals;
+    searched += r.searched;
     micros.insert(micros.end(), r.micros.begin(), r.micros.end());
     cpu.insert(cpu.end(), r.cpuMicros.begin(), r.cpuMicros.end());
   }
+  report.meanDeals = searched > 0 ? dealSum / static_cast<double>(searched) : 0.0;
   std::sort(micros.begin(), micros.end());
   std::sort(cpu.begin(), cpu.end());
   report.decisions = micros.size();
@@ -359,10 +365,11 @@ void PrintJson(const DuelOptions& options, const Report& r) {
     if (r.against) out << ",\"againstChosen\":" << ChoiceJson(r.choices[static_cast<std::size_t>(DuelArm::Against)], k);
     out << '}';
   }
-  out << "},\"decisions\":{\"count\":" << r.decisions << ",\"forced\":" << r.forced << ",\"medianMs\":" << r.medianMs
-      << ",\"p99Ms\":" << r.p99Ms << ",\"maxMs\":" << r.maxMs << ",\"cpuMedianMs\":" << r.cpuMedianMs
-      << ",\"cpuP99Ms\":" << r.cpuP99Ms << ",\"cpuMaxMs\":" << r.cpuMaxMs << "},\"failedGames\":" << r.failed
-      << ",\"setsDealtDifferently\":" << r.unlike << "}";
+  out << "},\"decisions\":{\"count\":" << r.decisions << ",\"forced\":" << r.forced
+      << ",\"meanDeals\":" << Number(r.meanDeals) << ",\"medianMs\":" << r.medianMs << ",\"p99Ms\":" << r.p99Ms
+      << ",\"maxMs\":" << r.maxMs << ",\"cpuMedianMs\":" << r.cpuMedianMs << ",\"cpuP99Ms\":" << r.cpuP99Ms
+      << ",\"cpuMaxMs\":" << r.cpuMaxMs << "},\"failedGames\":" << r.failed << ",\"setsDealtDifferently\":" << r.unlike
+      << "}";
   std::puts(out.str().c_str());
 }
 
@@ -399,8 +406,10 @@ void PrintText(const DuelOptions& options, const Report& r) {
     }
     std::putchar('\n');
   }
-  std::printf("decisions: %zu (%d with one choice); median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
-              r.decisions, r.forced, r.medianMs, r.p99Ms, r.maxMs);
+  std::printf(
+      "decisions: %zu (%d with one choice, %.1f deals searched in each of the others); median %.2f ms, "
+      "99th percentile %.2f ms, max %.2f ms\n",
+      r.decisions, r.forced, r.meanDeals, r.medianMs, r.p99Ms, r.maxMs);
   std::printf("processor time: median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n", r.cpuMedianMs, r.cpuP99Ms,
               r.cpuMaxMs);
   if (r.unlike) std::printf("warning: %d game(s) were dealt differently from their set's first game\n", r.unlike);

@@ -135,6 +135,11 @@ GameResult DuelTable::Play(int set, int rotation, DuelArm arm, const std::vector
   _estimates = nullptr;
   result.perKingdom = _perKingdom;
   result.forced = times.forced;
+  for (const int deals : times.deals) {
+    if (deals <= 0) continue;
+    result.deals += deals;
+    ++result.searched;
+  }
   result.micros = std::move(times.micros);
   result.cpuMicros = std::move(times.cpuMicros);
   result.misdealt = _seats[static_cast<std::size_t>(rotation)]->misdealt;

@@ -53,6 +53,8 @@ struct GameResult {
   int misdealt = 0; // decisions of the measuring seat whose hand was not the one it was told
   std::vector<double> micros;
   std::vector<double> cpuMicros;
+  double deals = 0.0; // deals searched over the rotating seat's decisions with a choice
+  int searched = 0;   // those decisions
 };
 
 std::uint64_t DuelMix(std::uint64_t a, std::uint64_t b);
