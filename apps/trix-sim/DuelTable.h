@@ -69,7 +69,7 @@ class DuelTable final : public trix::TableObserver {
   GameResult Play(int set, int rotation, DuelArm arm, const std::vector<int>* firstDeals, std::vector<int>* dealsOut);
 
   void OnDeal(int seed) override;
-  // The rotating seat chose kingdom for the contract being played.
+  // The rotating seat chose the contract being played, at this place (1 to 5) of its round.
   void OnRotatingChoice(int place);
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override;
 
