@@ -37,6 +37,11 @@ struct Position {
   double Value(int me) const;
 };
 
+// One card of each run of legal cards that play alike: plain cards of one suit with only
+// the seat's own cards or cards of finished tricks between them (a card of the trick in
+// progress between them tells them apart; without trickApart it does not, as the first
+// searches had it). All of legal in Trix.
+Mask DistinctCards(const Position& position, Mask legal, bool trickApart = true);
 // The built-in computer's card for the seat to play, as at the table (always a legal
 // one); kNoCard for a pass. Its random lead draws from rng.
 int HeuristicCard(const Position& position, Rng& rng);

@@ -54,6 +54,17 @@ struct StrongTuning {
   // Every deal of a decision from its own seeded stream, in batches, so that the search
   // threads may share them and still decide alike (false: one stream, one deal at a time).
   bool dealStreams = true;
+  // Hands on which the chooser would have drawn the contract at random weigh as likely as
+  // that draw, not as a fixed rule's choice.
+  bool weighDrawnContract = true;
+  // Card swaps between hidden hands after each deal, kept when the hands still explain the
+  // others' plays (0: the deal as first found).
+  int rejuvenateSteps = 8;
+  // Cards of a suit with a card of the trick in progress between them are two choices.
+  bool trickApart = true;
+
+  // The player before the deals were weighed by the draw and spread by swaps.
+  static StrongTuning Version2() { return {.weighDrawnContract = false, .rejuvenateSteps = 0, .trickApart = false}; }
 
   static StrongTuning Version1() {
     return {.consistentTries = 8,
@@ -64,7 +75,10 @@ struct StrongTuning {
             .checkLeads = false,
             .probeTries = 0,
             .planRound = false,
-            .dealStreams = false};
+            .dealStreams = false,
+            .weighDrawnContract = false,
+            .rejuvenateSteps = 0,
+            .trickApart = false};
   }
 };
 
