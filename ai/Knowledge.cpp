@@ -339,6 +339,10 @@ Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
     p.hand[seat] = hands[seat];
     p.dealt[seat] = hands[seat] | _playedBy[seat];
     p.shownOut[seat] = _ruledOut[seat];
+    // The endgame's fresh deals inside a playout keep to what the habits told, while this
+    // deal does.
+    if (_tuning.habitsInPlayouts && s != _me && Guessed(s) && !(hands[seat] & _excluded[seat]))
+      p.shownOut[seat] |= _excluded[seat];
     if (_tuning.sharpMisread && s != _me && _misread[seat]) p.sharpSeats |= static_cast<std::uint8_t>(1u << s);
   }
   return p;

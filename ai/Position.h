@@ -15,7 +15,7 @@ struct Position {
   KingdomType kingdom = KingdomType::None;
   std::array<Mask, 4> hand{};     // cards still held
   std::array<Mask, 4> dealt{};    // the 13 dealt, played ones included
-  std::array<Mask, 4> shownOut{}; // cards the rules say a seat cannot hold (a suit not followed, a pass)
+  std::array<Mask, 4> shownOut{}; // cards a seat cannot hold (a suit not followed, a pass; what its habits told)
   Mask doubled = 0;
   std::uint8_t sharpSeats = 0; // seats played in playouts by the sharper policy, not the built-in one
   Mask played = 0;             // every card played (in Trix: laid)
@@ -62,7 +62,7 @@ int SmartCard(const Position& position, Rng& rng);
 void Playout(Position& position, int me, Rng& rng, int resamples = 0, bool honestTricks = true);
 inline constexpr int kSolvedCards = 4;
 // The others' hands dealt again from the cards me cannot see, by their sizes and what the
-// rules showed (shownOut).
+// seats are known not to hold (shownOut).
 Position Resample(const Position& position, int me, Rng& rng);
 
 } // namespace trix::ai

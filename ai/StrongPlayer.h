@@ -62,9 +62,14 @@ struct StrongTuning {
   int rejuvenateSteps = 8;
   // Cards of a suit with a card of the trick in progress between them are two choices.
   bool trickApart = true;
+  // The fresh deals of its own endgame inside a playout keep to the others' habits read
+  // before the decision, not to the rules alone.
+  bool habitsInPlayouts = true;
 
-  // The player before the deals were weighed by the draw and spread by swaps.
-  static StrongTuning Version2() { return {.weighDrawnContract = false, .rejuvenateSteps = 0, .trickApart = false}; }
+  // The player before the four settings above, kept to measure them against.
+  static StrongTuning Version2() {
+    return {.weighDrawnContract = false, .rejuvenateSteps = 0, .trickApart = false, .habitsInPlayouts = false};
+  }
 
   static StrongTuning Version1() {
     return {.consistentTries = 8,
@@ -78,7 +83,8 @@ struct StrongTuning {
             .dealStreams = false,
             .weighDrawnContract = false,
             .rejuvenateSteps = 0,
-            .trickApart = false};
+            .trickApart = false,
+            .habitsInPlayouts = false};
   }
 };
 
