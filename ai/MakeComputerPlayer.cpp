@@ -28,10 +28,12 @@ std::optional<StrongOptions> StrongOptionsFor(std::string_view name, ThinkBudget
   if (budget.deals > 0) {
     options.thinkMs = 0.0;
     options.maxDeals = budget.deals;
+    options.contractDeals = budget.contractDeals;
     options.stopEarly = true;
   }
   if (name == "normal") {
     options.maxDeals = options.maxDeals > 0 ? std::min(options.maxDeals, kNormalDeals) : kNormalDeals;
+    options.contractDeals = 0; // its contract choice on its own few deals too
     if (options.thinkMs > 0.0) options.thinkMs = std::min(options.thinkMs, kNormalThinkMs);
     options.stopEarly = true;
   } else if (name == "strong-1") {

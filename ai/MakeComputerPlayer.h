@@ -23,6 +23,7 @@ namespace trix::ai {
 struct ThinkBudget {
   double thinkMs = 50.0;
   int deals = 0;
+  int contractDeals = 0; // with deals: the contract choice's (0: the same)
   int threads = 1;
 };
 

@@ -1,14 +1,40 @@
 #include "ai/SearchPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Assert.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace trix::ai {
+
+namespace {
+
+// How long a worker stays awake for the next batch: a few batches' worth, so that the
+// batches of one decision follow each other without a sleep between them.
+constexpr auto kAwake = std::chrono::microseconds(300);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+std::uint32_t GenerationOf(std::uint64_t state) { return static_cast<std::uint32_t>(state >> 32); }
+int CountOf(std::uint64_t state) { return static_cast<int>((state >> 16) & 0xFFFFu); }
+
+} // namespace
 
 SearchPool::SearchPool(int threads) {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-  for (int t = 1; t < threads; ++t) _workers.emplace_back([this] { Work(); });
+  for (int t = 1; t < threads; ++t) _workers.emplace_back([this, t] { Work(t); });
 #else
   (void)threads;
 #endif
@@ -17,7 +43,7 @@ SearchPool::SearchPool(int threads) {
 SearchPool::~SearchPool() {
   {
     const std::lock_guard lock(_mutex);
-    _stop = true;
+    _stop.store(true);
   }
   _wake.notify_all();
   for (std::thread& worker : _workers) worker.join();
@@ -28,60 +54,95 @@ void SearchPool::Run(int count, int use, const std::function<void(int)>& job) {
     for (int i = 0; i < count; ++i) job(i);
     return;
   }
-  std::unique_lock lock(_mutex);
-  _job = &job;
-  _count = count;
-  _next = 0;
-  _running = 0;
-  _allowed = std::min(use - 1, static_cast<int>(_workers.size()));
-  _joined = 0;
-  ++_generation;
-  lock.unlock();
-  _wake.notify_all();
-  lock.lock();
-  while (TakeJob(lock)) {
+  // The last batch has ended (every job finished), so no worker reads these now.
+  TRIX_ASSERT(count <= 0xFFFF);
+  _job.store(&job, std::memory_order_relaxed);
+  _use.store(use, std::memory_order_relaxed);
+  _finished.store(0, std::memory_order_relaxed);
+  const std::uint32_t generation = GenerationOf(_state.load(std::memory_order_relaxed)) + 1;
+  _state.store(static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint64_t>(count) << 16,
+               std::memory_order_release);
+  {
+    const std::lock_guard lock(_mutex);
+    if (_sleeping > 0) _wake.notify_all();
   }
-  _done.wait(lock, [this] { return _next >= _count && _running == 0; });
-  _job = nullptr;
-  _count = 0;
-}
-
-// With the lock held: runs the next job, if any, without it.
-bool SearchPool::TakeJob(std::unique_lock<std::mutex>& lock) {
-  if (_next >= _count) return false;
-  const int index = _next++;
-  ++_running;
-  const std::function<void(int)>* job = _job;
-  lock.unlock();
-  (*job)(index);
-  lock.lock();
-  --_running;
-  if (_next >= _count && _running == 0) _done.notify_all();
-  return true;
-}
-
-void SearchPool::Work() {
-  unsigned seen = 0;
-  std::unique_lock lock(_mutex);
-  for (;;) {
-    _wake.wait(lock, [&] { return _stop || _generation != seen; });
-    if (_stop) return;
-    seen = _generation;
-    if (_joined >= _allowed) continue;
-    ++_joined;
-    while (TakeJob(lock)) {
+  TakeJobs(generation);
+  // The others' last jobs are running; they take no longer than a job.
+  for (int spins = 0; _finished.load(std::memory_order_acquire) < count; ++spins) {
+    if (spins < 4096) {
+      Relax();
+    } else {
+      std::this_thread::yield();
     }
   }
 }
 
+void SearchPool::TakeJobs(std::uint32_t generation) {
+  std::uint64_t state = _state.load(std::memory_order_acquire);
+  for (;;) {
+    if (GenerationOf(state) != generation) return;
+    const auto index = static_cast<int>(state & 0xFFFFu);
+    if (index >= CountOf(state)) return;
+    if (!_state.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    // A job taken keeps its batch open, so the job read now is this batch's.
+    (*_job.load(std::memory_order_relaxed))(index);
+    _finished.fetch_add(1, std::memory_order_release);
+    state = _state.load(std::memory_order_acquire);
+  }
+}
+
+// Waits for a batch newer than seen that this worker may join; false when stopping.
+bool SearchPool::WaitForBatch(std::uint32_t& seen, int worker) {
+  const auto joins = [&] {
+    const std::uint32_t generation = GenerationOf(_state.load(std::memory_order_acquire));
+    if (generation == seen) return false;
+    seen = generation;
+    return worker < _use.load(std::memory_order_relaxed);
+  };
+  const auto until = std::chrono::steady_clock::now() + kAwake;
+  for (int spins = 0;; ++spins) {
+    if (_stop.load(std::memory_order_relaxed)) return false;
+    if (joins()) return true;
+    if ((spins & 63) == 63) {
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::yield();
+    } else {
+      Relax();
+    }
+  }
+  std::unique_lock lock(_mutex);
+  ++_sleeping;
+  bool join = false;
+  _wake.wait(lock, [&] { return _stop.load() || (join = joins()); });
+  --_sleeping;
+  return join && !_stop.load();
+}
+
+void SearchPool::Work(int worker) {
+  std::uint32_t seen = 0;
+  for (;;) {
+    if (!WaitForBatch(seen, worker)) {
+      if (_stop.load()) return;
+      continue;
+    }
+    TakeJobs(seen);
+  }
+}
+
 int IdleCores() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  double load = cores; // unknown: none idle
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+  // Under taskset or a container's limit the process sees fewer cores than the machine.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, CPU_COUNT(&allowed));
+#endif
+  const int machine = static_cast<int>(std::thread::hardware_concurrency());
+  double load = machine; // unknown: none idle
   if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) load = cores;
+    if (std::fscanf(file, "%lf", &load) != 1) load = machine;
     std::fclose(file);
   }
-  return std::max(0, cores - static_cast<int>(std::ceil(load)));
+  return std::max(0, std::min(cores, machine - static_cast<int>(std::ceil(load))));
 }
 
 } // namespace trix::ai

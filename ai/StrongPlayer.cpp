@@ -124,7 +124,9 @@ class Comparison {
 
 class StrongPlayer::Budget {
  public:
-  Budget(const StrongOptions& options) : _start(Clock::now()), _cpuStart(std::clock()), _options(options) {
+  // maxDeals: this decision's limit (the options' for cards, or the contract choice's own).
+  Budget(const StrongOptions& options, int maxDeals)
+      : _start(Clock::now()), _cpuStart(std::clock()), _options(options), _maxDeals(maxDeals) {
     if (options.thinkMs > 0.0) {
       _deadline = _start + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double, std::milli>(options.thinkMs * kBudgetShare));
@@ -134,17 +136,20 @@ class StrongPlayer::Budget {
     if (_options.times) {
       _options.times->micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - _start).count());
       _options.times->cpuMicros.push_back(1e6 * static_cast<double>(std::clock() - _cpuStart) / CLOCKS_PER_SEC);
+      _options.times->deals.push_back(_deals);
       if (_forced) ++_options.times->forced;
     }
   }
   void Forced() { _forced = true; }
+  void Dealt(int deals) { _deals = deals; }
+  int MaxDeals() const { return _maxDeals; }
   // Stopping when the answer is clear is for timed play; a set number of deals is kept.
   bool MayStopEarly() const { return _options.thinkMs > 0.0 || _options.stopEarly; }
   // One more deal? Always at least one.
   bool More(int deals) const {
     if (deals == 0) return true;
-    if (_options.maxDeals > 0 && deals >= _options.maxDeals) return false;
-    if (_options.thinkMs <= 0.0) return _options.maxDeals > 0 ? true : deals < kUnbudgetedDeals;
+    if (_maxDeals > 0 && deals >= _maxDeals) return false;
+    if (_options.thinkMs <= 0.0) return _maxDeals > 0 ? true : deals < kUnbudgetedDeals;
     return Clock::now() < _deadline;
   }
 
@@ -153,7 +158,9 @@ class StrongPlayer::Budget {
   std::clock_t _cpuStart;
   Clock::time_point _deadline{};
   const StrongOptions& _options;
+  int _maxDeals = 0;
   bool _forced = false;
+  int _deals = 0;
 };
 
 StrongPlayer::StrongPlayer(StrongOptions options) : _options(options) {}
@@ -172,54 +179,70 @@ int StrongPlayer::ThreadsNow() {
 }
 
 template <class Deal, class Add, class More>
-int StrongPlayer::RunDeals(Deal&& deal, Add&& add, More&& more) {
-  std::array<DealValues, kBatch> values{};
-  int deals = 0;
-  while (more(deals)) {
-    int count = kBatch - deals % kBatch;
-    if (_options.maxDeals > 0) {
-      count = std::min(count, _options.maxDeals - deals);
-    } else if (_options.thinkMs <= 0.0) {
-      count = std::min(count, kUnbudgetedDeals - deals);
-    }
-    count = std::max(count, 1);
-    const int first = deals;
-    const std::function<void(int)> job = [&](int k) {
-      values[static_cast<std::size_t>(k)] = {};
-      deal(first + k, values[static_cast<std::size_t>(k)]);
-    };
-    const int threads = ThreadsNow();
-    if (threads > 1 && !_pool)
-      _pool = std::make_unique<SearchPool>(_options.threads > 0 ? _options.threads : kMaxSearchThreads);
-    if (_pool) {
-      _pool->Run(count, threads, job);
-    } else {
-      for (int k = 0; k < count; ++k) job(k);
-    }
-    for (int k = 0; k < count; ++k) add(values[static_cast<std::size_t>(k)]);
-    deals += count;
-  }
-  return deals;
+int StrongPlayer::RunDeals(int maxDeals, Deal&& deal, Add&& add, More&& more) {
+  return RunLeveledDeals(
+      maxDeals, [&](int index, int&, DealValues& values) { deal(index, values); }, add, more);
 }
 
 template <class Deal, class Add, class More>
-int StrongPlayer::RunLeveledDeals(Deal&& deal, Add&& add, More&& more) {
+int StrongPlayer::RunLeveledDeals(int maxDeals, Deal&& deal, Add&& add, More&& more) {
   // Every deal of a batch starts from the level the batch began with; the levels the deals
-  // reached are taken in the order of the deals, so any thread count gives the same.
+  // reached are taken in the order of the deals. With threads, the batches of a group are
+  // dealt at once from the group's level and then taken one by one as a single thread
+  // would take them: a batch after a raised level is dealt again, and those after a stop
+  // are dropped. So any thread count gives the same, and a group keeps every thread busy.
+  struct alignas(64) Slot {
+    DealValues values;
+    int level;
+  };
+  std::array<Slot, kBatch * kMaxSearchThreads> slots{};
+  std::array<int, kMaxSearchThreads> counts{};
   int level = 0;
-  std::array<int, kBatch> levels{};
-  int added = 0;
-  return RunDeals(
-      [&](int index, DealValues& values) {
-        int own = level;
-        deal(index, own, values);
-        levels[static_cast<std::size_t>(index % kBatch)] = own;
-      },
-      [&](const DealValues& values) {
-        add(values);
-        level = std::max(level, levels[static_cast<std::size_t>(added++ % kBatch)]);
-      },
-      more);
+  int deals = 0;
+  while (more(deals)) {
+    const int threads = ThreadsNow();
+    const int group = std::clamp(threads, 1, kMaxSearchThreads);
+    int batches = 0;
+    int total = 0;
+    for (int at = deals; batches < group; ++batches) {
+      int count = kBatch - at % kBatch;
+      if (maxDeals > 0) {
+        count = std::min(count, maxDeals - at);
+      } else if (_options.thinkMs <= 0.0) {
+        count = std::min(count, kUnbudgetedDeals - at);
+      }
+      if (batches == 0) count = std::max(count, 1);
+      if (count <= 0) break;
+      counts[static_cast<std::size_t>(batches)] = count;
+      at += count;
+      total += count;
+    }
+    const int first = deals;
+    const int start = level;
+    const std::function<void(int)> job = [&](int k) {
+      Slot& slot = slots[static_cast<std::size_t>(k)];
+      slot.values = {};
+      slot.level = start;
+      deal(first + k, slot.level, slot.values);
+    };
+    if (threads > 1 && !_pool)
+      _pool = std::make_unique<SearchPool>(_options.threads > 0 ? _options.threads : kMaxSearchThreads);
+    if (_pool) {
+      _pool->Run(total, threads, job);
+    } else {
+      for (int k = 0; k < total; ++k) job(k);
+    }
+    int k = 0;
+    for (int b = 0; b < batches; ++b) {
+      if (b > 0 && (level != start || !more(deals))) break;
+      for (int j = 0; j < counts[static_cast<std::size_t>(b)]; ++j, ++k) {
+        add(slots[static_cast<std::size_t>(k)].values);
+        level = std::max(level, slots[static_cast<std::size_t>(k)].level);
+      }
+      deals += counts[static_cast<std::size_t>(b)];
+    }
+  }
+  return deals;
 }
 
 int StrongPlayer::Resamples() const { return _options.trueDealt ? 0 : _options.tuning.ownResamples; }
@@ -236,7 +259,7 @@ std::uint64_t StrongPlayer::SeedFor(const SeatView& view) const {
 }
 
 const CardData* StrongPlayer::ChooseCard(const SeatView& view) {
-  Budget budget(_options);
+  Budget budget(_options, _options.maxDeals);
   const int card = BestCard(view, budget);
   if (card == kNoCard) return nullptr;
   for (const CardData& own : view.MyCards) {
@@ -268,7 +291,8 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
   auto more = [&](int deals) { return budget.More(deals) && !(budget.MayStopEarly() && comparison.Settled(deals)); };
   if (_options.tuning.dealStreams) {
     const std::uint64_t base = SeedFor(view);
-    RunLeveledDeals(
+    const int deals = RunLeveledDeals(
+        budget.MaxDeals(),
         [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           const Position dealt = knowledge.Sample(rng, level);
@@ -282,6 +306,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
           }
         },
         [&](const DealValues& values) { comparison.Add(values); }, more);
+    budget.Dealt(deals);
     return moves[static_cast<std::size_t>(comparison.Best())];
   }
   Rng rng(SeedFor(view));
@@ -300,11 +325,12 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
     comparison.Add(values);
     ++deals;
   }
+  budget.Dealt(deals);
   return moves[static_cast<std::size_t>(comparison.Best())];
 }
 
 KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
-  Budget budget(_options);
+  Budget budget(_options, ContractDeals());
   std::vector<KingdomType> candidates;
   for (const KingdomType kingdom : AllKingdoms) {
     if (std::find(view.PastKingdoms.begin(), view.PastKingdoms.end(), kingdom) == view.PastKingdoms.end()) {
@@ -332,11 +358,12 @@ KingdomType StrongPlayer::ChooseContract(const SeatView& view) {
       best = c;
     }
   }
+  if (_options.times) _options.times->contractEstimates.push_back(means[best]);
   return candidates[best];
 }
 
 std::vector<double> StrongPlayer::ContractValues(const SeatView& view, std::span<const KingdomType> contracts) {
-  Budget budget(_options);
+  Budget budget(_options, ContractDeals());
   return ContractMeans(view, contracts, budget);
 }
 
@@ -370,6 +397,7 @@ std::vector<double> StrongPlayer::ContractMeans(const SeatView& view, std::span<
   if (_options.tuning.dealStreams) {
     const std::uint64_t base = SeedFor(view);
     deals = RunDeals(
+        budget.MaxDeals(),
         [&](int index, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           play(rng, [&](std::size_t c, double v) { values[c] = v; });
@@ -385,12 +413,13 @@ std::vector<double> StrongPlayer::ContractMeans(const SeatView& view, std::span<
       ++deals;
     }
   }
+  budget.Dealt(deals);
   for (double& total : totals) total /= std::max(deals, 1);
   return totals;
 }
 
 std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<const CardData> possible) {
-  Budget budget(_options);
+  Budget budget(_options, _options.maxDeals);
   std::vector<int> cards;
   for (const CardData& card : possible) cards.push_back(card.CardNumber);
   if (cards.empty()) {
@@ -426,6 +455,7 @@ std::vector<int> StrongPlayer::ChooseDoubles(const SeatView& view, std::span<con
   if (_options.tuning.dealStreams && options <= static_cast<int>(std::tuple_size_v<DealValues>)) {
     const std::uint64_t base = SeedFor(view);
     RunLeveledDeals(
+        budget.MaxDeals(),
         [&](int index, int& level, DealValues& values) {
           Rng rng(Mix(base, static_cast<std::uint64_t>(index)));
           play(rng, level, [&](std::size_t option, double v) { values[option] = v; });

@@ -24,6 +24,9 @@ namespace trix::ai {
 struct DecisionTimes {
   std::vector<double> micros;
   std::vector<double> cpuMicros;
+  std::vector<int> deals; // deals searched, per decision
+  // What each contract it chose (with more than one left) was worth by its search.
+  std::vector<double> contractEstimates;
   int forced = 0; // decisions with a single choice
 };
 
@@ -91,6 +94,7 @@ struct StrongTuning {
 struct StrongOptions {
   double thinkMs = 50.0; // budget per decision; 0 leaves only maxDeals
   int maxDeals = 0;      // deals per decision at most; 0 for no limit
+  int contractDeals = 0; // the same for the contract choice; 0 for maxDeals
   // With maxDeals: still stop once one choice is clearly best, as timed play does.
   bool stopEarly = false;
   std::uint64_t seed = 1;
@@ -124,16 +128,18 @@ class StrongPlayer final : public ComputerPlayer {
   std::vector<double> ContractMeans(const SeatView& view, std::span<const KingdomType> candidates, Budget& budget);
   std::uint64_t SeedFor(const SeatView& view) const;
   int Resamples() const;
+  int ContractDeals() const { return _options.contractDeals > 0 ? _options.contractDeals : _options.maxDeals; }
   int BestCard(const SeatView& view, Budget& budget);
   // Runs deal(index, values) for the deals of a decision in batches, on the search
-  // threads, and add(values) for each in the order of the deals, while more() holds.
+  // threads, and add(values) for each in the order of the deals, while more(deals) holds
+  // (asked before every batch).
   using DealValues = std::array<double, 16>;
   template <class Deal, class Add, class More>
-  int RunDeals(Deal&& deal, Add&& add, More&& more);
+  int RunDeals(int maxDeals, Deal&& deal, Add&& add, More&& more);
   // RunDeals for deals that may relax the knowledge: deal(index, level, values) starts from
   // the level (how far the reading was relaxed to find a deal) and may raise it.
   template <class Deal, class Add, class More>
-  int RunLeveledDeals(Deal&& deal, Add&& add, More&& more);
+  int RunLeveledDeals(int maxDeals, Deal&& deal, Add&& add, More&& more);
   int ThreadsNow();
   StrongOptions _options;
   std::unique_ptr<SearchPool> _pool;

@@ -38,7 +38,11 @@ std::string Encode(const GameResult& r) {
   line << "G " << r.set << ' ' << r.rotation << ' ' << r.arm << ' ' << (r.ok ? 1 : 0) << ' ' << (r.sameDeals ? 1 : 0)
        << ' ' << r.forced << ' ' << r.misdealt;
   for (double d : r.perKingdom) line << ' ' << d;
-  line << ' ' << r.micros.size();
+  for (std::size_t k = 0; k < 5; ++k) {
+    line << ' ' << r.chosen[k] << ' ' << r.order[k] << ' ' << r.chosenMargin[k] << ' ' << r.estimated[k] << ' '
+         << r.estimate[k] << ' ' << r.estimatedMargin[k];
+  }
+  line << ' ' << r.deals << ' ' << r.searched << ' ' << r.micros.size();
   for (std::size_t k = 0; k < r.micros.size(); ++k) {
     line << ' ' << std::lround(r.micros[k]) << ' ' << std::lround(k < r.cpuMicros.size() ? r.cpuMicros[k] : 0.0);
   }
@@ -54,7 +58,9 @@ bool Decode(const std::string& text, GameResult& r) {
   std::size_t count = 0;
   if (!(in >> tag >> r.set >> r.rotation >> r.arm >> ok >> same >> r.forced >> r.misdealt) || tag != "G") return false;
   for (double& d : r.perKingdom) in >> d;
-  in >> count;
+  for (std::size_t k = 0; k < 5; ++k)
+    in >> r.chosen[k] >> r.order[k] >> r.chosenMargin[k] >> r.estimated[k] >> r.estimate[k] >> r.estimatedMargin[k];
+  in >> r.deals >> r.searched >> count;
   r.micros.resize(count);
   r.cpuMicros.resize(count);
   for (std::size_t k = 0; k < count; ++k) in >> r.micros[k] >> r.cpuMicros[k];
@@ -241,9 +247,21 @@ struct Report {
   Interval againstMargin;
   Interval paired;
   std::array<Interval, 5> pairedKingdoms;
+  // The seat's own contract choices, per arm and type.
+  struct Choices {
+    std::array<int, 5> chosen{};
+    std::array<int, 5> order{};
+    std::array<double, 5> margin{};
+    std::array<int, 5> estimated{};
+    std::array<double, 5> estimate{};
+    std::array<double, 5> estimatedMargin{};
+    int Total() const { return chosen[0] + chosen[1] + chosen[2] + chosen[3] + chosen[4]; }
+  };
+  std::array<Choices, trixsim::kDuelArms> choices;
   std::size_t games = 0;
   std::size_t decisions = 0;
   int forced = 0;
+  double meanDeals = 0.0; // per decision the seat searched
   int failed = 0;
   int unlike = 0;
   int misdealt = 0;
@@ -275,16 +293,30 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   }
   std::vector<double> micros;
   std::vector<double> cpu;
+  double dealSum = 0.0;
+  long long searched = 0;
   for (const GameResult& r : results) {
     if (!r.ok) ++report.failed;
     if (!r.sameDeals) ++report.unlike;
+    auto& choices = report.choices[static_cast<std::size_t>(r.arm)];
+    for (std::size_t k = 0; k < 5; ++k) {
+      choices.chosen[k] += r.chosen[k];
+      choices.order[k] += r.order[k];
+      choices.margin[k] += r.chosenMargin[k];
+      choices.estimated[k] += r.estimated[k];
+      choices.estimate[k] += r.estimate[k];
+      choices.estimatedMargin[k] += r.estimatedMargin[k];
+    }
     report.misdealt += r.misdealt;
     if (r.arm != static_cast<int>(DuelArm::Seat)) continue;
     ++report.games;
     report.forced += r.forced;
+    dealSum += r.deals;
+    searched += r.searched;
     micros.insert(micros.end(), r.micros.begin(), r.micros.end());
     cpu.insert(cpu.end(), r.cpuMicros.begin(), r.cpuMicros.end());
   }
+  report.meanDeals = searched > 0 ? dealSum / static_cast<double>(searched) : 0.0;
   std::sort(micros.begin(), micros.end());
   std::sort(cpu.begin(), cpu.end());
   report.decisions = micros.size();
@@ -295,6 +327,18 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   report.cpuP99Ms = trixsim::Percentile(cpu, 0.99) / 1000.0;
   report.cpuMaxMs = cpu.empty() ? 0.0 : cpu.back() / 1000.0;
   return report;
+}
+
+// Where in its rounds the seat chose contract k (1 first, 5 last), how often first, its mean
+// margin in it, and for the choices its search valued, the value it gave and the margin it
+// then made.
+std::string ChoiceJson(const Report::Choices& c, std::size_t k) {
+  const double nan = std::nan("");
+  const auto ratio = [&](double a, int b) { return b > 0 ? a / b : nan; };
+  return "{\"place\":" + Number(ratio(c.order[k], c.chosen[k]), "%.2f") +
+         ",\"margin\":" + Number(ratio(c.margin[k], c.chosen[k])) + ",\"valued\":" + std::to_string(c.estimated[k]) +
+         ",\"value\":" + Number(ratio(c.estimate[k], c.estimated[k])) +
+         ",\"valuedMargin\":" + Number(ratio(c.estimatedMargin[k], c.estimated[k])) + "}";
 }
 
 void PrintJson(const DuelOptions& options, const Report& r) {
@@ -317,12 +361,15 @@ void PrintJson(const DuelOptions& options, const Report& r) {
     if (r.ceiling)
       out << ",\"ceiling\":" << Json(r.ceilingKingdoms[k]) << ",\"ratio\":" << Json(r.ratioKingdoms[k], "%.3f");
     if (r.against) out << ",\"paired\":" << Json(r.pairedKingdoms[k]);
+    out << ",\"chosen\":" << ChoiceJson(r.choices[0], k);
+    if (r.against) out << ",\"againstChosen\":" << ChoiceJson(r.choices[static_cast<std::size_t>(DuelArm::Against)], k);
     out << '}';
   }
-  out << "},\"decisions\":{\"count\":" << r.decisions << ",\"forced\":" << r.forced << ",\"medianMs\":" << r.medianMs
-      << ",\"p99Ms\":" << r.p99Ms << ",\"maxMs\":" << r.maxMs << ",\"cpuMedianMs\":" << r.cpuMedianMs
-      << ",\"cpuP99Ms\":" << r.cpuP99Ms << ",\"cpuMaxMs\":" << r.cpuMaxMs << "},\"failedGames\":" << r.failed
-      << ",\"setsDealtDifferently\":" << r.unlike << "}";
+  out << "},\"decisions\":{\"count\":" << r.decisions << ",\"forced\":" << r.forced
+      << ",\"meanDeals\":" << Number(r.meanDeals) << ",\"medianMs\":" << r.medianMs << ",\"p99Ms\":" << r.p99Ms
+      << ",\"maxMs\":" << r.maxMs << ",\"cpuMedianMs\":" << r.cpuMedianMs << ",\"cpuP99Ms\":" << r.cpuP99Ms
+      << ",\"cpuMaxMs\":" << r.cpuMaxMs << "},\"failedGames\":" << r.failed << ",\"setsDealtDifferently\":" << r.unlike
+      << "}";
   std::puts(out.str().c_str());
 }
 
@@ -351,10 +398,18 @@ void PrintText(const DuelOptions& options, const Report& r) {
     std::printf("  %-15s %s", trix::ToString(trix::AllKingdoms[k]).c_str(), Range(r.kingdoms[k]).c_str());
     if (r.ceiling) std::printf("; share %s", Number(r.ratioKingdoms[k].mean, "%.3f").c_str());
     if (r.against) std::printf("; paired %s", Number(r.pairedKingdoms[k].mean, "%+.1f").c_str());
+    const auto& c = r.choices[0];
+    const auto ratio = [](double a, int b) { return b > 0 ? a / b : std::nan(""); };
+    if (c.Total() > 0) {
+      std::printf("; chosen at place %s, %s in it", Number(ratio(c.order[k], c.chosen[k]), "%.2f").c_str(),
+                  Number(ratio(c.margin[k], c.chosen[k]), "%+.1f").c_str());
+    }
     std::putchar('\n');
   }
-  std::printf("decisions: %zu (%d with one choice); median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n",
-              r.decisions, r.forced, r.medianMs, r.p99Ms, r.maxMs);
+  std::printf(
+      "decisions: %zu (%d with one choice, %.1f deals searched in each of the others); median %.2f ms, "
+      "99th percentile %.2f ms, max %.2f ms\n",
+      r.decisions, r.forced, r.meanDeals, r.medianMs, r.p99Ms, r.maxMs);
   std::printf("processor time: median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n", r.cpuMedianMs, r.cpuP99Ms,
               r.cpuMaxMs);
   if (r.unlike) std::printf("warning: %d game(s) were dealt differently from their set's first game\n", r.unlike);

@@ -33,9 +33,9 @@ bool PlayerName(int argc, char** argv, int& i, std::string_view name, std::strin
 
 void PrintDuelHelp() {
   std::puts(
-      "Usage: trix-sim duel [--games N] [--seed S] [--jobs J] [--think-ms MS | --deals N] [--threads T]\n"
-      "                     [--seat-player NAME] [--field NAME] [--against NAME] [--no-ceiling]\n"
-      "                     [--require-low POINTS] [--format=text|json]\n"
+      "Usage: trix-sim duel [--games N] [--seed S] [--jobs J] [--think-ms MS | --deals N]\n"
+      "                     [--contract-deals N] [--threads T] [--seat-player NAME] [--field NAME]\n"
+      "                     [--against NAME] [--no-ceiling] [--require-low POINTS] [--format=text|json]\n"
       "\n"
       "Duplicate matches of one computer player against a field of three. Every set of\n"
       "20 deals is played four times, the player moving through the four seats and the\n"
@@ -60,6 +60,8 @@ void PrintDuelHelp() {
       "  --think-ms MS      time budget per decision of the searching players (default 50)\n"
       "  --deals N          instead: N deals per decision at most, stopping early once the\n"
       "                     choice is clear; the run is then the same on any machine\n"
+      "  --contract-deals N with --deals: N deals for each contract choice instead (one\n"
+      "                     decision a contract; at 50 ms it gets some 800)\n"
       "  --threads T        search threads per decision of the current search (default 1;\n"
       "                     0: the idle cores); with --deals the games are the same for any T\n"
       "  --seat-player NAME the player in the rotating seat (default strong)\n"
@@ -107,6 +109,11 @@ int ParseDuelOptions(int argc, char** argv, DuelOptions& options) {
       if (!OptionValue(argc, argv, i, "--deals", text)) return BadOption("--deals needs a number");
       if (!ParseNumber(text, setup.budget.deals) || setup.budget.deals < 1 || setup.budget.deals > 100000)
         return BadOption(Quoted("--deals must be a whole number from 1 to 100000, not ", text));
+    } else if (IsOption(arg, "--contract-deals")) {
+      if (!OptionValue(argc, argv, i, "--contract-deals", text)) return BadOption("--contract-deals needs a number");
+      if (!ParseNumber(text, setup.budget.contractDeals) || setup.budget.contractDeals < 1 ||
+          setup.budget.contractDeals > 100000)
+        return BadOption(Quoted("--contract-deals must be a whole number from 1 to 100000, not ", text));
     } else if (IsOption(arg, "--threads")) {
       if (!OptionValue(argc, argv, i, "--threads", text)) return BadOption("--threads needs a number");
       if (!ParseNumber(text, setup.budget.threads) || setup.budget.threads < 0 || setup.budget.threads > 64)
@@ -128,6 +135,7 @@ int ParseDuelOptions(int argc, char** argv, DuelOptions& options) {
       return BadOption(Quoted("unknown option ", arg));
     }
   }
+  if (setup.budget.contractDeals > 0 && setup.budget.deals == 0) return BadOption("--contract-deals needs --deals");
   return 0;
 }
 

@@ -45,6 +45,7 @@ std::uint64_t DuelMix(std::uint64_t a, std::uint64_t b) {
 class DuelTable::Seat final : public trix::ComputerPlayer {
  public:
   trix::ComputerPlayer* target = nullptr;
+  DuelTable* rotatingOf = nullptr; // set on the rotating seat
   const std::array<trix::ai::Mask, 4>* checkAgainst = nullptr;
   int misdealt = 0;
 
@@ -54,7 +55,13 @@ class DuelTable::Seat final : public trix::ComputerPlayer {
   }
   trix::KingdomType ChooseContract(const trix::SeatView& view) override {
     Check(view);
-    return target->ChooseContract(view);
+    const trix::KingdomType kingdom = target->ChooseContract(view);
+    if (rotatingOf) {
+      int place = 1;
+      for (const trix::KingdomType past : view.PastKingdoms) place += past != trix::KingdomType::None ? 1 : 0;
+      rotatingOf->OnRotatingChoice(place);
+    }
+    return kingdom;
   }
   std::vector<int> ChooseDoubles(const trix::SeatView& view, std::span<const trix::CardData> possible) override {
     Check(view);
@@ -106,26 +113,49 @@ GameResult DuelTable::Play(int set, int rotation, DuelArm arm, const std::vector
   std::array<std::unique_ptr<trix::ComputerPlayer>, kDuelSeats> field;
   for (std::size_t s = 0; s < kDuelSeats; ++s) {
     _seats[s]->checkAgainst = nullptr;
+    _seats[s]->rotatingOf = nullptr;
     _seats[s]->misdealt = 0;
     if (static_cast<int>(s) == rotation) {
       _seats[s]->target = rotating.get();
+      _seats[s]->rotatingOf = this;
       if (arm == DuelArm::Ceiling) _seats[s]->checkAgainst = &_trueDealt;
     } else {
       field[s] = trix::ai::MakeComputerPlayer(_setup.field, _setup.budget, DuelMix(_setSeed, 100 + s), &fieldTimes);
       _seats[s]->target = field[s].get();
     }
   }
+  _result = &result;
+  _estimates = &times.contractEstimates;
+  _rotatingChose = false;
+  _choiceCount = 0;
   engine::Random::InitState(DuelMix(_setSeed, 0));
   _table->StartGame();
   result.ok = _table->RunToMenu(kMaxGameSeconds) && _contracts == kContractsPerGame;
+  _result = nullptr;
+  _estimates = nullptr;
   result.perKingdom = _perKingdom;
   result.forced = times.forced;
+  for (const int deals : times.deals) {
+    if (deals <= 0) continue;
+    result.deals += deals;
+    ++result.searched;
+  }
   result.micros = std::move(times.micros);
   result.cpuMicros = std::move(times.cpuMicros);
   result.misdealt = _seats[static_cast<std::size_t>(rotation)]->misdealt;
   if (firstDeals) result.sameDeals = *firstDeals == _deals;
   if (dealsOut) *dealsOut = _deals;
   return result;
+}
+
+void DuelTable::OnRotatingChoice(int place) {
+  _choicePlace = place;
+  // A searching player notes a value for each choice it weighed; a forced one adds none.
+  const std::size_t before = _choiceCount;
+  _choiceCount = _estimates ? _estimates->size() : 0;
+  _rotatingChose = true;
+  _choiceEstimated = _choiceCount > before;
+  if (_choiceEstimated) _choiceEstimate = _estimates->back();
 }
 
 void DuelTable::OnDeal(int seed) {
@@ -140,8 +170,20 @@ void DuelTable::OnContractEnded(trix::KingdomType kingdom, const std::vector<int
     const int mine = scores[static_cast<std::size_t>(_rotatingSeat)];
     const int others = scores[0] + scores[1] + scores[2] + scores[3] - mine;
     const auto slot = static_cast<std::size_t>(kingdom);
-    if (slot < _perKingdom.size()) _perKingdom[slot] += mine - others / 3.0;
+    const double margin = mine - others / 3.0;
+    if (slot < _perKingdom.size()) _perKingdom[slot] += margin;
+    if (_rotatingChose && _result && slot < _perKingdom.size()) {
+      ++_result->chosen[slot];
+      _result->order[slot] += _choicePlace;
+      _result->chosenMargin[slot] += margin;
+      if (_choiceEstimated) {
+        ++_result->estimated[slot];
+        _result->estimate[slot] += _choiceEstimate;
+        _result->estimatedMargin[slot] += margin;
+      }
+    }
   }
+  _rotatingChose = false;
   ++_contracts;
   engine::Random::InitState(DuelMix(_setSeed, static_cast<std::uint64_t>(_contracts)));
 }

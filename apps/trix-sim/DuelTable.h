@@ -40,10 +40,21 @@ struct GameResult {
   bool ok = false;
   bool sameDeals = true;
   std::array<double, 5> perKingdom{}; // the rotating seat minus the field's mean
+  // The contracts the rotating seat chose, per type: how many, the sum of their places in
+  // the round's order (1 to 5), its margin in them, and of those its search valued (more
+  // than one left) the value and the margin.
+  std::array<int, 5> chosen{};
+  std::array<int, 5> order{};
+  std::array<double, 5> chosenMargin{};
+  std::array<int, 5> estimated{};
+  std::array<double, 5> estimate{};
+  std::array<double, 5> estimatedMargin{};
   int forced = 0;
   int misdealt = 0; // decisions of the measuring seat whose hand was not the one it was told
   std::vector<double> micros;
   std::vector<double> cpuMicros;
+  double deals = 0.0; // deals searched over the rotating seat's decisions with a choice
+  int searched = 0;   // those decisions
 };
 
 std::uint64_t DuelMix(std::uint64_t a, std::uint64_t b);
@@ -58,6 +69,8 @@ class DuelTable final : public trix::TableObserver {
   GameResult Play(int set, int rotation, DuelArm arm, const std::vector<int>* firstDeals, std::vector<int>* dealsOut);
 
   void OnDeal(int seed) override;
+  // The rotating seat chose the contract being played, at this place (1 to 5) of its round.
+  void OnRotatingChoice(int place);
   void OnContractEnded(trix::KingdomType kingdom, const std::vector<int>& scores) override;
 
  private:
@@ -72,6 +85,13 @@ class DuelTable final : public trix::TableObserver {
   std::uint64_t _setSeed = 0;
   int _rotatingSeat = 0;
   std::array<double, 5> _perKingdom{};
+  GameResult* _result = nullptr;                   // the game being played
+  const std::vector<double>* _estimates = nullptr; // the rotating player's contract values
+  bool _rotatingChose = false;                     // in the contract being played
+  double _choiceEstimate = 0.0;
+  bool _choiceEstimated = false;
+  int _choicePlace = 0;
+  std::size_t _choiceCount = 0; // estimates seen so far this game
   std::vector<int> _deals;
   int _contracts = 0;
 };

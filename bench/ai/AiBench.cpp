@@ -1,5 +1,7 @@
 // What the strong player's decisions spend their time on: one playout of a whole
-// contract, one deal of the unseen cards, and a decision of a fixed number of deals.
+// contract, one deal of the unseen cards, and a decision of a fixed number of deals; and
+// what its search threads buy: the wall time of a decision of fixed deals, and the deals a
+// decision of fixed time gets, on 1 to 4 threads. Run these under taskset on idle cores.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -85,5 +87,49 @@ void BM_Decision200Deals(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(player.ChooseCard(view));
 }
 BENCHMARK(BM_Decision200Deals)->Arg(1)->Arg(4)->Arg(8)->ArgName("tricks")->Unit(benchmark::kMillisecond);
+
+// The same decision of 256 deals (after four tricks) on 1, 2 or 4 threads: wall time.
+void BM_DecisionThreads(benchmark::State& state) {
+  const trix::SeatView view = MidContract(4);
+  trix::ai::StrongPlayer player(
+      {.thinkMs = 0.0, .maxDeals = 256, .seed = 1, .threads = static_cast<int>(state.range(0))});
+  for (auto _ : state) benchmark::DoNotOptimize(player.ChooseCard(view));
+}
+BENCHMARK(BM_DecisionThreads)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A decision of 10 ms (after one trick: clear at once; after four: uses the time): the
+// deals it searched, per decision.
+void BM_DealsInBudget(benchmark::State& state) {
+  const trix::SeatView view = MidContract(static_cast<int>(state.range(1)));
+  trix::ai::DecisionTimes times;
+  trix::ai::StrongPlayer player(
+      {.thinkMs = 12.5, .seed = 1, .times = &times, .threads = static_cast<int>(state.range(0))});
+  for (auto _ : state) benchmark::DoNotOptimize(player.ChooseCard(view));
+  double deals = 0.0;
+  for (const int d : times.deals) deals += d;
+  state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+}
+// A contract choice of the first contract of a round at Hard's 50 ms, on 1 or 4 threads:
+// the deals it played out (each all five contracts).
+void BM_ContractChoice(benchmark::State& state) {
+  trix::CardManager deck;
+  deck.Initialize(31);
+  const trix::SeatView view =
+      trix::MakeSeatView(0, deck.Cards(), KingdomType::None, {}, {}, std::vector<KingdomType>{KingdomType::None}, 0, 0);
+  trix::ai::DecisionTimes times;
+  trix::ai::StrongPlayer player(
+      {.thinkMs = 50.0, .seed = 1, .times = &times, .threads = static_cast<int>(state.range(0))});
+  for (auto _ : state) benchmark::DoNotOptimize(player.ChooseContract(view));
+  double deals = 0.0;
+  for (const int d : times.deals) deals += d;
+  state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+}
+BENCHMARK(BM_ContractChoice)->Arg(1)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_DealsInBudget)
+    ->ArgsProduct({{1, 2, 4}, {1, 4}})
+    ->ArgNames({"threads", "tricks"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
