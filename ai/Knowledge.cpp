@@ -186,6 +186,13 @@ void Knowledge::Observe(const Position& before, int seat, int card) {
 
 bool Knowledge::Guessed(int seat) const { return _tuning.readHabits && !_misread[static_cast<std::size_t>(seat)]; }
 
+Mask Knowledge::Allowed(int seat, int level) const {
+  Mask ok = _unseen;
+  if (level <= 1) ok &= ~_ruledOut[static_cast<std::size_t>(seat)];
+  if (level == 0 && Guessed(seat)) ok &= ~_excluded[static_cast<std::size_t>(seat)];
+  return ok;
+}
+
 bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
   std::array<Mask, 4> allowed{};
   std::array<int, 4> need{};
@@ -197,10 +204,7 @@ bool Knowledge::Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const {
     pool &= ~_mustHold[seat];
     need[seat] = _counts[seat] - Count(_mustHold[seat]);
     if (need[seat] < 0) return false;
-    Mask ok = _unseen;
-    if (level <= 1) ok &= ~_ruledOut[seat];
-    if (level == 0 && Guessed(s)) ok &= ~_excluded[seat];
-    allowed[seat] = ok;
+    allowed[seat] = Allowed(s, level);
   }
   // Most constrained cards first; among equals in random order.
   std::array<int, 52> cards{};
@@ -277,6 +281,57 @@ int Knowledge::Surprises(const std::array<Mask, 4>& hands, std::array<int, 4>* b
   return surprises;
 }
 
+bool Knowledge::DrawnContract(const std::array<Mask, 4>& hands) const {
+  if (!_tuning.weighDrawnContract || _chooser < 0 || !Guessed(_chooser)) return false;
+  const auto c = static_cast<std::size_t>(_chooser);
+  return HeuristicContract(hands[c] | _playedBy[c], _pastAtChoice) == Kingdom::None;
+}
+
+int Knowledge::Miss(const std::array<Mask, 4>& hands, Rng& rng) const {
+  const int surprises = Surprises(hands);
+  if (surprises > 0) return 2 * surprises;
+  const int open = 5 - Count(_pastAtChoice);
+  return DrawnContract(hands) && open > 1 && rng.Below(open) != 0 ? 1 : 0;
+}
+
+void Knowledge::Rejuvenate(Rng& rng, int level, std::array<Mask, 4>& hands) const {
+  std::array<int, 3> seats{};
+  int hidden = 0;
+  for (int s = 0; s < 4; ++s) {
+    if (s != _me && _counts[static_cast<std::size_t>(s)] > Count(_mustHold[static_cast<std::size_t>(s)]))
+      seats[static_cast<std::size_t>(hidden++)] = s;
+  }
+  if (hidden < 2) return;
+  const bool reading = level == 0 && (!_observations.empty() || _chooser >= 0);
+  bool drawn = reading && DrawnContract(hands);
+  auto pick = [&rng](Mask cards) {
+    int k = rng.Below(Count(cards));
+    while (k-- > 0) cards &= cards - 1;
+    return Lowest(cards);
+  };
+  for (int step = 0; step < _tuning.rejuvenateSteps; ++step) {
+    const int first = rng.Below(hidden);
+    const int second = (first + 1 + rng.Below(hidden - 1)) % hidden;
+    const auto a = static_cast<std::size_t>(seats[static_cast<std::size_t>(first)]);
+    const auto b = static_cast<std::size_t>(seats[static_cast<std::size_t>(second)]);
+    const int x = pick(hands[a] & ~_mustHold[a]);
+    const int y = pick(hands[b] & ~_mustHold[b]);
+    if (!(Allowed(static_cast<int>(b), level) & Bit(x)) || !(Allowed(static_cast<int>(a), level) & Bit(y))) continue;
+    std::array<Mask, 4> next = hands;
+    next[a] = (next[a] & ~Bit(x)) | Bit(y);
+    next[b] = (next[b] & ~Bit(y)) | Bit(x);
+    if (reading) {
+      if (Surprises(next) > 0) continue;
+      // A move into hands that explain the choice only by a draw of k is kept once in k.
+      const bool nextDrawn = DrawnContract(next);
+      const int open = 5 - Count(_pastAtChoice);
+      if (nextDrawn && !drawn && open > 1 && rng.Below(open) != 0) continue;
+      drawn = nextDrawn;
+    }
+    hands = next;
+  }
+}
+
 Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
   Position p = _open;
   for (int s = 0; s < 4; ++s) {
@@ -284,6 +339,10 @@ Position Knowledge::Fill(const std::array<Mask, 4>& hands) const {
     p.hand[seat] = hands[seat];
     p.dealt[seat] = hands[seat] | _playedBy[seat];
     p.shownOut[seat] = _ruledOut[seat];
+    // The endgame's fresh deals inside a playout keep to what the habits told, while this
+    // deal does.
+    if (_tuning.habitsInPlayouts && s != _me && Guessed(s) && !(hands[seat] & _excluded[seat]))
+      p.shownOut[seat] |= _excluded[seat];
     if (_tuning.sharpMisread && s != _me && _misread[seat]) p.sharpSeats |= static_cast<std::uint8_t>(1u << s);
   }
   return p;
@@ -300,23 +359,29 @@ Position Knowledge::Sample(Rng& rng, int& level) const {
   for (; level < 3; ++level) {
     if (level == 0 && (!_observations.empty() || _chooser >= 0) && guessing) {
       std::array<Mask, 4> best{};
-      int bestSurprises = 1 << 30;
-      for (int tries = 0; tries < _tuning.consistentTries && bestSurprises > 0; ++tries) {
+      int bestMiss = 1 << 30;
+      for (int tries = 0; tries < _tuning.consistentTries && bestMiss > 0; ++tries) {
         if (!Deal(rng, 0, hands)) {
           if (tries >= kTriesPerLevel) break;
           continue;
         }
-        const int surprises = Surprises(hands);
-        if (surprises < bestSurprises) {
-          bestSurprises = surprises;
+        const int miss = Miss(hands, rng);
+        if (miss < bestMiss) {
+          bestMiss = miss;
           best = hands;
         }
       }
-      if (bestSurprises < (1 << 30)) return Fill(best);
+      if (bestMiss < (1 << 30)) {
+        if (bestMiss <= 1) Rejuvenate(rng, 0, best);
+        return Fill(best);
+      }
       continue;
     }
     for (int tries = 0; tries < kTriesPerLevel; ++tries) {
-      if (Deal(rng, level, hands)) return Fill(hands);
+      if (Deal(rng, level, hands)) {
+        Rejuvenate(rng, level, hands);
+        return Fill(hands);
+      }
     }
   }
   // Nothing agrees with the record: deal by counts alone, ignoring what is on show.

@@ -37,6 +37,9 @@ class Knowledge {
   // The same from the level of knowledge given, which it lowers when it must: for deals
   // made side by side, each with its own.
   Position Sample(Rng& rng, int& level) const;
+  // Plays (and the contract choice) of the seats read by their habits that the built-in
+  // player would not have made with these hands.
+  int Surprises(const std::array<Mask, 4>& hands, std::array<int, 4>* bySeat = nullptr) const;
 
  private:
   struct Observation {
@@ -45,7 +48,18 @@ class Knowledge {
     int card = kNoCard;
   };
   bool Deal(Rng& rng, int level, std::array<Mask, 4>& hands) const;
-  int Surprises(const std::array<Mask, 4>& hands, std::array<int, 4>* bySeat = nullptr) const;
+  // Cards seat may be dealt at the level.
+  Mask Allowed(int seat, int level) const;
+  // Whether the chooser would have drawn its contract at random with these hands, not
+  // taken it by a fixed rule: such hands explain the choice k times less often.
+  bool DrawnContract(const std::array<Mask, 4>& hands) const;
+  // How far the hands are from explaining the record: twice the surprises, plus one when a
+  // drawn contract loses its draw (rng).
+  int Miss(const std::array<Mask, 4>& hands, Rng& rng) const;
+  // Walks away from the first deal found by swapping cards between two hidden hands,
+  // keeping only hands that still explain the record, so that the deals spread evenly
+  // over all that do.
+  void Rejuvenate(Rng& rng, int level, std::array<Mask, 4>& hands) const;
   void Probe();
   bool Guessed(int seat) const;
   Position Fill(const std::array<Mask, 4>& hands) const;

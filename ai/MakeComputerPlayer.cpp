@@ -18,7 +18,7 @@ bool IsBuiltIn(std::string_view name) { return name == "heuristic" || name == "e
 
 bool IsComputerPlayerName(std::string_view name) {
   return IsBuiltIn(name) || name == "normal" || name == "hard" || name == "strong" || name == "strong-1" ||
-         name == "strong-rules";
+         name == "strong-2" || name == "strong-rules";
 }
 
 std::optional<StrongOptions> StrongOptionsFor(std::string_view name, ThinkBudget budget, std::uint64_t seed,
@@ -38,6 +38,8 @@ std::optional<StrongOptions> StrongOptionsFor(std::string_view name, ThinkBudget
     options.stopEarly = true;
   } else if (name == "strong-1") {
     options.tuning = StrongTuning::Version1();
+  } else if (name == "strong-2") {
+    options.tuning = StrongTuning::Version2();
   } else if (name == "strong-rules") {
     options.tuning.readHabits = false;
   }

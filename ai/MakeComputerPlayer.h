@@ -2,7 +2,9 @@
 // Builds a computer player by name, for the mains. The levels a person chooses: "easy"
 // (the built-in player), "normal" (the search on a small budget) and "hard" (the search).
 // Names for measuring: "heuristic" (easy), "strong" (hard), "strong-1" (the first search,
-// kept to measure changes against) and "strong-rules" (the search reading the others by
+// kept to measure changes against), "strong-2" (the search before its deals were weighed
+// by the chooser's draw and spread by card swaps, and before its endgame deals kept to
+// the habits read) and "strong-rules" (the search reading the others by
 // the rules alone). Null for an unknown name.
 
 #include <cstdint>

@@ -172,6 +172,34 @@ Mask TrickMask(const Position& p) {
   return cards;
 }
 
+} // namespace
+
+Mask DistinctCards(const Position& p, Mask legal, bool trickApart) {
+  if (p.IsTrix()) return legal;
+  const Mask mine = p.hand[static_cast<std::size_t>(p.turn)];
+  const Mask gone = trickApart ? p.played & ~TrickMask(p) : p.played;
+  Mask result = 0;
+  for (int suit = 0; suit < 4; ++suit) {
+    Mask cards = legal & SuitMask(suit);
+    int previous = kNoCard;
+    while (cards) {
+      const int card = Lowest(cards);
+      cards &= cards - 1;
+      const bool plain = RankOf(card) <= kRankJack;
+      bool same = false;
+      if (previous != kNoCard && plain && RankOf(previous) <= kRankJack) {
+        const Mask between = Below(card) & ~Below(previous + 1);
+        same = (between & ~(mine | gone)) == 0;
+      }
+      if (!same) result |= Bit(card);
+      previous = card;
+    }
+  }
+  return result;
+}
+
+namespace {
+
 // The n-th set bit of cards, counting from the lowest.
 int NthCard(Mask cards, int n) {
   for (int i = 0; i < n; ++i) cards &= cards - 1;
@@ -316,7 +344,8 @@ void Solve(Position& p, int me, Rng& rng) {
   if (p.over) return;
   Position best;
   double bestValue = -1e18;
-  for (Mask rest = p.Legal(); rest; rest &= rest - 1) {
+  // Cards that play alike end alike, and the lowest of them is tried first.
+  for (Mask rest = DistinctCards(p, p.Legal()); rest; rest &= rest - 1) {
     Position next = p;
     Rng branch = rng;
     next.Play(Lowest(rest));
@@ -416,11 +445,12 @@ int HonestCard(const Position& p, int me, Rng& rng, int resamples) {
   const bool endgame = Count(p.hand[static_cast<std::size_t>(me)]) <= kSolvedCards;
   if (p.IsTrix() && !endgame) return SmartTrixCard(p, legal);
   std::array<double, 52> totals{};
+  const Mask choices = endgame ? DistinctCards(p, legal) : legal;
   for (int r = 0; r < resamples; ++r) {
     const Position q = Resample(p, me, rng);
     const std::uint64_t seed = rng.Next();
     if (endgame) {
-      for (Mask rest = legal; rest; rest &= rest - 1) {
+      for (Mask rest = choices; rest; rest &= rest - 1) {
         Position next = q;
         Rng branch(seed);
         next.Play(Lowest(rest));
@@ -433,7 +463,7 @@ int HonestCard(const Position& p, int me, Rng& rng, int resamples) {
     }
   }
   int best = Lowest(legal);
-  for (Mask rest = legal; rest; rest &= rest - 1) {
+  for (Mask rest = choices; rest; rest &= rest - 1) {
     if (totals[static_cast<std::size_t>(Lowest(rest))] > totals[static_cast<std::size_t>(best)]) best = Lowest(rest);
   }
   return best;

@@ -15,7 +15,7 @@ struct Position {
   KingdomType kingdom = KingdomType::None;
   std::array<Mask, 4> hand{};     // cards still held
   std::array<Mask, 4> dealt{};    // the 13 dealt, played ones included
-  std::array<Mask, 4> shownOut{}; // cards the rules say a seat cannot hold (a suit not followed, a pass)
+  std::array<Mask, 4> shownOut{}; // cards a seat cannot hold (a suit not followed, a pass; what its habits told)
   Mask doubled = 0;
   std::uint8_t sharpSeats = 0; // seats played in playouts by the sharper policy, not the built-in one
   Mask played = 0;             // every card played (in Trix: laid)
@@ -37,6 +37,11 @@ struct Position {
   double Value(int me) const;
 };
 
+// One card of each run of legal cards that play alike: plain cards of one suit with only
+// the seat's own cards or cards of finished tricks between them (a card of the trick in
+// progress between them tells them apart; without trickApart it does not, as the first
+// searches had it). All of legal in Trix.
+Mask DistinctCards(const Position& position, Mask legal, bool trickApart = true);
 // The built-in computer's card for the seat to play, as at the table (always a legal
 // one); kNoCard for a pass. Its random lead draws from rng.
 int HeuristicCard(const Position& position, Rng& rng);
@@ -57,7 +62,7 @@ int SmartCard(const Position& position, Rng& rng);
 void Playout(Position& position, int me, Rng& rng, int resamples = 0, bool honestTricks = true);
 inline constexpr int kSolvedCards = 4;
 // The others' hands dealt again from the cards me cannot see, by their sizes and what the
-// rules showed (shownOut).
+// seats are known not to hold (shownOut).
 Position Resample(const Position& position, int me, Rng& rng);
 
 } // namespace trix::ai

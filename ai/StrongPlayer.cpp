@@ -35,29 +35,6 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   return h;
 }
 
-// Cards of one suit with nothing but our own or played cards between them play alike.
-Mask Representatives(Mask legal, Mask mine, Mask played, KingdomType kingdom) {
-  if (kingdom == Kingdom::Trix) return legal;
-  Mask result = 0;
-  for (int suit = 0; suit < 4; ++suit) {
-    Mask cards = legal & SuitMask(suit);
-    int previous = kNoCard;
-    while (cards) {
-      const int card = Lowest(cards);
-      cards &= cards - 1;
-      const bool plain = RankOf(card) <= kRankJack;
-      bool same = false;
-      if (previous != kNoCard && plain && RankOf(previous) <= kRankJack) {
-        const Mask between = (Below(card) & ~Below(previous + 1));
-        same = (between & ~(mine | played)) == 0;
-      }
-      if (!same) result |= Bit(card);
-      previous = card;
-    }
-  }
-  return result;
-}
-
 // Deals the unseen cards at random among the others, by hand size only.
 Position RandomDeal(Position p, int me, Mask unseen, Rng& rng) {
   std::array<int, 52> cards{};
@@ -300,7 +277,7 @@ int StrongPlayer::BestCard(const SeatView& view, Budget& budget) {
     budget.Forced();
     return kNoCard;
   }
-  const Mask candidates = Representatives(legal, knowledge.MyHand(), open.played, open.kingdom);
+  const Mask candidates = DistinctCards(open, legal, _options.tuning.trickApart);
   if ((candidates & (candidates - 1)) == 0) {
     budget.Forced();
     return Lowest(candidates);

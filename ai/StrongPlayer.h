@@ -57,6 +57,22 @@ struct StrongTuning {
   // Every deal of a decision from its own seeded stream, in batches, so that the search
   // threads may share them and still decide alike (false: one stream, one deal at a time).
   bool dealStreams = true;
+  // Hands on which the chooser would have drawn the contract at random weigh as likely as
+  // that draw, not as a fixed rule's choice.
+  bool weighDrawnContract = true;
+  // Card swaps between hidden hands after each deal, kept when the hands still explain the
+  // others' plays (0: the deal as first found).
+  int rejuvenateSteps = 8;
+  // Cards of a suit with a card of the trick in progress between them are two choices.
+  bool trickApart = true;
+  // The fresh deals of its own endgame inside a playout keep to the others' habits read
+  // before the decision, not to the rules alone.
+  bool habitsInPlayouts = true;
+
+  // The player before the four settings above, kept to measure them against.
+  static StrongTuning Version2() {
+    return {.weighDrawnContract = false, .rejuvenateSteps = 0, .trickApart = false, .habitsInPlayouts = false};
+  }
 
   static StrongTuning Version1() {
     return {.consistentTries = 8,
@@ -67,7 +83,11 @@ struct StrongTuning {
             .checkLeads = false,
             .probeTries = 0,
             .planRound = false,
-            .dealStreams = false};
+            .dealStreams = false,
+            .weighDrawnContract = false,
+            .rejuvenateSteps = 0,
+            .trickApart = false,
+            .habitsInPlayouts = false};
   }
 };
 

@@ -21,7 +21,7 @@ bool PlayerName(int argc, char** argv, int& i, std::string_view name, std::strin
   std::string_view text;
   if (!OptionValue(argc, argv, i, name, text) || !trix::ai::IsComputerPlayerName(text)) {
     error = BadOption(std::string(name) +
-                      " needs a player: heuristic, strong, strong-1, strong-rules, easy, normal or hard" +
+                      " needs a player: heuristic, strong, strong-1, strong-2, strong-rules, easy, normal or hard" +
                       (text.empty() ? std::string() : Quoted(", not ", text)));
   } else {
     out = std::string(text);
@@ -49,7 +49,8 @@ void PrintDuelHelp() {
       "--against, a second player in the rotating seat and the paired difference.\n"
       "\n"
       "Players: heuristic (the built-in one), strong (the current search), strong-1 (the\n"
-      "first search), strong-rules (the search reading the others by the rules alone), and\n"
+      "first search), strong-2 (the search before its deals were spread by card swaps),\n"
+      "strong-rules (the search reading the others by the rules alone), and\n"
       "the levels easy, normal and hard.\n"
       "\n"
       "Options:\n"

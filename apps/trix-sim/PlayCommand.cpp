@@ -51,7 +51,7 @@ void PrintHelp() {
       "                  and after each game {\"game\":G,\"totals\":[t0,t1,t2,t3]}\n"
       "  --players LIST  the computer player of each seat, four names separated by commas\n"
       "                  (default heuristic,heuristic,...): heuristic, strong, strong-1,\n"
-      "                  strong-rules, or the levels easy, normal, hard\n"
+      "                  strong-2, strong-rules, or the levels easy, normal, hard\n"
       "  --think-ms MS   the searching players' time budget per decision (default 50)\n"
       "  --deals N       instead: at most N deals per decision, so that the games are the\n"
       "                  same on any machine\n"
@@ -221,10 +221,10 @@ std::optional<int> ReadOptions(int argc, char** argv, PlayOptions& options) {
       if (!value("--players", text))
         return BadOption("--players needs four names, e.g. strong,heuristic,heuristic,heuristic");
       if (!ParsePlayers(text, options.players))
-        return BadOption(
-            Quoted("--players needs four player names (heuristic, strong, strong-1, strong-rules, easy, normal, "
-                   "hard) separated by commas, not ",
-                   text));
+        return BadOption(Quoted(
+            "--players needs four player names (heuristic, strong, strong-1, strong-2, strong-rules, easy, normal, "
+            "hard) separated by commas, not ",
+            text));
     } else if (IsOption(arg, "--deals")) {
       if (!value("--deals", text)) return BadOption("--deals needs a number");
       if (!ParseNumber(text, options.deals) || options.deals < 1 || options.deals > 100000)

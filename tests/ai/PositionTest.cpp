@@ -131,5 +131,52 @@ TEST(CardsTest, HeuristicLeadsAreTheFourLowestByRankThenSuit) {
   EXPECT_EQ(HeuristicLeads(Bit(5) | Bit(30) | Bit(51)), Bit(5) | Bit(30) | Bit(51));
 }
 
+TEST(CardsTest, DistinctCardsKeepOneOfEachRunThatPlaysAlike) {
+  // Rank indices: 0 is the 2, 9 the jack, 10 the queen. Seat 0 to play in Latches.
+  struct Case {
+    const char* what;
+    Mask hand;
+    Mask finished;          // cards of finished tricks
+    std::vector<int> trick; // the trick in progress, led by seat 1
+    Mask want;
+  };
+  const Case cases[] = {
+      {"neighbours play alike", Bit(2) | Bit(3) | Bit(7), 0, {}, Bit(2) | Bit(7)},
+      {"a finished trick's card between joins them", Bit(2) | Bit(4), Bit(3), {}, Bit(2)},
+      {"a card of this trick between parts them", Bit(2) | Bit(4), 0, {3}, Bit(2) | Bit(4)},
+      {"an unseen card between parts them", Bit(2) | Bit(5), Bit(3), {}, Bit(2) | Bit(5)},
+      {"queens and above are each their own", Bit(9) | Bit(10) | Bit(11), 0, {}, Bit(9) | Bit(10) | Bit(11)},
+      {"other suits stay apart", Bit(12) | Bit(13), 0, {}, Bit(12) | Bit(13)},
+  };
+  for (const Case& c : cases) {
+    Position p;
+    p.kingdom = KingdomType::Latches;
+    p.hand[0] = c.hand;
+    p.played = c.finished;
+    p.leader = 1;
+    p.turn = 1;
+    for (const int card : c.trick) {
+      p.hand[static_cast<std::size_t>(p.turn)] |= Bit(card);
+      p.Play(card);
+    }
+    for (int s = 1; s < 4 && p.turn != 0; ++s) {
+      const Mask other = Bit(48 + s); // a club each, off the led suit
+      p.hand[static_cast<std::size_t>(p.turn)] |= other;
+      p.Play(Lowest(other));
+    }
+    ASSERT_EQ(p.turn, 0) << c.what;
+    EXPECT_EQ(DistinctCards(p, p.Legal()), c.want) << c.what;
+  }
+  // The first searches took a card of the trick in progress for a played one.
+  Position p;
+  p.kingdom = KingdomType::Latches;
+  p.hand = {Bit(2) | Bit(4), Bit(3), Bit(50), Bit(51)};
+  p.turn = p.leader = 1;
+  p.Play(3);
+  p.Play(50);
+  p.Play(51);
+  EXPECT_EQ(DistinctCards(p, p.Legal(), false), Bit(2));
+}
+
 } // namespace
 } // namespace trix::ai

@@ -470,6 +470,93 @@ TEST_F(StrongPlayerTest, ReadsTheBuiltInPlayerByItsHabitsAndAnyOtherSeatByTheRul
   EXPECT_TRUE(lowSpade);
 }
 
+TEST_F(StrongPlayerTest, DealsSpreadByCardSwapsStillExplainEveryPlayAndKeepToTheRules) {
+  // Built-in seats part-way through each trick contract: every deal, swaps and all, keeps
+  // the counts, the suits shown out, the doubled cards on show with their holders, and
+  // explains the built-in seats' plays as the deal first found did.
+  const K kingdoms[] = {K::King_Of_Hearts, K::Queens, K::Latches, K::Diamond};
+  int unexplained = 0;
+  int deals = 0;
+  for (const K kingdom : kingdoms) {
+    for (int seed = 0; seed < 6; ++seed) {
+      Table table;
+      table.deck.Initialize(static_cast<std::int16_t>(500 + seed));
+      engine::Random::InitState(static_cast<std::uint64_t>(seed));
+      TrixLogic logic(table.deck);
+      logic.KingdomType = kingdom;
+      for (int s = 0; s < 4; ++s) {
+        for (CardData* card : logic.GetPossibleDoubles(table.deck.GetPlayerCards(s)).value_or(std::vector<CardData*>{}))
+          if (card) card->IsDoubled = true;
+      }
+      // The viewing seat chose, so only the plays are read.
+      const int seat = PlayHeuristic(table, kingdom, 1, 9 + 5 * (seed % 4));
+      const SeatView view = MakeSeatView(seat, table.deck.Cards(), kingdom, table.events, {},
+                                         std::vector<K>{K::None, kingdom}, table.trickCards, seat);
+      for (const StrongTuning& tuning :
+           {StrongTuning{.rejuvenateSteps = 0}, StrongTuning{}, StrongTuning{.rejuvenateSteps = 64}}) {
+        const Knowledge knowledge(view, tuning);
+        Rng rng(static_cast<std::uint64_t>(seed));
+        for (int k = 0; k < 16; ++k) {
+          const Position p = knowledge.Sample(rng);
+          Mask all = 0;
+          for (int s = 0; s < 4; ++s) {
+            const auto at = static_cast<std::size_t>(s);
+            EXPECT_EQ(all & p.hand[at], 0u);
+            all |= p.hand[at];
+            EXPECT_EQ(p.hand[at] & p.shownOut[at], 0u) << "seat " << s << " holds a suit it showed out of";
+            int held = 0;
+            for (const CardData* card : table.deck.GetPlayerCards(s)) {
+              held += card->IsAvailable ? 1 : 0;
+              if (card->IsAvailable && card->IsDoubled) {
+                EXPECT_TRUE(p.hand[at] & Bit(card->CardNumber)) << "a doubled card left its holder";
+              }
+            }
+            EXPECT_EQ(Count(p.hand[at]), held);
+          }
+          EXPECT_EQ(all, knowledge.Unseen() | knowledge.MyHand());
+          unexplained += knowledge.Surprises(p.hand) > 0 ? 1 : 0;
+          ++deals;
+        }
+      }
+    }
+  }
+  EXPECT_LE(unexplained, deals / 50) << "of " << deals;
+}
+
+TEST_F(StrongPlayerTest, AContractTheChooserWouldHaveDrawnAtRandomWeighsAsTheDraw) {
+  // Seat 1 chose Trix with Latches gone: with a hand above 7 on average (and no King,
+  // queen or five diamonds) by the rule, otherwise by a draw among four. We hold the King,
+  // the queens and most high cards, so low hands are the most, but a draw of one in four
+  // makes them four times less likely than counting them plainly.
+  SeatView view;
+  view.Seat = 0;
+  view.Kingdom = K::Trix;
+  view.FirstSeat = 1;
+  view.PastKingdoms = {K::None, K::Latches, K::Trix};
+  for (const char* text : {"S12", "H12", "D12", "T12", "H13", "S14", "H14", "D14", "T14", "S13", "D13", "T13", "S11"})
+    view.MyCards.push_back(Card(text, 0));
+  std::sort(view.MyCards.begin(), view.MyCards.end(),
+            [](const CardData& a, const CardData& b) { return a.CardNumber < b.CardNumber; });
+  auto odds = [&view](const StrongTuning& tuning) {
+    const Knowledge knowledge(view, tuning);
+    Rng rng(5);
+    int low = 0;
+    constexpr int kDeals = 600;
+    for (int k = 0; k < kDeals; ++k) {
+      const Mask hand = knowledge.Sample(rng).hand[1];
+      int ranks = 0;
+      for (Mask rest = hand; rest; rest &= rest - 1) ranks += RankOf(Lowest(rest)) + 2;
+      low += ranks <= 7 * 13 ? 1 : 0;
+    }
+    return static_cast<double>(low) / std::max(1, kDeals - low);
+  };
+  const double plain = odds(StrongTuning::Version2());
+  const double weighed = odds(StrongTuning{});
+  EXPECT_GT(plain, 1.0);
+  EXPECT_LT(weighed, 0.5 * plain) << "plain odds " << plain;
+  EXPECT_GT(weighed, 0.1 * plain) << "plain odds " << plain;
+}
+
 TEST_F(StrongPlayerTest, TheLevelChosenAtEachDecisionDecides) {
   // Diamonds, void in the led suit: the built-in player sheds its first card (the 2 of
   // spades), the search the ace of diamonds. An unknown level plays as the built-in one.
