@@ -67,7 +67,7 @@ void BlockPool::Release(void* block, std::size_t size) noexcept {
     tBlocks.free[index] = freed;
     return;
   }
-  ::operator delete(block, size);
+  ::operator delete(block); // unsized: not every compiler here has sized deallocation
 }
 
 } // namespace engine

@@ -46,8 +46,8 @@ struct PooledBlocks {
   static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Release(block, size); }
   // Over-aligned types keep the general allocator.
   static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-  static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-    ::operator delete(block, size, align);
+  static void operator delete(void* block, std::size_t /*size*/, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
   }
 #endif
 };
@@ -66,11 +66,11 @@ struct PoolAllocator {
     return static_cast<T*>(::operator new(count * sizeof(T)));
 #endif
   }
-  void deallocate(T* block, std::size_t count) noexcept {
+  void deallocate(T* block, [[maybe_unused]] std::size_t count) noexcept {
 #if TRIX_POOLED_BLOCKS
     BlockPool::Release(block, count * sizeof(T));
 #else
-    ::operator delete(block, count * sizeof(T));
+    ::operator delete(block);
 #endif
   }
   template <class U>
