@@ -39,8 +39,9 @@ std::string Encode(const GameResult& r) {
        << ' ' << r.forced << ' ' << r.misdealt;
   for (double d : r.perKingdom) line << ' ' << d;
   for (std::size_t k = 0; k < 5; ++k) {
-    line << ' ' << r.chosen[k] << ' ' << r.order[k] << ' ' << r.chosenMargin[k] << ' ' << r.estimated[k] << ' '
-         << r.estimate[k] << ' ' << r.estimatedMargin[k];
+    const trixsim::ContractChoices& c = r.choices;
+    line << ' ' << c.chosen[k] << ' ' << c.order[k] << ' ' << c.margin[k] << ' ' << c.estimated[k] << ' '
+         << c.estimate[k] << ' ' << c.estimatedMargin[k];
   }
   line << ' ' << r.deals << ' ' << r.searched << ' ' << r.micros.size();
   for (std::size_t k = 0; k < r.micros.size(); ++k) {
@@ -58,8 +59,9 @@ bool Decode(const std::string& text, GameResult& r) {
   std::size_t count = 0;
   if (!(in >> tag >> r.set >> r.rotation >> r.arm >> ok >> same >> r.forced >> r.misdealt) || tag != "G") return false;
   for (double& d : r.perKingdom) in >> d;
+  trixsim::ContractChoices& c = r.choices;
   for (std::size_t k = 0; k < 5; ++k)
-    in >> r.chosen[k] >> r.order[k] >> r.chosenMargin[k] >> r.estimated[k] >> r.estimate[k] >> r.estimatedMargin[k];
+    in >> c.chosen[k] >> c.order[k] >> c.margin[k] >> c.estimated[k] >> c.estimate[k] >> c.estimatedMargin[k];
   in >> r.deals >> r.searched >> count;
   r.micros.resize(count);
   r.cpuMicros.resize(count);
@@ -248,16 +250,7 @@ struct Report {
   Interval paired;
   std::array<Interval, 5> pairedKingdoms;
   // The seat's own contract choices, per arm and type.
-  struct Choices {
-    std::array<int, 5> chosen{};
-    std::array<int, 5> order{};
-    std::array<double, 5> margin{};
-    std::array<int, 5> estimated{};
-    std::array<double, 5> estimate{};
-    std::array<double, 5> estimatedMargin{};
-    int Total() const { return chosen[0] + chosen[1] + chosen[2] + chosen[3] + chosen[4]; }
-  };
-  std::array<Choices, trixsim::kDuelArms> choices;
+  std::array<trixsim::ContractChoices, trixsim::kDuelArms> choices;
   std::size_t games = 0;
   std::size_t decisions = 0;
   int forced = 0;
@@ -298,15 +291,7 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
   for (const GameResult& r : results) {
     if (!r.ok) ++report.failed;
     if (!r.sameDeals) ++report.unlike;
-    auto& choices = report.choices[static_cast<std::size_t>(r.arm)];
-    for (std::size_t k = 0; k < 5; ++k) {
-      choices.chosen[k] += r.chosen[k];
-      choices.order[k] += r.order[k];
-      choices.margin[k] += r.chosenMargin[k];
-      choices.estimated[k] += r.estimated[k];
-      choices.estimate[k] += r.estimate[k];
-      choices.estimatedMargin[k] += r.estimatedMargin[k];
-    }
+    report.choices[static_cast<std::size_t>(r.arm)].Add(r.choices);
     report.misdealt += r.misdealt;
     if (r.arm != static_cast<int>(DuelArm::Seat)) continue;
     ++report.games;
@@ -332,7 +317,7 @@ Report Summarize(const DuelOptions& options, const std::vector<GameResult>& resu
 // Where in its rounds the seat chose contract k (1 first, 5 last), how often first, its mean
 // margin in it, and for the choices its search valued, the value it gave and the margin it
 // then made.
-std::string ChoiceJson(const Report::Choices& c, std::size_t k) {
+std::string ChoiceJson(const trixsim::ContractChoices& c, std::size_t k) {
   const double nan = std::nan("");
   const auto ratio = [&](double a, int b) { return b > 0 ? a / b : nan; };
   return "{\"place\":" + Number(ratio(c.order[k], c.chosen[k]), "%.2f") +

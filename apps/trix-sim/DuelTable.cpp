@@ -173,13 +173,14 @@ void DuelTable::OnContractEnded(trix::KingdomType kingdom, const std::vector<int
     const double margin = mine - others / 3.0;
     if (slot < _perKingdom.size()) _perKingdom[slot] += margin;
     if (_rotatingChose && _result && slot < _perKingdom.size()) {
-      ++_result->chosen[slot];
-      _result->order[slot] += _choicePlace;
-      _result->chosenMargin[slot] += margin;
+      ContractChoices& choices = _result->choices;
+      ++choices.chosen[slot];
+      choices.order[slot] += _choicePlace;
+      choices.margin[slot] += margin;
       if (_choiceEstimated) {
-        ++_result->estimated[slot];
-        _result->estimate[slot] += _choiceEstimate;
-        _result->estimatedMargin[slot] += margin;
+        ++choices.estimated[slot];
+        choices.estimate[slot] += _choiceEstimate;
+        choices.estimatedMargin[slot] += margin;
       }
     }
   }

@@ -33,6 +33,29 @@ struct DuelSetup {
   bool ceiling = true;
 };
 
+// The contracts the rotating seat chose, per type: how many, the sum of their places in the
+// round's order (1 to 5), its margin in them, and of those its search valued (more than one
+// left) the value and the margin. One game's, or summed over many.
+struct ContractChoices {
+  std::array<int, 5> chosen{};
+  std::array<int, 5> order{};
+  std::array<double, 5> margin{};
+  std::array<int, 5> estimated{};
+  std::array<double, 5> estimate{};
+  std::array<double, 5> estimatedMargin{};
+  void Add(const ContractChoices& other) {
+    for (std::size_t k = 0; k < 5; ++k) {
+      chosen[k] += other.chosen[k];
+      order[k] += other.order[k];
+      margin[k] += other.margin[k];
+      estimated[k] += other.estimated[k];
+      estimate[k] += other.estimate[k];
+      estimatedMargin[k] += other.estimatedMargin[k];
+    }
+  }
+  int Total() const { return chosen[0] + chosen[1] + chosen[2] + chosen[3] + chosen[4]; }
+};
+
 struct GameResult {
   int set = 0;
   int rotation = 0;
@@ -40,15 +63,7 @@ struct GameResult {
   bool ok = false;
   bool sameDeals = true;
   std::array<double, 5> perKingdom{}; // the rotating seat minus the field's mean
-  // The contracts the rotating seat chose, per type: how many, the sum of their places in
-  // the round's order (1 to 5), its margin in them, and of those its search valued (more
-  // than one left) the value and the margin.
-  std::array<int, 5> chosen{};
-  std::array<int, 5> order{};
-  std::array<double, 5> chosenMargin{};
-  std::array<int, 5> estimated{};
-  std::array<double, 5> estimate{};
-  std::array<double, 5> estimatedMargin{};
+  ContractChoices choices;
   int forced = 0;
   int misdealt = 0; // decisions of the measuring seat whose hand was not the one it was told
   std::vector<double> micros;

@@ -97,6 +97,13 @@ void BM_DecisionThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_DecisionThreads)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The deals searched per decision, over the decisions timed.
+double MeanDeals(const trix::ai::DecisionTimes& times) {
+  double deals = 0.0;
+  for (const int d : times.deals) deals += d;
+  return times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+}
+
 // A decision of 10 ms (after one trick: clear at once; after four: uses the time): the
 // deals it searched, per decision.
 void BM_DealsInBudget(benchmark::State& state) {
@@ -105,9 +112,7 @@ void BM_DealsInBudget(benchmark::State& state) {
   trix::ai::StrongPlayer player(
       {.thinkMs = 12.5, .seed = 1, .times = &times, .threads = static_cast<int>(state.range(0))});
   for (auto _ : state) benchmark::DoNotOptimize(player.ChooseCard(view));
-  double deals = 0.0;
-  for (const int d : times.deals) deals += d;
-  state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+  state.counters["deals"] = MeanDeals(times);
 }
 // A contract choice of the first contract of a round at Hard's 50 ms, on 1 or 4 threads:
 // the deals it played out (each all five contracts).
@@ -120,9 +125,7 @@ void BM_ContractChoice(benchmark::State& state) {
   trix::ai::StrongPlayer player(
       {.thinkMs = 50.0, .seed = 1, .times = &times, .threads = static_cast<int>(state.range(0))});
   for (auto _ : state) benchmark::DoNotOptimize(player.ChooseContract(view));
-  double deals = 0.0;
-  for (const int d : times.deals) deals += d;
-  state.counters["deals"] = times.deals.empty() ? 0.0 : deals / static_cast<double>(times.deals.size());
+  state.counters["deals"] = MeanDeals(times);
 }
 BENCHMARK(BM_ContractChoice)->Arg(1)->Arg(4)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 
