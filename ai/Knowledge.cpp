@@ -290,8 +290,12 @@ bool Knowledge::DrawnContract(const std::array<Mask, 4>& hands) const {
 int Knowledge::Miss(const std::array<Mask, 4>& hands, Rng& rng) const {
   const int surprises = Surprises(hands);
   if (surprises > 0) return 2 * surprises;
+  return DrawnContract(hands) && LosesDraw(rng) ? 1 : 0;
+}
+
+bool Knowledge::LosesDraw(Rng& rng) const {
   const int open = 5 - Count(_pastAtChoice);
-  return DrawnContract(hands) && open > 1 && rng.Below(open) != 0 ? 1 : 0;
+  return open > 1 && rng.Below(open) != 0;
 }
 
 void Knowledge::Rejuvenate(Rng& rng, int level, std::array<Mask, 4>& hands) const {
@@ -324,8 +328,7 @@ void Knowledge::Rejuvenate(Rng& rng, int level, std::array<Mask, 4>& hands) cons
       if (Surprises(next) > 0) continue;
       // A move into hands that explain the choice only by a draw of k is kept once in k.
       const bool nextDrawn = DrawnContract(next);
-      const int open = 5 - Count(_pastAtChoice);
-      if (nextDrawn && !drawn && open > 1 && rng.Below(open) != 0) continue;
+      if (nextDrawn && !drawn && LosesDraw(rng)) continue;
       drawn = nextDrawn;
     }
     hands = next;

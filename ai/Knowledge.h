@@ -56,6 +56,8 @@ class Knowledge {
   // How far the hands are from explaining the record: twice the surprises, plus one when a
   // drawn contract loses its draw (rng).
   int Miss(const std::array<Mask, 4>& hands, Rng& rng) const;
+  // The draw among the contracts still open at the choice, failed k - 1 times in k (rng).
+  bool LosesDraw(Rng& rng) const;
   // Walks away from the first deal found by swapping cards between two hidden hands,
   // keeping only hands that still explain the record, so that the deals spread evenly
   // over all that do.
